@@ -1,0 +1,74 @@
+// quenby-render: one display's processing, from the command line.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/Options.h"
+#include "image/BmpWriter.h"
+#include "image/MyDIB.h"
+#include "pipeline/ProcessPicture.h"
+#include "platform/File.h"
+#include "platform/MessageBox.h"
+#include "platform/ReplaceFile.h"
+
+#ifndef QUENBY_VERSION
+#define QUENBY_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* kProgram = "quenby-render";
+
+int Fail(const std::string& message) {
+    std::cerr << kProgram << ": " << message << '\n';
+    return 1;
+}
+
+void ListMethods() {
+    for (const pipeline::MethodInfo& m : pipeline::Methods())
+        std::cout << m.code << '\t' << m.function << '\t' << m.caption << '\n';
+}
+
+int Render(const cli::Options& options) {
+    image::CMyDIB picture;
+    if (!picture.Load(options.input)) {
+        const image::LoadError& error = picture.GetLastError();
+        // An unopenable file has already been reported through the message sink.
+        if (error.kind == image::LoadFailure::kCannotOpen) return 1;
+        return Fail(options.input + ": " + error.message);
+    }
+
+    pipeline::ProcessSettings settings;
+    settings.code = options.method->code;
+    settings.gray = options.gray;
+    const std::int32_t levels = options.levels.value_or(1);
+    settings.levels = {levels, levels, levels};
+    pipeline::ProcessPicture(picture, settings);
+
+    const auto encoded = image::EncodeBmp24(picture);
+    if (!encoded) return Fail(options.output + ": picture too large for a BMP file");
+    if (const int error = platform::WriteFileReplacing(options.output, *encoded); error != 0)
+        return Fail("cannot write " + options.output + ": " + platform::DescribeError(error));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    platform::SetMessageHandler([](std::string_view text) { std::cerr << kProgram << ": " << text << '\n'; });
+
+    const cli::ParseResult parsed = cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        std::cerr << kProgram << ": " << parsed.error << "\n\n" << cli::UsageText();
+        return 2;
+    }
+    switch (parsed.options->action) {
+        case cli::Action::kHelp: std::cout << cli::UsageText(); return 0;
+        case cli::Action::kVersion: std::cout << kProgram << ' ' << QUENBY_VERSION << '\n'; return 0;
+        case cli::Action::kListMethods: ListMethods(); return 0;
+        case cli::Action::kRender: return Render(*parsed.options);
+    }
+    return 0;
+}

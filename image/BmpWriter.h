@@ -1,0 +1,17 @@
+// Encodes a loaded picture's stored rows as a 24-bit BMP file with plain 54-byte headers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "image/MyDIB.h"
+
+namespace image {
+
+// The whole file: a 14-byte file header, the 40-byte information header (the loaded one with
+// biSize 40 and the sizes made to describe this file) and the stored rows with their fill bytes.
+// Empty when the file would exceed the format's 4 GiB size field.
+std::optional<std::vector<std::uint8_t>> EncodeBmp24(const CMyDIB& picture);
+
+}  // namespace image

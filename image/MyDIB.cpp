@@ -1,0 +1,143 @@
+// The BMP reader and the conversions between stored rows and the work image.
+#include "image/MyDIB.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/MessageBox.h"
+
+namespace image {
+namespace {
+
+std::unique_ptr<std::uint8_t[]> Allocate(std::size_t size) {
+    // Left uninitialised: large blocks come straight from the system, and every byte the
+    // program reads is written first.
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
+}
+
+std::string Plural(std::uint64_t n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+int CMyDIB::Fail(LoadFailure kind, std::string message) {
+    m_lastError = {kind, std::move(message)};
+    return 0;
+}
+
+int CMyDIB::Load(const std::string& path) {
+    platform::OpenResult opened = platform::OpenForReading(path);
+    if (!opened.file) {
+        const std::string text = "Unable to open file: " + path;
+        platform::ShowMessage(text);
+        return Fail(LoadFailure::kCannotOpen, text + " (" + platform::DescribeError(opened.error) + ")");
+    }
+    const int result = Read(*opened.file);
+    opened.file->Close();
+    return result;
+}
+
+int CMyDIB::Read(platform::File& file) {
+    const std::uint64_t start = file.GetPosition();
+
+    std::uint8_t fileHeader[kFileHeaderSize];
+    platform::ReadResult got = file.Read(fileHeader, sizeof fileHeader);
+    if (got.error != 0) return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+    if (got.count < sizeof fileHeader)
+        return Fail(LoadFailure::kNotBmp, "not a BMP file (" + Plural(got.count, "byte") + ", the file header alone takes 14)");
+    const BitmapFileHeader fh = BitmapFileHeader::Decode(fileHeader);
+    if (fh.bfType != kBmpSignature) return Fail(LoadFailure::kNotBmp, "not a BMP file (no \"BM\" signature)");
+
+    std::uint8_t infoHeader[kInfoHeaderSize];
+    got = file.Read(infoHeader, sizeof infoHeader);
+    if (got.error != 0) return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+    if (got.count < sizeof infoHeader)
+        return Fail(LoadFailure::kTruncated, "information header is short (" + std::to_string(got.count) + " of 40 bytes)");
+    const BitmapInfoHeader ih = BitmapInfoHeader::Decode(infoHeader);
+
+    const std::uint32_t entries = ColourTableEntries(ih.biBitCount);
+    const std::size_t tableBytes = 4u * entries;
+    std::unique_ptr<std::uint8_t[]> header = Allocate(kInfoHeaderSize + tableBytes);
+    if (!header) return Fail(LoadFailure::kOutOfMemory, "out of memory");
+    std::memcpy(header.get(), infoHeader, kInfoHeaderSize);
+    if (tableBytes > 0) {
+        got = file.Read(header.get() + kInfoHeaderSize, tableBytes);
+        if (got.error != 0) return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+        if (got.count < tableBytes)
+            return Fail(LoadFailure::kTruncated, "colour table is short (" + std::to_string(got.count) + " of " +
+                                                     std::to_string(tableBytes) + " bytes)");
+    }
+
+    if (ih.biBitCount != 24)
+        return Fail(LoadFailure::kUnsupported, "not a 24-bit BMP (" + Plural(ih.biBitCount, "bit") + " per pixel)");
+    if (ih.biCompression != 0)
+        return Fail(LoadFailure::kUnsupported, "compressed BMP (compression " + std::to_string(ih.biCompression) + ")");
+    if (ih.biWidth < 0) return Fail(LoadFailure::kUnsupported, "negative width (" + std::to_string(ih.biWidth) + ")");
+    if (ih.biHeight < 0)
+        return Fail(LoadFailure::kUnsupported, "top-down BMP (negative height " + std::to_string(ih.biHeight) + ")");
+
+    const std::uint64_t blockSize = StrideOf(ih.biBitCount, ih.biWidth) * static_cast<std::uint64_t>(ih.biHeight);
+    const std::string claim = std::to_string(ih.biWidth) + " x " + std::to_string(ih.biHeight) + " pixels";
+    if (blockSize > std::numeric_limits<std::uint32_t>::max())
+        return Fail(LoadFailure::kTooLarge, "picture too large: " + claim + " need " + std::to_string(blockSize) +
+                                                " bytes of rows, more than 4 GiB");
+
+    // Checked before allocating, so a tiny file cannot make the reader reserve gigabytes.
+    const std::uint64_t rowsAt = start + fh.bfOffBits;
+    const std::uint64_t length = file.GetLength();
+    if (rowsAt > length || length - rowsAt < blockSize)
+        return Fail(LoadFailure::kTruncated, "pixel rows are short: " + claim + " need " +
+                                                 std::to_string(blockSize) + " bytes at offset " +
+                                                 std::to_string(fh.bfOffBits) + ", the file has " +
+                                                 Plural(length, "byte"));
+
+    std::unique_ptr<std::uint8_t[]> bits = Allocate(blockSize);
+    std::unique_ptr<std::uint8_t[]> work = Allocate(blockSize);
+    if (!bits || !work) return Fail(LoadFailure::kOutOfMemory, "out of memory for " + claim);
+
+    if (const int error = file.Seek(rowsAt); error != 0)
+        return Fail(LoadFailure::kInputOutput, "seek error: " + platform::DescribeError(error));
+    got = file.Read(bits.get(), blockSize);
+    if (got.error != 0) return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+    if (got.count != blockSize)
+        return Fail(LoadFailure::kTruncated, "pixel rows are short (" + std::to_string(got.count) + " of " +
+                                                 std::to_string(blockSize) + " bytes)");
+
+    m_pBMI = std::move(header);
+    m_pBits = std::move(bits);
+    m_pWork = std::move(work);
+    m_lastError = {};
+    return 1;
+}
+
+std::int32_t CMyDIB::GetWidth() const { return GetInfoHeader().biWidth; }
+std::int32_t CMyDIB::GetHeight() const { return GetInfoHeader().biHeight; }
+
+std::size_t CMyDIB::GetStride() const {
+    const BitmapInfoHeader h = GetInfoHeader();
+    return static_cast<std::size_t>(StrideOf(h.biBitCount, h.biWidth));
+}
+
+std::size_t CMyDIB::GetBlockSize() const {
+    return GetStride() * static_cast<std::size_t>(GetHeight());
+}
+
+void CMyDIB::BitsToWork() {
+    const std::size_t stride = GetStride();
+    const std::size_t rowBytes = static_cast<std::size_t>(GetWidth()) * 3;
+    const std::size_t height = static_cast<std::size_t>(GetHeight());
+    for (std::size_t r = 0; r < height; ++r)
+        std::memcpy(m_pWork.get() + rowBytes * r, m_pBits.get() + stride * (height - 1 - r), rowBytes);
+}
+
+void CMyDIB::WorkToBits() {
+    const std::size_t stride = GetStride();
+    const std::size_t rowBytes = static_cast<std::size_t>(GetWidth()) * 3;
+    const std::size_t height = static_cast<std::size_t>(GetHeight());
+    for (std::size_t s = 0; s < height; ++s)
+        std::memcpy(m_pBits.get() + stride * s, m_pWork.get() + rowBytes * (height - 1 - s), rowBytes);
+}
+
+}  // namespace image

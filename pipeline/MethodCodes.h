@@ -1,0 +1,37 @@
+// Method codes: the facts about every method (code, function, caption) and the one switch
+// that runs a code's function.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace pipeline {
+
+struct MethodInfo {
+    int code;
+    std::string_view function;  // the method function's name
+    std::string_view caption;   // the dialog's button caption, or the label of its level field
+    bool takesLevelCount;       // codes 100, 200 and 300
+};
+
+// Every method, ordered by code.
+std::span<const MethodInfo> Methods();
+
+// The method of a code or of a function name; null when there is none.
+const MethodInfo* FindMethod(int code);
+const MethodInfo* FindMethod(std::string_view functionName);
+
+// The level counts of the three level-count methods.
+struct LevelCounts {
+    std::int32_t bayer = 1;    // code 100
+    std::int32_t fs = 1;       // code 200
+    std::int32_t sierra = 1;   // code 300
+};
+
+// Runs the function of code on a work image, with the matching level count for codes 100, 200
+// and 300. Returns whether a function ran: any other code leaves the image unchanged.
+bool ApplyMethod(int code, std::uint8_t* work, std::int32_t width, std::int32_t height,
+                 const LevelCounts& levels);
+
+}  // namespace pipeline

@@ -1,0 +1,238 @@
+// The reader: what it accepts, what it refuses and why, and the two row conversions.
+#include "image/MyDIB.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/MemoryFile.h"
+#include "platform/MessageBox.h"
+#include "tests/support/BmpBuilder.h"
+
+namespace {
+
+using image::CMyDIB;
+using image::LoadFailure;
+using testing_support::BmpSpec;
+using testing_support::BuildBmp;
+
+std::vector<std::uint8_t> Bmp(std::int32_t width, std::int32_t height, const std::function<void(BmpSpec&)>& edit = {}) {
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    if (edit) edit(spec);
+    return BuildBmp(spec);
+}
+
+std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size);
+
+// Overwrites a 32-bit field, for claims too large to build honestly.
+std::vector<std::uint8_t> Patch32(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
+    image::WriteLe32(bytes.data() + offset, value);
+    return bytes;
+}
+
+std::vector<std::uint8_t> Claim(std::uint32_t width, std::uint32_t height, std::size_t fileSize) {
+    return Cut(Patch32(Patch32(Bmp(2, 2), 18, width), 22, height), fileSize);
+}
+
+std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+struct ReadCase {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    LoadFailure expected;       // kNone: the read succeeds
+    const char* messagePart;    // a piece of the reason the caller can show
+};
+
+std::vector<ReadCase> ReadCases() {
+    return {
+        {"Width4NoFill", Bmp(4, 2), LoadFailure::kNone, ""},
+        {"Width5WithFill", Bmp(5, 3), LoadFailure::kNone, ""},
+        {"OnePixel", Bmp(1, 1), LoadFailure::kNone, ""},
+        {"ZeroWidth", Bmp(0, 7), LoadFailure::kNone, ""},
+        {"ZeroHeight", Bmp(9, 0), LoadFailure::kNone, ""},
+        {"LongerInfoHeader", Bmp(3, 2, [](BmpSpec& s) { s.infoSize = 124; }), LoadFailure::kNone, ""},
+        {"RowsAfterAGap", Bmp(3, 2, [](BmpSpec& s) { s.offBits = 300; }), LoadFailure::kNone, ""},
+        {"TrailingBytesIgnored", [] { auto f = Bmp(2, 2); f.resize(f.size() + 99, 7); return f; }(),
+         LoadFailure::kNone, ""},
+        {"Empty", {}, LoadFailure::kNotBmp, "not a BMP"},
+        {"ShortFileHeader", Cut(Bmp(2, 2), 13), LoadFailure::kNotBmp, "13 bytes"},
+        {"BadSignature", Bmp(2, 2, [](BmpSpec& s) { s.signature = 0x4D43; }), LoadFailure::kNotBmp, "\"BM\""},
+        {"ShortInfoHeader", Cut(Bmp(2, 2), 14 + 39), LoadFailure::kTruncated, "39 of 40"},
+        {"ShortColourTable", Cut(Bmp(2, 2, [](BmpSpec& s) { s.bitCount = 8; s.colourEntries = 256; }), 54 + 1000),
+         LoadFailure::kTruncated, "1000 of 1024"},
+        {"EightBit", Bmp(2, 2, [](BmpSpec& s) { s.bitCount = 8; s.colourEntries = 256; }), LoadFailure::kUnsupported,
+         "not a 24-bit BMP (8 bits per pixel)"},
+        {"ThirtyTwoBit", Bmp(2, 2, [](BmpSpec& s) { s.bitCount = 32; }), LoadFailure::kUnsupported, "32 bits"},
+        {"Compressed", Bmp(2, 2, [](BmpSpec& s) { s.compression = 1; }), LoadFailure::kUnsupported, "compression 1"},
+        {"NegativeWidth", Bmp(-2, 2), LoadFailure::kUnsupported, "negative width (-2)"},
+        {"TopDown", Bmp(2, -2), LoadFailure::kUnsupported, "negative height -2"},
+        {"HeadersOnly", Cut(Bmp(2, 2), 54), LoadFailure::kTruncated, "pixel rows are short"},
+        {"LastRowShort", Cut(Bmp(5, 3), 54 + 16 * 3 - 1), LoadFailure::kTruncated, "the file has 101 bytes"},
+        {"OffBitsAtEnd", Cut(Bmp(2, 2, [](BmpSpec& s) { s.offBits = 70; }), 70), LoadFailure::kTruncated, "offset 70"},
+        {"OffBitsPastEnd", Patch32(Bmp(2, 2), 10, 0xFFFFFFF0u), LoadFailure::kTruncated, "offset 4294967280"},
+        // A 60-byte file must not make the reader reserve 2.7 GB for rows it cannot hold.
+        {"HugeClaimTinyFile", Claim(30000, 30000, 60), LoadFailure::kTruncated, "30000 x 30000 pixels"},
+        {"BlockOver32Bits", Claim(60000, 60000, 60), LoadFailure::kTooLarge, "more than 4 GiB"},
+        {"WidthOverflowsRowSize", Claim(0x7FFFFFFF, 1, 60), LoadFailure::kTooLarge, "2147483647 x 1"},
+    };
+}
+
+class ReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadTest, AcceptsOrRefusesWithAReason) {
+    const ReadCase& c = GetParam();
+    platform::MemoryFile file(c.file);
+    CMyDIB picture;
+    const int result = picture.Read(file);
+    EXPECT_EQ(picture.GetLastError().kind, c.expected) << picture.GetLastError().message;
+    if (c.expected == LoadFailure::kNone) {
+        ASSERT_EQ(result, 1);
+        ASSERT_NE(picture.GetBMI(), nullptr);
+        EXPECT_EQ(picture.GetBlockSize(), picture.GetStride() * static_cast<std::size_t>(picture.GetHeight()));
+        EXPECT_EQ(picture.GetInfoHeader().biSize, c.file[14] | (c.file[15] << 8));
+    } else {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(picture.GetBMI(), nullptr);
+        EXPECT_EQ(picture.GetBits(), nullptr);
+        EXPECT_NE(picture.GetLastError().message.find(c.messagePart), std::string::npos)
+            << picture.GetLastError().message;
+    }
+    EXPECT_FALSE(file.IsClosed()) << "Read leaves the file open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadTest, testing::ValuesIn(ReadCases()),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(ReadTest, OffsetsCountFromWhereTheFileStood) {
+    std::vector<std::uint8_t> bytes(11, 0xEE);
+    const std::vector<std::uint8_t> bmp = Bmp(3, 2);
+    bytes.insert(bytes.end(), bmp.begin(), bmp.end());
+    platform::MemoryFile file(bytes);
+    ASSERT_EQ(file.Seek(11), 0);
+    CMyDIB picture;
+    ASSERT_EQ(picture.Read(file), 1);
+    EXPECT_EQ(0, std::memcmp(picture.GetBits(), bmp.data() + 54, picture.GetBlockSize()));
+}
+
+TEST(ReadTest, InputOutputErrorFailsTheLoad) {
+    platform::MemoryFile file(Bmp(4, 4));
+    file.FailReadsFrom(60);
+    CMyDIB picture;
+    EXPECT_EQ(picture.Read(file), 0);
+    EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kInputOutput);
+    EXPECT_EQ(picture.GetBits(), nullptr);
+}
+
+class LoadTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("quenby-load-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        m_previousDir = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(m_previousDir);
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::vector<std::string> m_messages;
+    platform::ScopedMessageHandler m_handler{[this](std::string_view text) { m_messages.emplace_back(text); }};
+
+private:
+    std::filesystem::path m_dir;
+    std::filesystem::path m_previousDir;
+};
+
+TEST_F(LoadTest, MissingFileShowsThePathAsGiven) {
+    CMyDIB picture;
+    EXPECT_EQ(picture.Load("./bitmap.bmp"), 0);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"Unable to open file: ./bitmap.bmp"});
+    EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kCannotOpen);
+    EXPECT_EQ(picture.GetWork(), nullptr);
+}
+
+TEST_F(LoadTest, UnreadableFileFailsSilently) {
+    testing_support::WriteFile("bitmap.bmp", Cut(Bmp(2, 2), 54));
+    CMyDIB picture;
+    EXPECT_EQ(picture.Load("./bitmap.bmp"), 0);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kTruncated);
+}
+
+TEST_F(LoadTest, DirectoryNamedLikeThePictureIsAnInputOutputError) {
+    std::filesystem::create_directory("bitmap.bmp");
+    CMyDIB picture;
+    EXPECT_EQ(picture.Load("./bitmap.bmp"), 0);
+    EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kInputOutput) << picture.GetLastError().message;
+}
+
+TEST_F(LoadTest, GoodFileLoads) {
+    const auto bmp = Bmp(5, 3);
+    testing_support::WriteFile("bitmap.bmp", bmp);
+    CMyDIB picture;
+    ASSERT_EQ(picture.Load("./bitmap.bmp"), 1);
+    EXPECT_EQ(picture.GetWidth(), 5);
+    EXPECT_EQ(picture.GetHeight(), 3);
+    EXPECT_EQ(0, std::memcmp(picture.GetBits(), bmp.data() + 54, 48));
+    EXPECT_TRUE(m_messages.empty());
+}
+
+struct SizeCase {
+    int width, height;
+};
+
+class RowConversionTest : public testing::TestWithParam<SizeCase> {};
+
+// Every padding remainder, one row, one column.
+INSTANTIATE_TEST_SUITE_P(Sizes, RowConversionTest,
+                         testing::Values(SizeCase{1, 1}, SizeCase{2, 3}, SizeCase{3, 2}, SizeCase{4, 2},
+                                         SizeCase{5, 3}, SizeCase{7, 1}, SizeCase{1, 6}, SizeCase{0, 3}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST_P(RowConversionTest, WorkIsTopDownWithoutFillAndTheRoundTripKeepsEveryByte) {
+    const auto [width, height] = GetParam();
+    const testing_support::WorkImage expected = testing_support::Awkward(width, height);
+    const std::vector<std::uint8_t> bmp = BuildBmp(expected);
+    platform::MemoryFile file(bmp);
+    CMyDIB picture;
+    ASSERT_EQ(picture.Read(file), 1);
+
+    picture.BitsToWork();
+    EXPECT_EQ(0, std::memcmp(picture.GetWork(), expected.bytes.data(), expected.bytes.size()));
+
+    // Scribble over the work image: the rows change, the fill bytes (0xA5 from the file) do not.
+    for (std::size_t i = 0; i < expected.bytes.size(); ++i) picture.GetWork()[i] ^= 0xFF;
+    picture.WorkToBits();
+    const std::size_t stride = picture.GetStride();
+    for (std::size_t s = 0; s < static_cast<std::size_t>(height); ++s)
+        for (std::size_t i = 0; i < stride; ++i) {
+            const std::uint8_t read = bmp[54 + s * stride + i];
+            const std::uint8_t now = picture.GetBits()[s * stride + i];
+            if (i < static_cast<std::size_t>(width) * 3)
+                ASSERT_EQ(now, read ^ 0xFF) << "row " << s << " byte " << i;
+            else
+                ASSERT_EQ(now, read) << "fill byte of row " << s;
+        }
+
+    // Converting back and forth with nothing in between leaves the stored rows as they were.
+    picture.BitsToWork();
+    for (std::size_t i = 0; i < expected.bytes.size(); ++i) picture.GetWork()[i] ^= 0xFF;
+    picture.WorkToBits();
+    EXPECT_EQ(0, std::memcmp(picture.GetBits(), bmp.data() + 54, picture.GetBlockSize()));
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The method-code table and the switch.
+#include "pipeline/MethodCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "halftone/Halftone.h"
+#include "image/MyDIB.h"
+#include "pipeline/ProcessPicture.h"
+#include "platform/MemoryFile.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/TestPictures.h"
+
+namespace {
+
+TEST(MethodCodesTest, TableIsOrderedUniqueAndFindable) {
+    int previous = -1;
+    std::set<std::string_view> names;
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        EXPECT_GT(m.code, previous);
+        previous = m.code;
+        EXPECT_TRUE(names.insert(m.function).second) << m.function;
+        EXPECT_EQ(pipeline::FindMethod(m.code), &m);
+        EXPECT_EQ(pipeline::FindMethod(m.function), &m);
+        EXPECT_EQ(m.takesLevelCount, m.code == 100 || m.code == 200 || m.code == 300) << m.code;
+    }
+    EXPECT_EQ(pipeline::FindMethod("OrderedMono16x16")->caption, "Quenby 16x16");
+}
+
+TEST(MethodCodesTest, CodesWithoutAFunctionChangeNothing) {
+    for (int code : {0, 1, 5, 299, 301, -16, 1000}) {
+        testing_support::WorkImage image = testing_support::Awkward(6, 5);
+        const auto before = image.bytes;
+        EXPECT_FALSE(pipeline::ApplyMethod(code, image.data(), image.width, image.height, {})) << code;
+        EXPECT_EQ(image.bytes, before) << code;
+        EXPECT_EQ(pipeline::FindMethod(code), nullptr);
+    }
+}
+
+TEST(MethodCodesTest, ThresholdCodesRunTheirFunctions) {
+    const struct {
+        int code;
+        void (*function)(std::uint8_t*, std::int32_t, std::int32_t);
+    } cases[] = {{2, halftone::OrderedMono2x2}, {3, halftone::OrderedMono3x3}, {4, halftone::OrderedMono4x4},
+                 {8, halftone::OrderedMono8x8}, {16, halftone::OrderedMono16x16}};
+    for (const auto& c : cases) {
+        testing_support::WorkImage viaSwitch = testing_support::Awkward(23, 19);
+        testing_support::WorkImage direct = viaSwitch;
+        EXPECT_TRUE(pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width, viaSwitch.height, {}));
+        c.function(direct.data(), direct.width, direct.height);
+        EXPECT_EQ(viaSwitch.bytes, direct.bytes) << c.code;
+    }
+}
+
+TEST(ProcessPictureTest, GrayPassRunsBeforeTheMethodAndTheRowsComeBackBottomUp) {
+    const testing_support::WorkImage input = testing_support::Awkward(5, 4);
+    platform::MemoryFile file(testing_support::BuildBmp(input));
+    image::CMyDIB picture;
+    ASSERT_EQ(picture.Read(file), 1);
+    pipeline::ProcessSettings settings;
+    settings.code = 0;  // no method: only the gray pass shows
+    settings.gray = true;
+    EXPECT_FALSE(pipeline::ProcessPicture(picture, settings));
+
+    const std::size_t stride = picture.GetStride();
+    for (int y = 0; y < input.height; ++y)
+        for (int x = 0; x < input.width; ++x) {
+            const testing_support::Bgr in = input.At(x, y);
+            const std::uint8_t gray = static_cast<std::uint8_t>((in.b + in.g + in.r) / 3);
+            const std::uint8_t* stored = picture.GetBits() + stride * (input.height - 1 - y) + 3 * x;
+            ASSERT_EQ(stored[0], gray);
+            ASSERT_EQ(stored[1], gray);
+            ASSERT_EQ(stored[2], gray);
+        }
+}
+
+}  // namespace
