@@ -125,6 +125,8 @@ std::size_t CMyDIB::GetBlockSize() const {
 }
 
 void CMyDIB::BitsToWork() {
+    // A picture 0 pixels wide may still claim two billion empty rows; there is nothing to copy.
+    if (GetBlockSize() == 0) return;
     const std::size_t stride = GetStride();
     const std::size_t rowBytes = static_cast<std::size_t>(GetWidth()) * 3;
     const std::size_t height = static_cast<std::size_t>(GetHeight());
@@ -133,6 +135,7 @@ void CMyDIB::BitsToWork() {
 }
 
 void CMyDIB::WorkToBits() {
+    if (GetBlockSize() == 0) return;
     const std::size_t stride = GetStride();
     const std::size_t rowBytes = static_cast<std::size_t>(GetWidth()) * 3;
     const std::size_t height = static_cast<std::size_t>(GetHeight());

@@ -236,3 +236,18 @@ TEST_P(RowConversionTest, WorkIsTopDownWithoutFillAndTheRoundTripKeepsEveryByte)
 }
 
 }  // namespace
+
+namespace {
+
+// Two billion empty rows are a valid claim for a picture 0 pixels wide; the copies must not
+// walk them one by one.
+TEST(RowConversionTest, ZeroWidthWithHugeHeightIsImmediate) {
+    platform::MemoryFile file(Claim(0, 0x7FFFFFFF, 54));
+    CMyDIB picture;
+    ASSERT_EQ(picture.Read(file), 1);
+    picture.BitsToWork();
+    picture.WorkToBits();
+    EXPECT_EQ(picture.GetBlockSize(), 0u);
+}
+
+}  // namespace
