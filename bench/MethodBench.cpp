@@ -1,0 +1,122 @@
+// Throughput of every method and of the reader, in pixels per second.
+//
+// Each method benchmark copies a pristine picture into the work buffer and then runs the method
+// on it; "CopyBaseline" does the copy alone, so a method's own cost is its time less that one.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/BmpWriter.h"
+#include "image/MyDIB.h"
+#include "pipeline/MethodCodes.h"
+#include "platform/ReplaceFile.h"
+
+namespace {
+
+constexpr int kSizes[] = {1024, 4096};
+constexpr std::int32_t kLevels = 6;  // not a power of two, so no level arithmetic folds away
+
+// A photo-like picture: smooth ramps per channel with a little noise, the same on every run.
+const std::vector<std::uint8_t>& Pristine(int size) {
+    static std::vector<std::uint8_t> pictures[2];
+    std::vector<std::uint8_t>& bytes = pictures[size == kSizes[0] ? 0 : 1];
+    if (bytes.empty()) {
+        bytes.resize(3 * static_cast<std::size_t>(size) * size);
+        std::uint32_t state = 12345;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                state = state * 1664525u + 1013904223u;
+                const int noise = static_cast<int>(state >> 28) - 8;
+                std::uint8_t* p = &bytes[3 * (static_cast<std::size_t>(y) * size + x)];
+                p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / size + noise, 0, 255));
+                p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / size + noise, 0, 255));
+                p[2] = static_cast<std::uint8_t>(std::clamp((x + y) * 255 / (2 * size) + noise, 0, 255));
+            }
+    }
+    return bytes;
+}
+
+void CopyBaseline(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    const std::vector<std::uint8_t>& pristine = Pristine(size);
+    std::vector<std::uint8_t> work(pristine.size());
+    for (auto _ : state) {
+        std::memcpy(work.data(), pristine.data(), pristine.size());
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size * size);
+}
+
+void Method(benchmark::State& state, int code) {
+    const int size = static_cast<int>(state.range(0));
+    const std::vector<std::uint8_t>& pristine = Pristine(size);
+    std::vector<std::uint8_t> work(pristine.size());
+    const pipeline::LevelCounts levels{kLevels, kLevels, kLevels};
+    for (auto _ : state) {
+        std::memcpy(work.data(), pristine.data(), pristine.size());
+        pipeline::ApplyMethod(code, work.data(), size, size, levels);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size * size);
+}
+
+// Load + BitsToWork + WorkToBits of a 4096 × 4096 file.
+void Reader(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("quenby-bench-" + std::to_string(size) + ".bmp")).string();
+    {
+        std::vector<std::uint8_t> file(54 + 3 * static_cast<std::size_t>(size) * size);
+        const std::uint8_t header[54] = {'B', 'M'};
+        std::memcpy(file.data(), header, 54);
+        image::WriteLe32(file.data() + 2, static_cast<std::uint32_t>(file.size()));
+        image::WriteLe32(file.data() + 10, 54);
+        image::WriteLe32(file.data() + 14, 40);
+        image::WriteLe32(file.data() + 18, static_cast<std::uint32_t>(size));
+        image::WriteLe32(file.data() + 22, static_cast<std::uint32_t>(size));
+        image::WriteLe16(file.data() + 26, 1);
+        image::WriteLe16(file.data() + 28, 24);
+        std::memcpy(file.data() + 54, Pristine(size).data(), Pristine(size).size());
+        if (platform::WriteFileReplacing(path, file) != 0) {
+            state.SkipWithError("cannot write the benchmark picture");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        image::CMyDIB picture;
+        if (!picture.Load(path)) {
+            state.SkipWithError("cannot read the benchmark picture");
+            break;
+        }
+        picture.BitsToWork();
+        picture.WorkToBits();
+        benchmark::DoNotOptimize(picture.GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * size * size);
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int size : kSizes) {
+        benchmark::RegisterBenchmark("CopyBaseline", CopyBaseline)->Arg(size)->Unit(benchmark::kMillisecond);
+        for (const pipeline::MethodInfo& m : pipeline::Methods())
+            benchmark::RegisterBenchmark(std::string(m.function).c_str(), Method, m.code)
+                ->Arg(size)
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("Reader", Reader)->Arg(4096)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
