@@ -120,7 +120,8 @@ TEST(ReadTest, OffsetsCountFromWhereTheFileStood) {
     ASSERT_EQ(file.Seek(11), 0);
     CMyDIB picture;
     ASSERT_EQ(picture.Read(file), 1);
-    EXPECT_EQ(0, std::memcmp(picture.GetBits(), bmp.data() + 54, picture.GetBlockSize()));
+    EXPECT_EQ(std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
+              std::vector<std::uint8_t>(bmp.begin() + 54, bmp.end()));
 }
 
 TEST(ReadTest, InputOutputErrorFailsTheLoad) {
@@ -212,7 +213,7 @@ TEST_P(RowConversionTest, WorkIsTopDownWithoutFillAndTheRoundTripKeepsEveryByte)
     ASSERT_EQ(picture.Read(file), 1);
 
     picture.BitsToWork();
-    EXPECT_EQ(0, std::memcmp(picture.GetWork(), expected.bytes.data(), expected.bytes.size()));
+    EXPECT_EQ(std::vector<std::uint8_t>(picture.GetWork(), picture.GetWork() + expected.bytes.size()), expected.bytes);
 
     // Scribble over the work image: the rows change, the fill bytes (0xA5 from the file) do not.
     for (std::size_t i = 0; i < expected.bytes.size(); ++i) picture.GetWork()[i] ^= 0xFF;
@@ -232,7 +233,8 @@ TEST_P(RowConversionTest, WorkIsTopDownWithoutFillAndTheRoundTripKeepsEveryByte)
     picture.BitsToWork();
     for (std::size_t i = 0; i < expected.bytes.size(); ++i) picture.GetWork()[i] ^= 0xFF;
     picture.WorkToBits();
-    EXPECT_EQ(0, std::memcmp(picture.GetBits(), bmp.data() + 54, picture.GetBlockSize()));
+    EXPECT_EQ(std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
+              std::vector<std::uint8_t>(bmp.begin() + 54, bmp.end()));
 }
 
 }  // namespace
