@@ -84,7 +84,7 @@ void Reader(benchmark::State& state) {
         image::WriteLe16(file.data() + 26, 1);
         image::WriteLe16(file.data() + 28, 24);
         std::memcpy(file.data() + 54, Pristine(size).data(), Pristine(size).size());
-        if (platform::WriteFileReplacing(path, file) != 0) {
+        if (platform::WriteFileReplacing(path, {file}) != 0) {
             state.SkipWithError("cannot write the benchmark picture");
             return;
         }

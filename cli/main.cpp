@@ -46,9 +46,11 @@ int Render(const cli::Options& options) {
     settings.levels = {levels, levels, levels};
     pipeline::ProcessPicture(picture, settings);
 
-    const auto encoded = image::EncodeBmp24(picture);
-    if (!encoded) return Fail(options.output + ": picture too large for a BMP file");
-    if (const int error = platform::WriteFileReplacing(options.output, *encoded); error != 0)
+    // The rows go out straight from the picture: no third copy of a large block.
+    const auto headers = image::EncodeBmpHeaders(picture);
+    if (!headers) return Fail(options.output + ": picture too large for a BMP file");
+    const std::span<const std::uint8_t> rows(picture.GetBits(), picture.GetBlockSize());
+    if (const int error = platform::WriteFileReplacing(options.output, {*headers, rows}); error != 0)
         return Fail("cannot write " + options.output + ": " + platform::DescribeError(error));
     return 0;
 }

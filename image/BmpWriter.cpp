@@ -6,26 +6,30 @@
 
 namespace image {
 
-std::optional<std::vector<std::uint8_t>> EncodeBmp24(const CMyDIB& picture) {
-    constexpr std::size_t kHeaders = kFileHeaderSize + kInfoHeaderSize;
+std::optional<std::array<std::uint8_t, kBmpHeadersSize>> EncodeBmpHeaders(const CMyDIB& picture) {
     const std::size_t block = picture.GetBlockSize();
-    if (block > std::numeric_limits<std::uint32_t>::max() - kHeaders) return std::nullopt;
+    if (block > std::numeric_limits<std::uint32_t>::max() - kBmpHeadersSize) return std::nullopt;
 
-    std::vector<std::uint8_t> file(kHeaders + block);
-    std::uint8_t* p = file.data();
+    std::array<std::uint8_t, kBmpHeadersSize> headers{};
+    std::uint8_t* p = headers.data();
     WriteLe16(p, kBmpSignature);
-    WriteLe32(p + 2, static_cast<std::uint32_t>(file.size()));
-    WriteLe32(p + 6, 0);
-    WriteLe32(p + 10, static_cast<std::uint32_t>(kHeaders));
+    WriteLe32(p + 2, static_cast<std::uint32_t>(kBmpHeadersSize + block));
+    WriteLe32(p + 10, static_cast<std::uint32_t>(kBmpHeadersSize));
 
     std::uint8_t* info = p + kFileHeaderSize;
     std::memcpy(info, picture.GetBMI(), kInfoHeaderSize);
-    WriteLe32(info, kInfoHeaderSize);                             // biSize
-    WriteLe32(info + 20, static_cast<std::uint32_t>(block));      // biSizeImage
-    WriteLe32(info + 32, 0);                                      // biClrUsed: no colour table
-    WriteLe32(info + 36, 0);                                      // biClrImportant
+    WriteLe32(info, kInfoHeaderSize);                         // biSize
+    WriteLe32(info + 20, static_cast<std::uint32_t>(block));  // biSizeImage
+    WriteLe32(info + 32, 0);                                  // biClrUsed: no colour table
+    WriteLe32(info + 36, 0);                                  // biClrImportant
+    return headers;
+}
 
-    if (block > 0) std::memcpy(p + kHeaders, picture.GetBits(), block);
+std::optional<std::vector<std::uint8_t>> EncodeBmp24(const CMyDIB& picture) {
+    const auto headers = EncodeBmpHeaders(picture);
+    if (!headers) return std::nullopt;
+    std::vector<std::uint8_t> file(headers->begin(), headers->end());
+    file.insert(file.end(), picture.GetBits(), picture.GetBits() + picture.GetBlockSize());
     return file;
 }
 

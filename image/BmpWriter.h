@@ -1,6 +1,7 @@
 // Encodes a loaded picture's stored rows as a 24-bit BMP file with plain 54-byte headers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -8,6 +9,13 @@
 #include "image/MyDIB.h"
 
 namespace image {
+
+inline constexpr std::size_t kBmpHeadersSize = 54;
+
+// The 54 header bytes of the file that holds picture's stored rows: a 14-byte file header and
+// the 40-byte information header (the loaded one with biSize 40 and the sizes made to describe
+// this file). Empty when the file would exceed the format's 4 GiB size field.
+std::optional<std::array<std::uint8_t, kBmpHeadersSize>> EncodeBmpHeaders(const CMyDIB& picture);
 
 // The whole file: a 14-byte file header, the 40-byte information header (the loaded one with
 // biSize 40 and the sizes made to describe this file) and the stored rows with their fill bytes.

@@ -31,7 +31,7 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-int WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes) {
+int WriteFileReplacing(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> pieces) {
     std::string pattern = path + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -40,7 +40,8 @@ int WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> by
 
     // mkstemp creates the file 0600; give the result the permissions a plain create would.
     int error = ::fchmod(fd, 0666 & ~CurrentUmask()) != 0 ? errno : 0;
-    if (error == 0) error = WriteAll(fd, bytes);
+    for (const auto& piece : pieces)
+        if (error == 0) error = WriteAll(fd, piece);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(name.data(), path.c_str()) != 0) error = errno;
     if (error != 0) ::unlink(name.data());

@@ -1,0 +1,121 @@
+"""The measuring half of bench/compare-peers: draws the picture, runs every command, prints the table."""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+SIZE = 4096
+
+
+def draw_picture(path):
+    """A photo-like picture: smooth ramps per channel with a little deterministic noise."""
+    noise = Image.effect_noise((SIZE, SIZE), 12).convert("L")
+    ramp_x = Image.linear_gradient("L").rotate(90).resize((SIZE, SIZE))
+    ramp_y = Image.linear_gradient("L").resize((SIZE, SIZE))
+    blend = Image.blend(ramp_x, ramp_y, 0.5)
+    picture = Image.merge("RGB", (Image.blend(ramp_x, noise, 0.15), Image.blend(ramp_y, noise, 0.15), blend))
+    picture.save(path, "BMP")
+
+
+def run(argv, shell=False):
+    """Wall time in seconds and peak resident memory in bytes of one whole process."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, shell=shell, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    elapsed = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    err = proc.stderr.read().decode(errors="replace")
+    if proc.returncode != 0:
+        raise SystemExit(f"command failed ({proc.returncode}): {argv}\n{err}")
+    return elapsed, usage.ru_maxrss * 1024
+
+
+PILLOW_MONO = "from PIL import Image; import sys; Image.open(sys.argv[1]).convert('1').save(sys.argv[2])"
+PILLOW_CUBE = (
+    "from PIL import Image; import sys\n"
+    "pal = Image.new('P', (1, 1)); levels = [0, 85, 170, 255]\n"
+    "pal.putpalette([c for r in levels for g in levels for b in levels for c in (r, g, b)])\n"
+    "Image.open(sys.argv[1]).convert('RGB').quantize(palette=pal, dither=Image.Dither.FLOYDSTEINBERG).save(sys.argv[2])"
+)
+
+
+def main():
+    render, runs = sys.argv[1], int(sys.argv[2])
+    work = tempfile.mkdtemp(prefix="quenby-peers-")
+    try:
+        src = os.path.join(work, "in.bmp")
+        out = os.path.join(work, "out.bmp")
+        draw_picture(src)
+        py = "/usr/bin/python3"
+        gm_rgb = ["-ordered-dither", "Red", "4x4", "-ordered-dither", "Green", "4x4", "-ordered-dither", "Blue", "4x4"]
+        peers = {
+            "gm 2x2": ["gm", "convert", src, "-ordered-dither", "All", "2x2", out],
+            "gm rgb 4x4": ["gm", "convert", src, *gm_rgb, out],
+            "pillow convert('1')": [py, "-c", PILLOW_MONO, src, out],
+            "pillow 64-cube fs": [py, "-c", PILLOW_CUBE, src, out],
+            "imagemagick fs mono": ["convert", src, "-colorspace", "gray", "-dither", "FloydSteinberg", "-monochrome", out],
+            "netpbm floyd": f"bmptopnm {src} | ppmtopgm | pamditherbw -floyd | pnmtobmp > {out}",
+        }
+
+        def quenby(code, levels=None):
+            argv = [render, "--method", str(code)]
+            if levels:
+                argv += ["--levels", str(levels)]
+            return argv + [src, out]
+
+        # family, peer (a key of peers or "quenby CODE" for Quenby's own), quenby codes, target ratio
+        rows = [
+            ("threshold mono", "gm 2x2", [2, 3, 4, 8, 16], 1.5),
+            ("threshold rgb", "gm rgb 4x4", [(100, 6), 101, 102, 103, 104, 105, 106], 2.5),
+            ("fs mono", "pillow convert('1')", [30], 2.0),
+            ("fs mono", "imagemagick fs mono", [30], None),
+            ("fs mono", "netpbm floyd", [30], None),
+            ("fs rgb", "pillow 64-cube fs", [(200, 4), 201, 202, 203, 204, 205, 206], 2.0),
+            ("sierra mono", "quenby 30", [31, 32], 1 / 1.5),
+            ("sierra rgb", "quenby (200, 4)", [(300, 4)], 1 / 1.5),
+        ]
+        commands = {name: (argv, isinstance(argv, str)) for name, argv in peers.items()}
+        for _, _, codes, _ in rows:
+            for c in codes + [30, (200, 4)]:
+                key = f"quenby {c}"
+                commands[key] = (quenby(*c) if isinstance(c, tuple) else quenby(c), False)
+
+        times = {key: [] for key in commands}
+        memory = {key: 0 for key in commands}
+        for _ in range(runs):  # alternate: every command once per round
+            for key, (argv, shell) in commands.items():
+                elapsed, rss = run(argv, shell)
+                times[key].append(elapsed)
+                memory[key] = max(memory[key], rss)
+
+        block = (SIZE * 3 + 3) // 4 * 4 * SIZE
+        print(f"{SIZE} x {SIZE} pixels, {runs} runs each, medians of whole-process wall time")
+        print(f"{'family':<15} {'peer':<21} {'peer s':>7} {'quenby':<17} {'quenby s':>8} {'ratio':>6} {'target':>7} "
+              f"{'peak MiB':>8} {'budget':>7}")
+        ok = True
+        for family, peer, codes, target in rows:
+            peer_median = statistics.median(times[peer])
+            for c in codes:
+                key = f"quenby {c}"
+                median = statistics.median(times[key])
+                ratio = peer_median / median
+                code = c[0] if isinstance(c, tuple) else c
+                planes = 0 if code < 30 or 100 <= code < 200 else (4 if code < 100 else 12) * SIZE * SIZE
+                budget = (2 * block + planes) * 1.10
+                met = (target is None or ratio >= target) and memory[key] <= budget
+                ok &= met
+                label = "-" if target is None else f">={target:.2f}"
+                print(f"{family:<15} {peer:<21} {peer_median:7.3f} {key:<17} {median:8.3f} {ratio:6.2f} {label:>7} "
+                      f"{memory[key] / 2**20:8.1f} {budget / 2**20:7.1f}{'' if met else '  MISSED'}")
+        print("every target met" if ok else "some targets missed")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
