@@ -11,8 +11,6 @@ namespace image {
 namespace {
 
 std::unique_ptr<std::uint8_t[]> Allocate(std::size_t size) {
-    // Left uninitialised: large blocks come straight from the system, and every byte the
-    // program reads is written first.
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
 }
 
@@ -93,8 +91,8 @@ int CMyDIB::Read(platform::File& file) {
                                                  std::to_string(fh.bfOffBits) + ", the file has " +
                                                  Plural(length, "byte"));
 
-    std::unique_ptr<std::uint8_t[]> bits = Allocate(blockSize);
-    std::unique_ptr<std::uint8_t[]> work = Allocate(blockSize);
+    platform::LargeBlock bits = platform::AllocateLargeBlock(blockSize);
+    platform::LargeBlock work = platform::AllocateLargeBlock(blockSize);
     if (!bits || !work) return Fail(LoadFailure::kOutOfMemory, "out of memory for " + claim);
 
     if (const int error = file.Seek(rowsAt); error != 0)

@@ -17,6 +17,7 @@
 
 #include "image/BmpFormat.h"
 #include "platform/File.h"
+#include "platform/LargeBlock.h"
 
 namespace image {
 
@@ -72,8 +73,8 @@ private:
     int Fail(LoadFailure kind, std::string message);
 
     std::unique_ptr<std::uint8_t[]> m_pBMI;   // information header and colour table
-    std::unique_ptr<std::uint8_t[]> m_pBits;  // stored rows, as in the file
-    std::unique_ptr<std::uint8_t[]> m_pWork;  // work block; the work image is at its start
+    platform::LargeBlock m_pBits;  // stored rows, as in the file
+    platform::LargeBlock m_pWork;  // work block; the work image is at its start
     LoadError m_lastError;
 };
 

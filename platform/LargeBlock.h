@@ -1,0 +1,22 @@
+// Memory for picture-sized blocks, arranged so that touching it the first time is cheap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+struct LargeBlockDeleter {
+    std::size_t size = 0;
+    void operator()(std::uint8_t* block) const;
+};
+
+using LargeBlock = std::unique_ptr<std::uint8_t[], LargeBlockDeleter>;
+
+// A block of size bytes, all zero, or null when the memory cannot be had. Large blocks are
+// mapped with transparent huge pages where the system offers them, so the first write faults
+// once per 2 MiB instead of once per 4 KiB.
+LargeBlock AllocateLargeBlock(std::size_t size);
+
+}  // namespace platform
