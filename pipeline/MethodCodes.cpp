@@ -14,6 +14,24 @@ constexpr MethodInfo kMethods[] = {
     {4, "OrderedMono4x4", "Quenby 4x4", false},
     {8, "OrderedMono8x8", "Quenby 8x8", false},
     {16, "OrderedMono16x16", "Quenby 16x16", false},
+    {30, "FloydSteinbergMono", "Quenby FS", false},
+    {31, "SierraMono", "Quenby Sierra", false},
+    {32, "SierraLiteMono", "Quenby Sierra L", false},
+    {100, "OrderedRgbN", "Bayer RGB N", true},
+    {101, "OrderedRgb3Bit", "Bayer RGB 3bit", false},
+    {102, "OrderedRgb6Bit", "Bayer RGB 6bit", false},
+    {103, "OrderedRgb9Bit", "Bayer RGB 9bit", false},
+    {104, "OrderedRgb12Bit", "Bayer RGB 12bit", false},
+    {105, "OrderedRgb15Bit", "Bayer RGB 15bit", false},
+    {106, "OrderedRgb18Bit", "Bayer RGB 18bit", false},
+    {200, "FloydSteinbergRgbN", "FS RGB N", true},
+    {201, "FloydSteinbergRgb3Bit", "FS RGB 3bit", false},
+    {202, "FloydSteinbergRgb6Bit", "FS RGB 6bit", false},
+    {203, "FloydSteinbergRgb9Bit", "FS RGB 9bit", false},
+    {204, "FloydSteinbergRgb12Bit", "FS RGB 12bit", false},
+    {205, "FloydSteinbergRgb15Bit", "FS RGB 15bit", false},
+    {206, "FloydSteinbergRgb18Bit", "FS RGB 18bit", false},
+    {300, "SierraRgbN", "Sierra RGB N", true},
 };
 
 }  // namespace
@@ -35,13 +53,30 @@ const MethodInfo* FindMethod(std::string_view functionName) {
 bool ApplyMethod(int code, std::uint8_t* work, std::int32_t width, std::int32_t height,
                  const LevelCounts& levels) {
     using namespace halftone;
-    (void)levels;
     switch (code) {
         case 2: OrderedMono2x2(work, width, height); return true;
         case 3: OrderedMono3x3(work, width, height); return true;
         case 4: OrderedMono4x4(work, width, height); return true;
         case 8: OrderedMono8x8(work, width, height); return true;
         case 16: OrderedMono16x16(work, width, height); return true;
+        case 30: FloydSteinbergMono(work, width, height); return true;
+        case 31: SierraMono(work, width, height); return true;
+        case 32: SierraLiteMono(work, width, height); return true;
+        case 100: OrderedRgbN(work, width, height, levels.bayer); return true;
+        case 101: OrderedRgb3Bit(work, width, height); return true;
+        case 102: OrderedRgb6Bit(work, width, height); return true;
+        case 103: OrderedRgb9Bit(work, width, height); return true;
+        case 104: OrderedRgb12Bit(work, width, height); return true;
+        case 105: OrderedRgb15Bit(work, width, height); return true;
+        case 106: OrderedRgb18Bit(work, width, height); return true;
+        case 200: FloydSteinbergRgbN(work, width, height, levels.fs); return true;
+        case 201: FloydSteinbergRgb3Bit(work, width, height); return true;
+        case 202: FloydSteinbergRgb6Bit(work, width, height); return true;
+        case 203: FloydSteinbergRgb9Bit(work, width, height); return true;
+        case 204: FloydSteinbergRgb12Bit(work, width, height); return true;
+        case 205: FloydSteinbergRgb15Bit(work, width, height); return true;
+        case 206: FloydSteinbergRgb18Bit(work, width, height); return true;
+        case 300: SierraRgbN(work, width, height, levels.sierra); return true;
         default: return false;
     }
 }

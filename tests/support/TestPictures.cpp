@@ -40,4 +40,29 @@ WorkImage Awkward(int width, int height, std::uint32_t seed) {
     });
 }
 
+WorkImage FromGrays(int width, int height, const std::vector<int>& grays) {
+    return Generate(width, height, [&](int x, int y) {
+        const auto v = static_cast<std::uint8_t>(grays.at(static_cast<std::size_t>(y) * width + x));
+        return Bgr{v, v, v};
+    });
+}
+
+std::vector<int> Grays(const WorkImage& image) {
+    std::vector<int> grays;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const Bgr p = image.At(x, y);
+            grays.push_back(p.b == p.g && p.g == p.r ? p.b : -1);
+        }
+    return grays;
+}
+
+WorkImage Channel(const WorkImage& image, int channel) {
+    return Generate(image.width, image.height, [&](int x, int y) {
+        const Bgr p = image.At(x, y);
+        const std::uint8_t v = channel == 0 ? p.b : channel == 1 ? p.g : p.r;
+        return Bgr{v, v, v};
+    });
+}
+
 }  // namespace testing_support

@@ -29,4 +29,11 @@ WorkImage Generate(int width, int height, const std::function<Bgr(int x, int y)>
 // Asymmetric, with three different channels, so swaps, flips and index mix-ups show.
 WorkImage Awkward(int width, int height, std::uint32_t seed = 1);
 
+// A gray picture from its values in raster order (three equal bytes per pixel).
+WorkImage FromGrays(int width, int height, const std::vector<int>& grays);
+// The value of each pixel in raster order, or -1 for a pixel whose three bytes differ.
+std::vector<int> Grays(const WorkImage& image);
+// One channel (0 blue, 1 green, 2 red) of a picture, as a gray picture of the same size.
+WorkImage Channel(const WorkImage& image, int channel);
+
 }  // namespace testing_support

@@ -1,0 +1,62 @@
+// Error planes of the diffusion methods: for each plane one signed 32-bit entry per pixel of the
+// whole picture, indexed y × width + x, zeroed, taken from the C allocator and released when the
+// owner goes out of scope, on every path out of the method.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace halftone {
+
+template <int Count>
+class ErrorPlanes {
+public:
+    // All planes or none: if one cannot be allocated, those already allocated are released and
+    // Ok() is false, so a method can leave the picture alone before touching it.
+    ErrorPlanes(std::int32_t width, std::int32_t height) {
+        if (width <= 0 || height <= 0) return;
+        const std::uint64_t entries = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        // No object may exceed PTRDIFF_MAX bytes; asking for more only provokes the allocator.
+        if (entries > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
+                          sizeof(std::int32_t))
+            return;
+        for (int c = 0; c < Count; ++c) {
+            m_pPlanes[c] = static_cast<std::int32_t*>(
+                std::calloc(static_cast<std::size_t>(entries), sizeof(std::int32_t)));
+            if (m_pPlanes[c] == nullptr) {
+                Release();
+                return;
+            }
+        }
+    }
+    ~ErrorPlanes() { Release(); }
+    ErrorPlanes(const ErrorPlanes&) = delete;
+    ErrorPlanes& operator=(const ErrorPlanes&) = delete;
+
+    bool Ok() const { return m_pPlanes[Count - 1] != nullptr; }
+    std::int32_t* operator[](int c) const { return m_pPlanes[c]; }
+
+private:
+    // In the order the planes were made: 0, 1, 2.
+    void Release() {
+        for (std::int32_t*& plane : m_pPlanes) {
+            std::free(plane);
+            plane = nullptr;
+        }
+    }
+
+    std::int32_t* m_pPlanes[Count] = {};
+};
+
+// Adds a share to a plane entry. The sum is taken in 64 bits and saturates at the int32 limits,
+// which only pictures far beyond any the reader accepts could reach; below them it is the plain sum.
+inline void AddShare(std::int32_t& entry, std::int64_t share) {
+    const std::int64_t sum = static_cast<std::int64_t>(entry) + share;
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    entry = static_cast<std::int32_t>(sum < kMin ? kMin : sum > kMax ? kMax : sum);
+}
+
+}  // namespace halftone

@@ -1,0 +1,156 @@
+// What every per-channel and diffusion method promises: the method switch reaches it, it touches
+// only the picture, and sizes, level counts or planes it cannot work with leave the picture alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "halftone/Halftone.h"
+#include "pipeline/MethodCodes.h"
+#include "tests/support/TestPictures.h"
+
+namespace {
+
+using testing_support::Bgr;
+using testing_support::WorkImage;
+
+using Method = void (*)(std::uint8_t*, std::int32_t, std::int32_t);
+using LevelMethod = void (*)(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t);
+
+// Three different counts, so a count passed to the wrong method shows.
+constexpr pipeline::LevelCounts kLevels{5, 6, 7};
+
+template <LevelMethod F, std::int32_t N>
+void WithCount(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    F(work, width, height, N);
+}
+
+struct Case {
+    int code;
+    Method direct;
+    bool diffusion;  // uses error planes
+};
+
+const Case kCases[] = {
+    {30, halftone::FloydSteinbergMono, true},
+    {31, halftone::SierraMono, true},
+    {32, halftone::SierraLiteMono, true},
+    {100, WithCount<halftone::OrderedRgbN, kLevels.bayer>, false},
+    {101, halftone::OrderedRgb3Bit, false},
+    {102, halftone::OrderedRgb6Bit, false},
+    {103, halftone::OrderedRgb9Bit, false},
+    {104, halftone::OrderedRgb12Bit, false},
+    {105, halftone::OrderedRgb15Bit, false},
+    {106, halftone::OrderedRgb18Bit, false},
+    {200, WithCount<halftone::FloydSteinbergRgbN, kLevels.fs>, true},
+    {201, halftone::FloydSteinbergRgb3Bit, true},
+    {202, halftone::FloydSteinbergRgb6Bit, true},
+    {203, halftone::FloydSteinbergRgb9Bit, true},
+    {204, halftone::FloydSteinbergRgb12Bit, true},
+    {205, halftone::FloydSteinbergRgb15Bit, true},
+    {206, halftone::FloydSteinbergRgb18Bit, true},
+    {300, WithCount<halftone::SierraRgbN, kLevels.sierra>, true},
+};
+
+std::string Name(const Case& c) {
+    const pipeline::MethodInfo* info = pipeline::FindMethod(c.code);
+    return std::to_string(c.code) + " " + (info ? std::string(info->function) : "(not in the table)");
+}
+
+TEST(MethodContractTest, TheSwitchRunsEachCodeAsTheDirectCall) {
+    const WorkImage input = testing_support::Awkward(23, 19);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Name(c));
+        WorkImage viaSwitch = input;
+        WorkImage direct = input;
+        EXPECT_TRUE(pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width, viaSwitch.height, kLevels));
+        c.direct(direct.data(), direct.width, direct.height);
+        EXPECT_NE(direct.bytes, input.bytes);
+        EXPECT_EQ(viaSwitch.bytes, direct.bytes);
+    }
+}
+
+TEST(MethodContractTest, NothingBeyondThePictureIsTouched) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Name(c));
+        WorkImage image = testing_support::Awkward(17, 13);
+        const std::size_t size = image.bytes.size();
+        image.bytes.resize(size + 7, 0x5A);
+        c.direct(image.data(), image.width, image.height);
+        for (std::size_t i = size; i < image.bytes.size(); ++i) ASSERT_EQ(image.bytes[i], 0x5A) << i;
+    }
+}
+
+TEST(MethodContractTest, EmptyOrNegativeSizesTouchNothing) {
+    const struct {
+        std::int32_t width, height;
+    } sizes[] = {{0, 4}, {4, 0}, {0, 0}, {-1, 4}, {4, -1}, {std::numeric_limits<std::int32_t>::min(), 2}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Name(c));
+        for (const auto& s : sizes) {
+            std::vector<std::uint8_t> bytes(48, 99);
+            c.direct(bytes.data(), s.width, s.height);
+            EXPECT_EQ(bytes, std::vector<std::uint8_t>(48, 99)) << s.width << " x " << s.height;
+        }
+    }
+}
+
+// Planes for this size cannot exist, so the method must give up before it writes anything. The
+// buffer is only as large as the few bytes a faulty method would touch first.
+TEST(MethodContractTest, PlanesThatCannotBeAllocatedLeaveThePictureAlone) {
+    constexpr std::int32_t kHuge = std::numeric_limits<std::int32_t>::max();
+    for (const Case& c : kCases) {
+        if (!c.diffusion) continue;
+        SCOPED_TRACE(Name(c));
+        std::vector<std::uint8_t> bytes(48, 99);
+        c.direct(bytes.data(), kHuge, kHuge);
+        EXPECT_EQ(bytes, std::vector<std::uint8_t>(48, 99));
+    }
+}
+
+TEST(MethodContractTest, LevelCountsOutsideOneTo256LeaveThePictureAlone) {
+    const struct {
+        const char* name;
+        LevelMethod method;
+    } methods[] = {{"OrderedRgbN", halftone::OrderedRgbN},
+                   {"FloydSteinbergRgbN", halftone::FloydSteinbergRgbN},
+                   {"SierraRgbN", halftone::SierraRgbN}};
+    const std::int32_t counts[] = {0, -1, 257, std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max()};
+    const WorkImage input = testing_support::Awkward(19, 17);
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.name);
+        for (std::int32_t count : counts) {
+            WorkImage image = input;
+            m.method(image.data(), image.width, image.height, count);
+            EXPECT_EQ(image.bytes, input.bytes) << "level count " << count;
+        }
+    }
+}
+
+// The black-and-white methods take the plain mean of the three bytes, truncated.
+TEST(MethodContractTest, MonoMethodsUseTheTruncatedMean) {
+    const struct {
+        const char* name;
+        Method method;
+    } methods[] = {{"FloydSteinbergMono", halftone::FloydSteinbergMono},
+                   {"SierraMono", halftone::SierraMono},
+                   {"SierraLiteMono", halftone::SierraLiteMono}};
+    const struct {
+        Bgr input;
+        std::uint8_t expected;
+    } pixels[] = {{{127, 128, 129}, 255}, {{127, 127, 129}, 0}, {{127, 128, 128}, 0}};
+    for (const auto& m : methods) {
+        SCOPED_TRACE(m.name);
+        for (const auto& p : pixels) {
+            WorkImage image = testing_support::Uniform(1, 1, p.input);
+            m.method(image.data(), 1, 1);
+            EXPECT_EQ(image.At(0, 0), (Bgr{p.expected, p.expected, p.expected}))
+                << int{p.input.b} << " " << int{p.input.g} << " " << int{p.input.r};
+        }
+    }
+}
+
+}  // namespace
