@@ -67,13 +67,14 @@ protected:
     }
 
     // What the same settings give in-process.
-    std::vector<std::uint8_t> Expected(int code, bool gray) const {
+    std::vector<std::uint8_t> Expected(int code, bool gray, std::int32_t levels = 1) const {
         platform::MemoryFile file(m_input);
         image::CMyDIB picture;
         EXPECT_EQ(picture.Read(file), 1);
         pipeline::ProcessSettings settings;
         settings.code = code;
         settings.gray = gray;
+        settings.levels = {levels, levels, levels};
         pipeline::ProcessPicture(picture, settings);
         return *image::EncodeBmp24(picture);
     }
@@ -95,11 +96,16 @@ TEST_F(RenderCliTest, RendersWhatOneDisplayWouldShow) {
         std::vector<std::string> args;
         int code;
         bool gray;
+        std::int32_t levels;
     } cases[] = {
-        {{"--method", "16"}, 16, false},
-        {{"--method=OrderedMono16x16"}, 16, false},
-        {{"--gray", "--method", "3"}, 3, true},
-        {{"--method", "2", "--gray"}, 2, true},
+        {{"--method", "16"}, 16, false, 1},
+        {{"--method=OrderedMono16x16"}, 16, false, 1},
+        {{"--gray", "--method", "3"}, 3, true, 1},
+        {{"--method", "2", "--gray"}, 2, true, 1},
+        {{"--method", "100", "--levels", "6"}, 100, false, 6},
+        {{"--levels=256", "--method", "FloydSteinbergRgbN"}, 200, false, 256},
+        {{"--method", "300", "--levels", "1", "--gray"}, 300, true, 1},
+        {{"--method", "206"}, 206, false, 1},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -109,7 +115,7 @@ TEST_F(RenderCliTest, RendersWhatOneDisplayWouldShow) {
         SCOPED_TRACE(args[0] + " " + std::to_string(c.code));
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), Expected(c.code, c.gray));
+        EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), Expected(c.code, c.gray, c.levels));
     }
     EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
 }
@@ -129,6 +135,10 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
         {{"--frobnicate"}, "unknown option: --frobnicate"},
         {{"--levels", "4", "--method", "16", "a", "b"}, "method 16 takes no --levels"},
         {{"--list-methods", "extra"}, "--list-methods takes no other arguments"},
+        {{"--method", "100", "a", "b"}, "method 100 needs --levels N (1 to 256)"},
+        {{"--method", "300", "--levels", "0", "a", "b"}, "--levels must be a whole number from 1 to 256, not '0'"},
+        {{"--method", "200", "--levels", "257", "a", "b"}, "--levels must be a whole number from 1 to 256, not '257'"},
+        {{"--method", "200", "--levels", "6x", "a", "b"}, "--levels must be a whole number from 1 to 256, not '6x'"},
     };
     for (const auto& c : cases) {
         const Outcome run = Render(c.args);
