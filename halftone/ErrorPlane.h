@@ -50,13 +50,16 @@ private:
     std::int32_t* m_pPlanes[Count] = {};
 };
 
-// Adds a share to a plane entry. The sum is taken in 64 bits and saturates at the int32 limits,
-// which only pictures far beyond any the reader accepts could reach; below them it is the plain sum.
-inline void AddShare(std::int32_t& entry, std::int64_t share) {
-    const std::int64_t sum = static_cast<std::int64_t>(entry) + share;
-    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-    entry = static_cast<std::int32_t>(sum < kMin ? kMin : sum > kMax ? kMax : sum);
+// The per-share rounding schemes spread errors that, where the top level stays below 255, grow
+// over bright areas row by row. They hold each error within ±kErrorLimit before spreading it: the
+// shares one entry receives add up to at most the largest error they come from, plus one per share
+// for rounding down, so entries and values stay inside 32 bits. The largest pictures the reader
+// accepts reach errors of about 2^24 (top level 129 on white: some 220 more per row, capped by the
+// width), so for them this changes nothing.
+inline constexpr std::int32_t kErrorLimit = 1 << 30;
+
+inline std::int32_t LimitError(std::int32_t error) {
+    return error < -kErrorLimit ? -kErrorLimit : error > kErrorLimit ? kErrorLimit : error;
 }
 
 }  // namespace halftone

@@ -38,13 +38,17 @@ void SpreadScaled(std::int32_t* entry, std::ptrdiff_t width, Neighbours n, std::
     if (n.lowerRight) entry[width + 1] += error * 16;
 }
 
-// Per-share rounding. An error has no such bound where the top level stays below 255 (it grows
-// over bright areas row by row), so the products are taken in 64 bits.
-void SpreadRounded(std::int32_t* entry, std::ptrdiff_t width, Neighbours n, std::int64_t error) {
-    if (n.right) AddShare(entry[1], (error * 1792) >> 12);
-    if (n.lowerLeft) AddShare(entry[width - 1], (error * 768) >> 12);
-    if (n.below) AddShare(entry[width], (error * 1280) >> 12);
-    if (n.lowerRight) AddShare(entry[width + 1], (error * 256) >> 12);
+// Per-share rounding. Errors here are held within ±kErrorLimit only, so the products are taken in
+// 64 bits; each share then fits 32 bits again.
+std::int32_t Share(std::int32_t error, std::int64_t weight4096) {
+    return static_cast<std::int32_t>((error * weight4096) >> 12);
+}
+
+void SpreadRounded(std::int32_t* entry, std::ptrdiff_t width, Neighbours n, std::int32_t error) {
+    if (n.right) entry[1] += Share(error, 1792);
+    if (n.lowerLeft) entry[width - 1] += Share(error, 768);
+    if (n.below) entry[width] += Share(error, 1280);
+    if (n.lowerRight) entry[width + 1] += Share(error, 256);
 }
 
 std::int32_t Threshold(std::int32_t value) { return value >= 128 ? 255 : 0; }
@@ -126,8 +130,8 @@ void FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t
 void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
     if (levelCount < 1 || levelCount > 256) return;  // the step 256 / N must be at least 1
-    const std::int64_t levels = levelCount;
-    const std::int64_t step = 256 / levelCount;
+    const std::int32_t levels = levelCount;
+    const std::int32_t step = 256 / levelCount;
     const ErrorPlanes<3> planes(width, height);
     if (!planes.Ok()) return;
     std::uint8_t* p = work;
@@ -138,14 +142,14 @@ void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t hei
             const Neighbours n = At(x, width, rowBelow);
             for (int c = 0; c < 3; ++c) {
                 std::int32_t* entry = planes[c] + i;
-                const std::int64_t value = p[c] + static_cast<std::int64_t>(*entry);
-                std::int64_t level = value / step;  // truncates toward zero
+                const std::int32_t value = p[c] + *entry;
+                std::int32_t level = value / step;  // truncates toward zero
                 if (level < 0) level = 0;
                 if (level > levels) level = levels;  // the top level is N, not N − 1
-                std::int64_t output = level * step;
+                std::int32_t output = level * step;
                 if (output > 255) output = 255;
                 p[c] = static_cast<std::uint8_t>(output);
-                SpreadRounded(entry, width, n, value - output);  // against the value written
+                SpreadRounded(entry, width, n, LimitError(value - output));  // against the value written
             }
         }
     }

@@ -5,17 +5,26 @@
 namespace halftone {
 namespace {
 
-// Visits every pixel in raster order and rewrites each of its three bytes by channel(c, t).
-template <typename Channel>
-void EachChannel(std::uint8_t* work, std::int32_t width, std::int32_t height, Channel channel) {
+// Outside the 3-bit rule a channel's output depends only on c + d, where d = t / D + offset is
+// the pixel's share of its threshold. That sum lies in -2..509, so one table per call, filled by
+// the rule itself, replaces a division and the clamps per channel.
+constexpr int kSumBias = 2;
+constexpr int kSums = kSumBias + 255 + 255;
+
+template <typename Output>
+void OrderedRgbBySum(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t divisor,
+                     std::int32_t offset, Output output) {
+    std::uint8_t outputOf[kSums];
+    for (int s = 0; s < kSums; ++s) outputOf[s] = output(s - kSumBias);
     std::uint8_t* p = work;
     for (std::int32_t y = 0; y < height; ++y) {
-        const int ty = y % 16;
+        int biasedShare[16];  // d + kSumBias for each x mod 16 on this row
+        for (int k = 0; k < 16; ++k) biasedShare[k] = kThreshold16x16[k][y % 16] / divisor + offset + kSumBias;
         for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            const std::int32_t t = kThreshold16x16[x % 16][ty];
-            p[0] = channel(p[0], t);
-            p[1] = channel(p[1], t);
-            p[2] = channel(p[2], t);
+            const int d = biasedShare[x % 16];
+            p[0] = outputOf[p[0] + d];
+            p[1] = outputOf[p[1] + d];
+            p[2] = outputOf[p[2] + d];
         }
     }
 }
@@ -25,8 +34,8 @@ template <std::int32_t D, std::int32_t Offset, std::int32_t S, std::int32_t K>
 void OrderedRgbFixed(std::uint8_t* work, std::int32_t width, std::int32_t height) {
     static_assert(K * S <= 255);
     if (width <= 0 || height <= 0) return;
-    EachChannel(work, width, height, [](std::int32_t c, std::int32_t t) {
-        std::int32_t q = (c + t / D + Offset) / S;  // truncates toward zero, also for c + d < 0
+    OrderedRgbBySum(work, width, height, D, Offset, [](std::int32_t sum) {
+        std::int32_t q = sum / S;  // truncates toward zero, so a sum of -2 or -1 gives 0
         if (q < 0) q = 0;
         if (q > K) q = K;
         return static_cast<std::uint8_t>(q * S);
@@ -37,9 +46,17 @@ void OrderedRgbFixed(std::uint8_t* work, std::int32_t width, std::int32_t height
 
 void OrderedRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) return;
-    // Strictly greater: a value equal to its threshold goes down.
-    EachChannel(work, width, height,
-                [](std::int32_t c, std::int32_t t) { return static_cast<std::uint8_t>(c > t ? 255 : 0); });
+    std::uint8_t* p = work;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const int ty = y % 16;
+        for (std::int32_t x = 0; x < width; ++x, p += 3) {
+            // Strictly greater: a value equal to its threshold goes down.
+            const std::int32_t t = kThreshold16x16[x % 16][ty];
+            p[0] = p[0] > t ? 255 : 0;
+            p[1] = p[1] > t ? 255 : 0;
+            p[2] = p[2] > t ? 255 : 0;
+        }
+    }
 }
 
 void OrderedRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
@@ -63,8 +80,8 @@ void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, st
     if (levelCount < 1 || levelCount > 256) return;  // 256 / N and t / N need N in 1..256
     const std::int32_t n = levelCount;
     const std::int32_t step = 256 / n;
-    EachChannel(work, width, height, [n, step](std::int32_t c, std::int32_t t) {
-        std::int32_t q = (c + t / n) / step;
+    OrderedRgbBySum(work, width, height, n, 0, [n, step](std::int32_t sum) {
+        std::int32_t q = sum / step;
         if (q < 0) q = 0;
         if (q > n) q = n;  // the top level is N itself, whose value may need the cut below
         std::int32_t v = q * step;

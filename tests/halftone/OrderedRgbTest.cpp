@@ -73,6 +73,8 @@ TEST(OrderedRgbTest, UniformPicturesAndTheirExceptionalCells) {
          {{12, 3}, {0, 7}, {8, 7}, {4, 11}, {12, 11}, {0, 15}, {8, 15}}},
         {"black, 18 bit: 4 where t >= 252", halftone::OrderedRgb18Bit, 0, 0, 4, topThresholds},
         {"black, N 7 has no offset: 36 where t >= 252", RgbN<7>, 0, 0, 36, topThresholds},
+        {"37, 9 bit: 0 only where t < 7, since t / 7 truncates before the offset", halftone::OrderedRgb9Bit, 37,
+         36, 0, {{0, 0}, {0, 8}, {4, 4}, {8, 0}, {8, 8}, {12, 4}, {12, 12}}},
         {"white, 3 bit", halftone::OrderedRgb3Bit, 255, 255, 0, {}},
         {"white, 6 bit", halftone::OrderedRgb6Bit, 255, 255, 0, {}},
         {"white, 9 bit", halftone::OrderedRgb9Bit, 255, 252, 0, {}},

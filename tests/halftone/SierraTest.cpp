@@ -63,6 +63,10 @@ TEST(SierraTest, SmallGrayPictures) {
         {"a negative share rounds down, below, lite", kLite, 1, 2, {254, 128}, {W, B}},
         {"a negative share rounds down, lower left", kSierra, 2, 2, {255, 254, 128, 255}, {W, W, B, W}},
         {"a negative share rounds down, lower left, lite", kLite, 2, 2, {255, 254, 128, 255}, {W, W, B, W}},
+        // 84 gives 0 and 84; 255 + 13 reaches level 2, written as 255 with error 13 (not 12). Its
+        // 5/32 share, 2, and the first pixel's 3/32 share, 7, lift 119 to 128.
+        {"N 2: a level of 256 is written as 255 and the error taken against 255", RgbN<2>, 3, 1,
+         {84, 255, 119}, {0, 255, 128}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
