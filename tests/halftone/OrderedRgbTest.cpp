@@ -53,7 +53,8 @@ TEST(OrderedRgbTest, WorkedExamples) {
     }
 }
 
-// A uniform picture comes out as `rest`, except at the listed cells (x mod 16, y mod 16).
+// A uniform picture comes out as `rest`, except at the listed cells (x mod 16, y mod 16), which
+// come out as `atCells`.
 TEST(OrderedRgbTest, UniformPicturesAndTheirExceptionalCells) {
     using Cells = std::set<std::pair<int, int>>;
     const Cells topThresholds = {{8, 7}, {0, 15}, {8, 15}};  // t >= 252
@@ -62,7 +63,7 @@ TEST(OrderedRgbTest, UniformPicturesAndTheirExceptionalCells) {
         Method method;
         std::uint8_t input;
         int rest;
-        int special;
+        int atCells;
         Cells cells;
     } cases[] = {
         {"black, 3 bit", halftone::OrderedRgb3Bit, 0, 0, 0, {}},
@@ -93,8 +94,8 @@ TEST(OrderedRgbTest, UniformPicturesAndTheirExceptionalCells) {
         const std::vector<int> grays = testing_support::Grays(out);
         for (int y = 0; y < out.height; ++y)
             for (int x = 0; x < out.width; ++x) {
-                const bool special = c.cells.count({x % 16, y % 16}) != 0;
-                ASSERT_EQ(grays[y * out.width + x], special ? c.special : c.rest) << x << "," << y;
+                const bool listed = c.cells.count({x % 16, y % 16}) != 0;
+                ASSERT_EQ(grays[y * out.width + x], listed ? c.atCells : c.rest) << x << "," << y;
             }
     }
 }
