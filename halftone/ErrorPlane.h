@@ -54,8 +54,8 @@ private:
 // over bright areas row by row. They hold each error within ±kErrorLimit before spreading it: the
 // shares one entry receives add up to at most the largest error they come from, plus one per share
 // for rounding down, so entries and values stay inside 32 bits. The largest pictures the reader
-// accepts reach errors of about 2^24 (top level 129 on white: some 220 more per row, capped by the
-// width), so for them this changes nothing.
+// accepts reach errors below 2^23 (white with the top level 129 gains up to some 220 a row, up to
+// a cap the width sets), so for them this changes nothing.
 inline constexpr std::int32_t kErrorLimit = 1 << 30;
 
 inline std::int32_t LimitError(std::int32_t error) {
