@@ -1,0 +1,32 @@
+// quenby: the dialog. Reads ./bitmap.bmp from the current directory.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/QuenbyApp.h"
+#include "platform/qt/QtApplication.h"
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Qt would abort with a long plugin message; say plainly what is missing and what works instead.
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+        std::fputs("quenby: no display to open the dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+                   "quenby-render runs the same methods without one, for example:\n"
+                   "  quenby-render --method 101 bitmap.bmp bitmap-101.bmp\n",
+                   stderr);
+        return 1;
+    }
+    QApplication qt(argc, argv);
+    platform::qt::QtApplication platform;
+    CQuenbyApp app(platform);
+    app.InitInstance();
+    return 0;
+}

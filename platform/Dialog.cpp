@@ -1,0 +1,29 @@
+// The default behaviour of a dialog.
+#include "platform/Dialog.h"
+
+#include "platform/DataExchange.h"
+
+namespace platform {
+
+bool Dialog::UpdateData(bool saveAndValidate) {
+    DataExchange dx(Window(), saveAndValidate);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+bool Dialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void Dialog::OnPaint() { Window().DefaultPaint(); }
+
+void Dialog::OnCommand(int id) {
+    if (id == kIdCancel) Window().EndDialog(kIdCancel);
+}
+
+void Dialog::OnDeltapos(const UpDownNotification&, int* pResult) { *pResult = 0; }
+
+void Dialog::DoDataExchange(DataExchange&) {}
+
+}  // namespace platform

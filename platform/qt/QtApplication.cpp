@@ -1,0 +1,21 @@
+// Start-up services.
+#include "platform/qt/QtApplication.h"
+
+#include <QCoreApplication>
+
+#include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/QtText.h"
+
+namespace platform::qt {
+
+void QtApplication::SetRegistryKey(std::string_view key) {
+    // The key names where settings would go; the program writes none.
+    QCoreApplication::setOrganizationName(ToQString(key));
+}
+
+int QtApplication::DoModal(Dialog& dialog) {
+    QtDialogWindow window(dialog);
+    return window.RunModal();
+}
+
+}  // namespace platform::qt

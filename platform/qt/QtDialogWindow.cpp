@@ -1,0 +1,222 @@
+// Building the widgets from the template and turning Qt's events into the dialog's.
+#include "platform/qt/QtDialogWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+#include "platform/qt/QtFrame.h"
+#include "platform/qt/QtSpinArrows.h"
+#include "platform/qt/QtText.h"
+
+namespace platform::qt {
+namespace {
+
+QRect ToQRect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+
+BaseUnits UnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return BaseUnitsFromFont(metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+                             metrics.height());
+}
+
+}  // namespace
+
+QIcon IconFor(IconHandle icon) {
+    QIcon result;
+    for (const int size : {16, 32, 48}) {
+        const QString path = QStringLiteral(":/icons/%1/%2.png").arg(icon.resource).arg(size);
+        if (QFile::exists(path)) result.addFile(path, QSize(size, size));
+    }
+    return result;
+}
+
+QtDialogWindow::QtDialogWindow(Dialog& dialog) : m_dialog(dialog) {
+    // No system menu: the caption has no close, minimise or maximise button where the window
+    // manager honours the hints.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    Build(dialog.Template());
+    m_dialog.Attach(this);
+}
+
+QtDialogWindow::~QtDialogWindow() { m_dialog.Attach(nullptr); }
+
+void QtDialogWindow::Build(const DialogTemplate& dialogTemplate) {
+    setWindowTitle(ToQString(dialogTemplate.caption));
+    const BaseUnits units = UnitsOf(font());
+    const Rect client = MapDialogRect(dialogTemplate.rect, units);
+    setFixedSize(client.width, client.height);
+
+    QWidget* previousTabStop = nullptr;
+    for (const ControlTemplate& control : dialogTemplate.controls) {
+        const QString caption = ToQString(control.caption);
+        const Qt::Alignment horizontal = (control.style & kAlignRight) ? Qt::AlignRight : Qt::AlignLeft;
+        QWidget* widget = nullptr;
+        switch (control.kind) {
+            case ControlKind::kPushButton: {
+                auto* button = new QPushButton(caption, this);
+                button->setDefault((control.style & kDefaultButton) != 0);
+                QObject::connect(button, &QPushButton::clicked, this, [this, id = control.id] { m_dialog.OnCommand(id); });
+                widget = button;
+                break;
+            }
+            case ControlKind::kCheckBox: {
+                auto* box = new QCheckBox(caption, this);
+                QObject::connect(box, &QCheckBox::clicked, this, [this, id = control.id] { m_dialog.OnCommand(id); });
+                widget = box;
+                break;
+            }
+            case ControlKind::kLabel: {
+                auto* label = new QLabel(caption, this);
+                label->setAlignment(horizontal | Qt::AlignTop);
+                widget = label;
+                break;
+            }
+            case ControlKind::kEdit: {
+                auto* field = new QLineEdit(this);
+                field->setAlignment(horizontal | Qt::AlignVCenter);
+                widget = field;
+                break;
+            }
+            case ControlKind::kSpin: {
+                m_spins.emplace(control.id, UpDown(control.id));
+                auto* arrows = new QtSpinArrows(this, [this, id = control.id](int change) {
+                    m_spins.at(id).Step(*this, m_dialog, change);
+                });
+                m_arrows[control.id] = arrows;
+                widget = arrows;
+                break;
+            }
+            case ControlKind::kFrame: widget = new QtFrame(this); break;
+        }
+        widget->setGeometry(ToQRect(MapDialogRect(control.rect, units)));
+        if (control.style & kTabStop) {
+            if (previousTabStop) QWidget::setTabOrder(previousTabStop, widget);
+            else m_firstTabStop = widget;
+            previousTabStop = widget;
+        } else {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+        if (control.id != -1) m_items[control.id] = widget;
+    }
+}
+
+void QtDialogWindow::Open() {
+    if (m_dialog.OnInitDialog() && m_firstTabStop) m_firstTabStop->setFocus(Qt::TabFocusReason);
+}
+
+int QtDialogWindow::RunModal() {
+    Open();
+    return exec();
+}
+
+QWidget* QtDialogWindow::Item(int id) const {
+    const auto it = m_items.find(id);
+    return it == m_items.end() ? nullptr : it->second;
+}
+
+QtFrame* QtDialogWindow::Frame(int id) const { return dynamic_cast<QtFrame*>(Item(id)); }
+
+std::string QtDialogWindow::GetItemText(int id) {
+    if (auto* field = dynamic_cast<QLineEdit*>(Item(id))) return FromQString(field->text());
+    return {};
+}
+
+void QtDialogWindow::SetItemText(int id, std::string_view text) {
+    if (auto* field = dynamic_cast<QLineEdit*>(Item(id))) field->setText(ToQString(text));
+}
+
+int QtDialogWindow::GetCheck(int id) {
+    const auto* box = dynamic_cast<QCheckBox*>(Item(id));
+    return box && box->isChecked() ? 1 : 0;
+}
+
+void QtDialogWindow::SetCheck(int id, int state) {
+    if (auto* box = dynamic_cast<QCheckBox*>(Item(id))) box->setChecked(state != 0);
+}
+
+void QtDialogWindow::FocusAndSelectAll(int id) {
+    QWidget* widget = Item(id);
+    if (!widget) return;
+    widget->setFocus(Qt::OtherFocusReason);
+    if (auto* field = dynamic_cast<QLineEdit*>(widget)) field->selectAll();
+}
+
+void QtDialogWindow::SetBuddy(int spinId, int fieldId) {
+    QWidget* arrows = Item(spinId);
+    auto* field = dynamic_cast<QLineEdit*>(Item(fieldId));
+    if (!arrows || !field) return;
+    m_spins.at(spinId).SetBuddy(fieldId);
+    m_arrows.at(spinId)->WatchArrowKeys(field);
+    const QRect buddy = field->geometry();
+    const int spinWidth = arrows->width();
+    arrows->setGeometry(buddy.x() + buddy.width() - spinWidth, buddy.y(), spinWidth, buddy.height());
+    field->setGeometry(buddy.x(), buddy.y(), buddy.width() - spinWidth, buddy.height());
+}
+
+void QtDialogWindow::SetRange(int spinId, std::int32_t lower, std::int32_t upper) {
+    m_spins.at(spinId).SetRange(lower, upper);
+}
+
+DrawingSurface& QtDialogWindow::GetFrame(int id) { return *Frame(id); }
+
+void QtDialogWindow::SetIcon(IconHandle icon, bool) {
+    // Qt keeps one icon with all its sizes; the big and the small one are the same pictures.
+    setWindowIcon(IconFor(icon));
+}
+
+Size QtDialogWindow::GetIconSize() {
+    const int size = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
+    return {size, size};
+}
+
+void QtDialogWindow::EraseIconBackground() {
+    if (m_painter) m_painter->fillRect(rect(), palette().color(QPalette::Window));
+}
+
+void QtDialogWindow::DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) {
+    const Size size = GetIconSize();
+    if (m_painter) m_painter->drawPixmap(x, y, IconFor(icon).pixmap(size.width, size.height));
+}
+
+void QtDialogWindow::ShowQtMessageBox(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtDialogWindow::ShowMessageBox(std::string_view text) {
+    for (const auto& [id, arrows] : m_arrows) arrows->CancelRepeat();
+    const QString title = QCoreApplication::applicationName();
+    const QString message = ToQString(text);
+    if (m_painter) {
+        // A modal loop inside a paint event is not allowed; the box follows right after it.
+        QTimer::singleShot(0, this, [this, title, message] { m_messageBox(this, title, message); });
+        return;
+    }
+    m_messageBox(this, title, message);
+}
+
+void QtDialogWindow::paintEvent(QPaintEvent* event) {
+    // Qt repaints the dialog beneath a control that repaints itself (a button under the mouse,
+    // a field getting the focus). Only a paint of the dialog's own area is a paint of the dialog.
+    QRegion own = event->region();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) own -= child->geometry();
+    if (own.isEmpty()) return;
+    QPainter painter(this);
+    m_painter = &painter;
+    m_dialog.OnPaint();
+    m_painter = nullptr;
+}
+
+void QtDialogWindow::reject() { m_dialog.OnCommand(kIdCancel); }
+
+}  // namespace platform::qt

@@ -1,0 +1,76 @@
+// A dialog window on Qt widgets, built from a template, that delivers its events to a
+// platform::Dialog. Dialog units are mapped from the desktop's default font.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QPainter>
+#include <functional>
+#include <map>
+
+#include "platform/Dialog.h"
+#include "platform/UpDown.h"
+
+namespace platform::qt {
+
+class QtFrame;
+class QtSpinArrows;
+
+// The pictures of an icon resource, from the Qt resources under ":/icons/<resource>/".
+QIcon IconFor(IconHandle icon);
+
+class QtDialogWindow final : public QDialog, public DialogWindow {
+public:
+    // Shows a message box; tests replace it so that nothing waits for a person.
+    using MessageBoxFunction = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+
+    explicit QtDialogWindow(Dialog& dialog);
+    ~QtDialogWindow() override;
+
+    // Runs OnInitDialog and puts the focus on the first tab stop; does not show the window.
+    void Open();
+    // Open, then run modally until EndDialog.
+    int RunModal();
+
+    // The widget of a control id, or null.
+    QWidget* Item(int id) const;
+    QtFrame* Frame(int id) const;
+    void SetMessageBox(MessageBoxFunction function) { m_messageBox = std::move(function); }
+    static void ShowQtMessageBox(QWidget* parent, const QString& title, const QString& text);
+
+    // DialogWindow
+    std::string GetItemText(int id) override;
+    void SetItemText(int id, std::string_view text) override;
+    int GetCheck(int id) override;
+    void SetCheck(int id, int state) override;
+    void FocusAndSelectAll(int id) override;
+    void SetBuddy(int spinId, int fieldId) override;
+    void SetRange(int spinId, std::int32_t lower, std::int32_t upper) override;
+    DrawingSurface& GetFrame(int id) override;
+    void SetIcon(IconHandle icon, bool big) override;
+    bool IsIconic() override { return isMinimized(); }
+    Size GetIconSize() override;
+    Rect GetClientRect() override { return {0, 0, width(), height()}; }
+    void DefaultPaint() override {}
+    void EraseIconBackground() override;
+    void DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) override;
+    void ShowMessageBox(std::string_view text) override;
+    void EndDialog(int result) override { done(result); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void reject() override;
+
+private:
+    void Build(const DialogTemplate& dialogTemplate);
+
+    Dialog& m_dialog;
+    std::map<int, QWidget*> m_items;
+    std::map<int, UpDown> m_spins;
+    std::map<int, QtSpinArrows*> m_arrows;
+    QWidget* m_firstTabStop = nullptr;
+    QPainter* m_painter = nullptr;  // set while the dialog paints
+    MessageBoxFunction m_messageBox = ShowQtMessageBox;
+};
+
+}  // namespace platform::qt

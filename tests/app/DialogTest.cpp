@@ -1,0 +1,357 @@
+// The dialog's logic on the in-memory window: start state, spin steps, field reads, the gray
+// box, codes without a method, the minimised paint, and how messages meet repaints.
+#include "app/QuenbyDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/MemoryDialogWindow.h"
+#include "resources/QuenbyDialog.h"
+#include "tests/app/DialogTestSupport.h"
+
+namespace {
+
+using namespace resources;
+using dialog_testing::ExpectedInner;
+using dialog_testing::InnerArea;
+using Log = std::vector<std::string>;
+
+constexpr char kNotAnInteger[] = "Enter an integer.";
+constexpr char kOutOfRange[] = "Enter an integer between 1 and 256.";
+constexpr char kCannotOpen[] = "Unable to open file: ./bitmap.bmp";
+
+// Pieces of the window's log, so each case reads as the steps it expects.
+Log Join(std::initializer_list<Log> parts) {
+    Log all;
+    for (const Log& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+Log Read() { return {"get 1026", "get 1027", "get 1025", "get 1031"}; }
+Log Write(const char* fs, const char* bayer, const char* sierra, const char* gray) {
+    return {std::string("set 1026 ") + fs, std::string("set 1027 ") + bayer, std::string("set 1025 ") + sierra,
+            std::string("set 1031 ") + gray};
+}
+// A read that stops at a range check: all three fields were read, the focus goes to the last.
+Log ReadOutOfRange(bool shown) {
+    Log log{"get 1026", "get 1027", "get 1025"};
+    if (shown) log.push_back(std::string("message ") + kOutOfRange);
+    log.push_back("focus 1025");
+    return log;
+}
+// A read that stops at a field without a number.
+Log ReadNotANumber(int field, bool shown) {
+    Log log;
+    for (const int id : {kFsField, kBayerField, kSierraField}) {
+        log.push_back("get " + std::to_string(id));
+        if (id == field) break;
+    }
+    if (shown) log.push_back(std::string("message ") + kNotAnInteger);
+    log.push_back("focus " + std::to_string(field));
+    return log;
+}
+Log SpinTakes(int field) { return {"get " + std::to_string(field)}; }
+Log SpinWrites(int field, const char* text) { return {"set " + std::to_string(field) + " " + text}; }
+
+class DialogTest : public ::testing::Test {
+protected:
+    DialogTest() : folder(dialog_testing::TestPicture()) {}
+
+    // Opens the dialog and lets the first paint show code 101.
+    void Start() {
+        window.Open(dlg);
+        window.Paint();
+    }
+
+    platform::Size FrameSize() { return {window.Frame(kRightFrame).GetClientRect().width, window.Frame(kRightFrame).GetClientRect().height}; }
+    std::vector<platform::Pixel> Shown(int frame) { return window.Frame(frame).Pixels(InnerArea(FrameSize())); }
+    std::vector<platform::Pixel> Expected(int code, bool gray = false, pipeline::LevelCounts levels = {}) {
+        return ExpectedInner(FrameSize(), pipeline::ProcessSettings{code, gray, levels});
+    }
+
+    dialog_testing::PictureFolder folder;
+    CQuenbyDlg dlg{platform::IconHandle{kMainIcon}};
+    platform::MemoryDialogWindow window{QuenbyDialogTemplate()};
+};
+
+TEST_F(DialogTest, StartsWithCountsOfOneAndShowsCode101) {
+    Start();
+    EXPECT_EQ(window.Log(), Join({Write("1", "1", "1", "0"), {"big icon 128", "small icon 128", "default paint"}, Read()}));
+    EXPECT_EQ(window.Focus(), 1013);  // "Quenby FS", the first tab stop
+    EXPECT_EQ(dlg.m_nMethod, 101);
+    EXPECT_EQ(dlg.m_bGrayscale, 0);
+    EXPECT_EQ(Shown(kRightFrame), Expected(101));
+    EXPECT_EQ(Shown(kLeftFrame), ExpectedInner(FrameSize(), std::nullopt));
+    EXPECT_TRUE(window.Messages().empty());
+}
+
+struct SpinCase {
+    const char* name;
+    std::map<int, std::string> typed;  // field texts the user leaves before the click
+    int spin;
+    int change;
+    Log log;                                // what the click does to the controls, in order
+    std::map<int, std::string> textsAfter;  // fields checked afterwards
+    int code;                               // the code displayed
+    pipeline::LevelCounts displayed;        // the counts its method received
+};
+
+std::string SpinCaseName(const ::testing::TestParamInfo<SpinCase>& info) { return info.param.name; }
+void PrintTo(const SpinCase& c, std::ostream* os) { *os << c.name; }
+
+class SpinStepTest : public DialogTest, public ::testing::WithParamInterface<SpinCase> {};
+
+TEST_P(SpinStepTest, ReadsThreeTimesWritesOnceOrTwiceAndDisplaysItsRow) {
+    const SpinCase& c = GetParam();
+    Start();
+    for (const auto& [field, text] : c.typed) window.Type(field, text);
+    window.ClearLog();
+
+    window.StepSpin(c.spin, c.change);
+
+    EXPECT_EQ(window.Log(), c.log);
+    for (const auto& [field, text] : c.textsAfter) EXPECT_EQ(window.Text(field), text) << field;
+    EXPECT_EQ(dlg.m_nMethod, c.code);
+    EXPECT_EQ(Shown(kRightFrame), Expected(c.code, false, c.displayed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpinStepTest,
+    ::testing::Values(
+        SpinCase{"SierraFiveUp", {{kSierraField, "5"}}, kSierraSpin, +1,
+                 Join({SpinTakes(kSierraField), Read(), Write("1", "1", "6", "0"), Read(), Read(),
+                       SpinWrites(kSierraField, "6")}),
+                 {{kSierraField, "6"}}, 300, {1, 1, 6}},
+        // The display uses 255; the spin's own step then moves from 255 to 256.
+        SpinCase{"BayerAt255Up", {{kBayerField, "255"}}, kBayerSpin, +1,
+                 Join({SpinTakes(kBayerField), Read(), Write("1", "255", "1", "0"), Read(), Read(),
+                       SpinWrites(kBayerField, "256")}),
+                 {{kBayerField, "256"}}, 100, {255, 1, 1}},
+        // The handler cuts 257 to 255; the spin is at its bound and writes nothing.
+        SpinCase{"BayerTyped256Up", {{kBayerField, "256"}}, kBayerSpin, +1,
+                 Join({SpinTakes(kBayerField), Read(), Write("1", "255", "1", "0"), Read(), Read()}),
+                 {{kBayerField, "255"}}, 100, {255, 1, 1}},
+        SpinCase{"FsAtOneDown", {}, kFsSpin, -1,
+                 Join({SpinTakes(kFsField), Read(), Write("1", "1", "1", "0"), Read(), Read()}),
+                 {{kFsField, "1"}}, 200, {1, 1, 1}},
+        // Three failed reads (three focus moves), one box: each message once per user action.
+        SpinCase{"FsHolds300WhileSierraSteps", {{kFsField, "300"}}, kSierraSpin, +1,
+                 Join({SpinTakes(kSierraField), ReadOutOfRange(true), Write("300", "1", "2", "0"),
+                       ReadOutOfRange(false), ReadOutOfRange(false), SpinWrites(kSierraField, "2")}),
+                 {{kFsField, "300"}, {kSierraField, "2"}}, 300, {1, 255, 2}},
+        SpinCase{"OtherRowsTextIsWrittenBackAsItsNumber", {{kBayerField, "12abc"}}, kFsSpin, +1,
+                 Join({SpinTakes(kFsField), Read(), Write("2", "12", "1", "0"), Read(), Read(),
+                       SpinWrites(kFsField, "2")}),
+                 {{kBayerField, "12"}, {kFsField, "2"}}, 200, {12, 2, 1}},
+        SpinCase{"OtherRowWithoutANumberIsReplaced", {{kBayerField, "abc"}}, kSierraSpin, +1,
+                 Join({SpinTakes(kSierraField), ReadNotANumber(kBayerField, true), Write("1", "1", "2", "0"), Read(),
+                       Read(), SpinWrites(kSierraField, "2")}),
+                 {{kBayerField, "1"}, {kSierraField, "2"}}, 300, {1, 1, 2}}),
+    SpinCaseName);
+
+TEST_F(DialogTest, TheSpinsOwnStepIsWhatTheNextReadTakes) {
+    Start();
+    window.Type(kBayerField, "255");
+    window.StepSpin(kBayerSpin, +1);
+    EXPECT_EQ(dlg.m_nBayerLevels, 255);
+    window.Paint();
+    EXPECT_EQ(dlg.m_nBayerLevels, 256);
+    EXPECT_EQ(dlg.m_nMethod, 100);
+}
+
+struct ReadCase {
+    const char* name;
+    int field;
+    const char* text;
+    std::int32_t member;  // the field's member after the read
+    const char* message;  // null: the read passes
+    int focus;            // where a failure puts the focus
+};
+
+std::string ReadCaseName(const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldReadTest : public DialogTest, public ::testing::WithParamInterface<ReadCase> {
+protected:
+    std::int32_t Member(int field) {
+        return field == kFsField ? dlg.m_nFsLevels : field == kBayerField ? dlg.m_nBayerLevels : dlg.m_nSierraLevels;
+    }
+};
+
+TEST_P(FieldReadTest, ReadBeforeTheButtonsDisplay) {
+    const ReadCase& c = GetParam();
+    Start();
+    window.Click(kGrayscaleBox);
+    ASSERT_EQ(dlg.m_bGrayscale, 1);
+    window.Tick(kGrayscaleBox, 0);  // only a read that gets as far as the box sees this
+    window.Type(c.field, c.text);
+
+    window.Click(1005);  // "Quenby 2x2"
+
+    EXPECT_EQ(Member(c.field), c.member);
+    EXPECT_EQ(dlg.m_nMethod, 2);
+    if (c.message) {
+        EXPECT_EQ(window.Messages(), Log{c.message});
+        EXPECT_EQ(window.Focus(), c.focus);
+        EXPECT_TRUE(window.WholeTextSelected());
+        EXPECT_EQ(dlg.m_bGrayscale, 1) << "the check box is read after the fields";
+    } else {
+        EXPECT_TRUE(window.Messages().empty());
+        EXPECT_EQ(dlg.m_bGrayscale, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldReadTest,
+    ::testing::Values(ReadCase{"TrailingLettersIgnored", kFsField, "12abc", 12, nullptr, 0},
+                      ReadCase{"LeadingBlankSkipped", kFsField, " 7", 7, nullptr, 0},
+                      ReadCase{"PlusSign", kFsField, "+5", 5, nullptr, 0},
+                      ReadCase{"UpperBoundAccepted", kSierraField, "256", 256, nullptr, 0},
+                      ReadCase{"Letters", kFsField, "abc", 1, kNotAnInteger, kFsField},
+                      ReadCase{"Empty", kFsField, "", 1, kNotAnInteger, kFsField},
+                      ReadCase{"LettersInTheLastField", kSierraField, "x1", 1, kNotAnInteger, kSierraField},
+                      // Stored before the check fails; the focus goes to the field read last.
+                      ReadCase{"Negative", kFsField, "-5", -5, kOutOfRange, kSierraField},
+                      ReadCase{"Zero", kBayerField, "0", 0, kOutOfRange, kSierraField},
+                      ReadCase{"AboveTheBound", kBayerField, "300", 300, kOutOfRange, kSierraField},
+                      ReadCase{"BeyondThirtyTwoBits", kFsField, "99999999999", 2147483647, kOutOfRange,
+                               kSierraField}),
+    ReadCaseName);
+
+TEST_F(DialogTest, RangeMessageComesBeforeTheDisplayAndTheMethodGetsACutCount) {
+    Start();
+    const std::vector<platform::Pixel> before = Shown(kRightFrame);
+    std::optional<bool> frameUnchangedAtMessage;
+    window.whileMessageBoxOpen = [&](std::string_view) { frameUnchangedAtMessage = Shown(kRightFrame) == before; };
+    window.Type(kBayerField, "300");
+    window.Click(1005);
+    EXPECT_EQ(frameUnchangedAtMessage, true);
+    EXPECT_EQ(dlg.m_nBayerLevels, 300);
+    EXPECT_EQ(Shown(kRightFrame), Expected(2));
+
+    // A later display of code 100 with the member still at 300 runs the method with 255.
+    dlg.RunMethod(100);
+    EXPECT_EQ(dlg.m_nBayerLevels, 300);
+    EXPECT_EQ(Shown(kRightFrame), Expected(100, false, {255, 1, 1}));
+}
+
+TEST_F(DialogTest, GrayBoxTogglesThePassOnTheLastCode) {
+    Start();
+    window.Click(1005);
+    const struct {
+        int code;  // shown before the clicks
+    } codes[] = {{2}, {5}};
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.code);
+        dlg.RunMethod(c.code);
+        for (const bool gray : {true, false}) {
+            window.Click(kGrayscaleBox);
+            EXPECT_EQ(dlg.m_bGrayscale, gray ? 1 : 0);
+            EXPECT_EQ(dlg.m_nMethod, c.code);
+            EXPECT_EQ(Shown(kRightFrame), Expected(c.code, gray));
+            EXPECT_EQ(Shown(kLeftFrame), ExpectedInner(FrameSize(), std::nullopt)) << "the left frame stays in colour";
+        }
+    }
+}
+
+TEST_F(DialogTest, CodesWithoutAMethodShowThePictureAsLoaded) {
+    Start();
+    for (const int code : {0, 1, 5, 299, 301, -16}) {
+        SCOPED_TRACE(code);
+        dlg.RunMethod(code);
+        EXPECT_EQ(dlg.m_nMethod, code);
+        EXPECT_EQ(Shown(kRightFrame), Shown(kLeftFrame));
+    }
+}
+
+struct IconicCase {
+    const char* name;
+    platform::Size client;
+    platform::Size icon;
+    std::int32_t x, y;
+};
+
+TEST_F(DialogTest, MinimisedPaintCentresTheIconWithTruncatingDivision) {
+    Start();
+    const IconicCase cases[] = {
+        {"EmptyClient", {0, 0}, {32, 32}, -15, -15},  // (0 - 32 + 1) / 2 is -15, not -16
+        {"TruncatesTowardZero", {33, 30}, {32, 32}, 1, 0},  // -1 / 2 is 0
+        {"Wide", {100, 50}, {32, 16}, 34, 17},
+        {"SmallIcon", {0, 1}, {16, 16}, -7, -7},
+    };
+    window.SetIconic(true);
+    for (const IconicCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.SetClientSize(c.client);
+        window.SetIconSize(c.icon);
+        window.ClearLog();
+        window.Paint();
+        const Log expected = Join({{"erase icon background",
+                                    "icon 128 at " + std::to_string(c.x) + ", " + std::to_string(c.y)},
+                                   Read()});
+        EXPECT_EQ(window.Log(), expected);
+    }
+}
+
+TEST_F(DialogTest, MissingPictureIsReportedOncePerUserActionAndBothFramesAreCleared) {
+    folder.Remove();
+    Start();
+    window.Paint();
+    window.Paint();
+    EXPECT_EQ(window.Messages(), Log{kCannotOpen});
+    window.Click(1005);
+    EXPECT_EQ(window.Messages(), (Log{kCannotOpen, kCannotOpen}));
+    const std::vector<platform::Pixel> cleared(Shown(kLeftFrame).size(), platform::MemorySurface::kBackground);
+    EXPECT_EQ(Shown(kLeftFrame), cleared);
+    EXPECT_EQ(Shown(kRightFrame), cleared);
+    EXPECT_EQ(window.Frame(kRightFrame).Note(), "");
+}
+
+TEST_F(DialogTest, RepaintWhileAMessageBoxIsOpenRedrawsWhatTheFramesHold) {
+    Start();
+    const std::vector<platform::Pixel> before = Shown(kRightFrame);
+    std::optional<bool> unchanged;
+    window.whileMessageBoxOpen = [&](std::string_view) {
+        // A display now would show this other picture.
+        folder.Replace(testing_support::Uniform(5, 5, {0, 0, 255}));
+        window.Paint();
+        unchanged = Shown(kRightFrame) == before;
+        folder.Replace(dialog_testing::TestPicture());
+    };
+    window.Type(kFsField, "abc");
+    window.Click(1005);
+    EXPECT_EQ(unchanged, true);
+    EXPECT_EQ(Shown(kRightFrame), Expected(2));
+    EXPECT_EQ(window.Messages(), Log{kNotAnInteger});
+}
+
+TEST_F(DialogTest, RepaintsRepeatNoMessageButTheNextActionShowsItAgain) {
+    Start();
+    window.Type(kFsField, "abc");
+    window.Click(1005);
+    window.Paint();
+    window.Paint();
+    EXPECT_EQ(window.Messages(), Log{kNotAnInteger});
+    EXPECT_EQ(window.Focus(), kFsField) << "repaints still read the fields";
+    window.Click(1002);
+    EXPECT_EQ(window.Messages(), (Log{kNotAnInteger, kNotAnInteger}));
+}
+
+TEST_F(DialogTest, ExitAndEscapeEndTheDialogEnterShowsTheDefaultButtonsCode) {
+    Start();
+    window.Type(kFsField, "abc");
+    window.Click(1005);  // the failed read moves the focus into the field
+    ASSERT_EQ(window.Focus(), kFsField);
+    window.Type(kFsField, "40");
+    window.PressEnter();
+    EXPECT_EQ(dlg.m_nMethod, 16);
+    EXPECT_EQ(dlg.m_nFsLevels, 40);
+    EXPECT_FALSE(window.EndResult());
+    window.PressEscape();
+    EXPECT_EQ(window.EndResult(), platform::kIdCancel);
+}
+
+}  // namespace

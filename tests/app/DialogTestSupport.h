@@ -1,0 +1,43 @@
+// Helpers for the dialog tests: a scratch folder to run in, and the frame a display should leave.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "pipeline/ProcessPicture.h"
+#include "platform/MemorySurface.h"
+#include "tests/support/TestPictures.h"
+
+namespace dialog_testing {
+
+// Makes a fresh folder the current directory for its life, with the picture as ./bitmap.bmp.
+class PictureFolder {
+public:
+    explicit PictureFolder(const testing_support::WorkImage& picture);
+    ~PictureFolder();
+    PictureFolder(const PictureFolder&) = delete;
+    PictureFolder& operator=(const PictureFolder&) = delete;
+
+    void Replace(const testing_support::WorkImage& picture) const;
+    void Remove() const;
+    void WriteBytes(const std::vector<std::uint8_t>& bytes) const;
+
+private:
+    std::filesystem::path m_previous;
+    std::filesystem::path m_folder;
+};
+
+// 37 x 23: odd, asymmetric, three different channels; stretched to a frame it is enlarged by
+// different factors in x and y.
+testing_support::WorkImage TestPicture();
+
+// The inner area of a frame of that size: 2 pixels in from every side.
+platform::Rect InnerArea(platform::Size frame);
+
+// The inner pixels a frame of that size shows for ./bitmap.bmp: as loaded, or processed with
+// settings, stretched to the inner area.
+std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
+                                           const std::optional<pipeline::ProcessSettings>& settings);
+
+}  // namespace dialog_testing

@@ -1,0 +1,118 @@
+// One display on its own: what failed loads leave in the frames and which counts a method gets.
+#include "pipeline/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/MemorySurface.h"
+#include "platform/MessageBox.h"
+#include "tests/app/DialogTestSupport.h"
+#include "tests/support/BmpBuilder.h"
+
+namespace {
+
+using dialog_testing::InnerArea;
+using platform::MemorySurface;
+
+constexpr platform::Size kFrame{61, 45};
+
+struct BadFileCase {
+    const char* name;
+    std::optional<std::vector<std::uint8_t>> bytes;  // none: no file at all
+    std::vector<std::string> messages;
+    std::string note;  // written into the right frame
+};
+
+std::vector<std::uint8_t> EightBitBmp() {
+    testing_support::BmpSpec spec;
+    spec.width = 3;
+    spec.height = 2;
+    spec.bitCount = 8;
+    spec.colourEntries = 256;
+    return testing_support::BuildBmp(spec);
+}
+
+std::vector<std::uint8_t> ShortRows() {
+    std::vector<std::uint8_t> bytes = testing_support::BuildBmp(dialog_testing::TestPicture());
+    bytes.resize(bytes.size() - 10);
+    return bytes;
+}
+
+TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy) {
+    const BadFileCase cases[] = {
+        {"Missing", std::nullopt, {"Unable to open file: ./bitmap.bmp"}, ""},
+        {"Text", std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}, {},
+         "./bitmap.bmp: not a BMP file (5 bytes, the file header alone takes 14)"},
+        {"EightBit", EightBitBmp(), {}, "./bitmap.bmp: not a 24-bit BMP (8 bits per pixel)"},
+        {"ShortRows", ShortRows(), {}, "./bitmap.bmp: pixel rows are short"},
+    };
+    for (const BadFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
+        MemorySurface left(kFrame), right(kFrame);
+        pipeline::ShowDisplay(left, right, {});  // something to clear
+
+        if (c.bytes) folder.WriteBytes(*c.bytes);
+        else folder.Remove();
+        std::vector<std::string> messages;
+        platform::ScopedMessageHandler record([&](std::string_view text) { messages.emplace_back(text); });
+        pipeline::ShowDisplay(left, right, {});
+
+        EXPECT_EQ(messages, c.messages);
+        const std::vector<platform::Pixel> cleared(InnerArea(kFrame).width * InnerArea(kFrame).height,
+                                                   MemorySurface::kBackground);
+        EXPECT_EQ(left.Pixels(InnerArea(kFrame)), cleared);
+        EXPECT_EQ(right.Pixels(InnerArea(kFrame)), cleared);
+        EXPECT_EQ(right.At(0, 0), MemorySurface::kUnpainted) << "the margin is the frame's own";
+        EXPECT_EQ(right.Note().substr(0, c.note.size()), c.note);
+        EXPECT_EQ(right.Note().empty(), c.note.empty());
+    }
+}
+
+TEST(DisplayTest, BothFramesShowTheWholePictureStretchedToTheInnerArea) {
+    dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
+    MemorySurface left(kFrame), right(kFrame);
+    pipeline::ShowDisplay(left, right, {.code = 5, .grayscale = 0, .levels = {}});
+    EXPECT_EQ(left.Pixels(InnerArea(kFrame)), dialog_testing::ExpectedInner(kFrame, std::nullopt));
+    EXPECT_EQ(right.Pixels(InnerArea(kFrame)), left.Pixels(InnerArea(kFrame)));
+    EXPECT_EQ(left.At(1, 1), MemorySurface::kUnpainted);
+    EXPECT_EQ(left.At(kFrame.width - 2, kFrame.height - 2), MemorySurface::kUnpainted);
+}
+
+TEST(DisplayTest, APictureWithoutPixelsLeavesTheFramesCleared) {
+    dialog_testing::PictureFolder folder(testing_support::Uniform(0, 3, {}));
+    MemorySurface left(kFrame), right(kFrame);
+    pipeline::ShowDisplay(left, right, {});
+    EXPECT_EQ(left.At(2, 2), MemorySurface::kBackground);
+    EXPECT_EQ(right.At(kFrame.width - 3, kFrame.height - 3), MemorySurface::kBackground);
+    EXPECT_EQ(right.Note(), "");
+}
+
+TEST(DisplayTest, CountsOutsideTheAcceptedRangeAreCutForTheMethod) {
+    const struct {
+        const char* name;
+        std::int32_t given, cut;
+    } cases[] = {
+        {"Smallest", std::numeric_limits<std::int32_t>::min(), 1}, {"Negative", -5, 1}, {"Zero", 0, 1},
+        {"One", 1, 1},       {"UpperBound", 256, 256},         {"JustAbove", 257, 255},
+        {"Largest", std::numeric_limits<std::int32_t>::max(), 255},
+    };
+    dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pipeline::CutLevelCount(c.given), c.cut);
+        for (const int code : {100, 200, 300}) {
+            MemorySurface left(kFrame), right(kFrame);
+            pipeline::ShowDisplay(left, right, {code, 0, {c.given, c.given, c.given}});
+            EXPECT_EQ(right.Pixels(InnerArea(kFrame)),
+                      dialog_testing::ExpectedInner(kFrame, pipeline::ProcessSettings{code, false, {c.cut, c.cut, c.cut}}))
+                << code;
+        }
+    }
+}
+
+}  // namespace
