@@ -7,13 +7,13 @@ import sys
 import tempfile
 import time
 
-from PIL import Image
-
 SIZE = 4096
 
 
 def draw_picture(path):
-    """A photo-like picture: smooth ramps per channel with a little deterministic noise."""
+    """A photo-like picture: smooth ramps per channel with a little noise."""
+    from PIL import Image
+
     noise = Image.effect_noise((SIZE, SIZE), 12).convert("L")
     ramp_x = Image.linear_gradient("L").rotate(90).resize((SIZE, SIZE))
     ramp_y = Image.linear_gradient("L").resize((SIZE, SIZE))
@@ -22,17 +22,21 @@ def draw_picture(path):
     picture.save(path, "BMP")
 
 
-def run(argv, shell=False):
-    """Wall time in seconds and peak resident memory in bytes of one whole process."""
+def run(argv, shell, report):
+    """Wall time in seconds and peak resident memory in bytes of one whole process.
+
+    The peak comes from GNU time, a small process: Linux carries a process's peak across exec, so
+    a child forked straight from this script would report this script's own size."""
+    if shell:
+        argv = ["/bin/sh", "-c", argv]
     start = time.perf_counter()
-    proc = subprocess.Popen(argv, shell=shell, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
+    proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, *argv],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    err = proc.stderr.read().decode(errors="replace")
     if proc.returncode != 0:
-        raise SystemExit(f"command failed ({proc.returncode}): {argv}\n{err}")
-    return elapsed, usage.ru_maxrss * 1024
+        raise SystemExit(f"command failed ({proc.returncode}): {argv}\n{proc.stderr.decode(errors='replace')}")
+    with open(report) as f:
+        return elapsed, int(f.read().split()[-1]) * 1024
 
 
 PILLOW_MONO = "from PIL import Image; import sys; Image.open(sys.argv[1]).convert('1').save(sys.argv[2])"
@@ -50,8 +54,10 @@ def main():
     try:
         src = os.path.join(work, "in.bmp")
         out = os.path.join(work, "out.bmp")
-        draw_picture(src)
+        # Drawn in a child, so that this script stays small (see run).
+        subprocess.run(["/usr/bin/python3", __file__, "--draw", src], check=True)
         py = "/usr/bin/python3"
+        to_bmp = "pnmtobmp" if shutil.which("pnmtobmp") else "ppmtobmp"
         gm_rgb = ["-ordered-dither", "Red", "4x4", "-ordered-dither", "Green", "4x4", "-ordered-dither", "Blue", "4x4"]
         peers = {
             "gm 2x2": ["gm", "convert", src, "-ordered-dither", "All", "2x2", out],
@@ -59,7 +65,8 @@ def main():
             "pillow convert('1')": [py, "-c", PILLOW_MONO, src, out],
             "pillow 64-cube fs": [py, "-c", PILLOW_CUBE, src, out],
             "imagemagick fs mono": ["convert", src, "-colorspace", "gray", "-dither", "FloydSteinberg", "-monochrome", out],
-            "netpbm floyd": f"bmptopnm {src} | ppmtopgm | pamditherbw -floyd | pnmtobmp > {out}",
+            # Older Netpbm releases, Debian 12's among them, name the writer ppmtobmp.
+            "netpbm floyd": f"bmptopnm {src} | ppmtopgm | pamditherbw -floyd | {to_bmp} > {out}",
         }
 
         def quenby(code, levels=None):
@@ -89,7 +96,7 @@ def main():
         memory = {key: 0 for key in commands}
         for _ in range(runs):  # alternate: every command once per round
             for key, (argv, shell) in commands.items():
-                elapsed, rss = run(argv, shell)
+                elapsed, rss = run(argv, shell, os.path.join(work, "time.txt"))
                 times[key].append(elapsed)
                 memory[key] = max(memory[key], rss)
 
@@ -118,4 +125,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if sys.argv[1] == "--draw":
+        draw_picture(sys.argv[2])
+    else:
+        main()
