@@ -72,7 +72,8 @@ void CQuenbyDlg::DoDataExchange(platform::DataExchange& dx) {
     platform::DDX_Text(dx, kSierraField, m_nSierraLevels);
     platform::DDV_MinMaxInt(dx, m_nFsLevels, pipeline::kMinLevelCount, pipeline::kMaxLevelCount);
     platform::DDV_MinMaxInt(dx, m_nBayerLevels, pipeline::kMinLevelCount, pipeline::kMaxLevelCount);
-    platform::DDV_MinMaxInt(dx, m_nSierraLevels, pipeline::kMinLevelCount, pipeline::kMaxLevelCount);
+    platform::DDV_MinMaxInt(dx, m_nSierraLevels, pipeline::kMinLevelCount,
+                            pipeline::kMaxLevelCount);
     platform::DDX_Check(dx, kGrayscaleBox, m_bGrayscale);
 }
 
@@ -120,10 +121,14 @@ void CQuenbyDlg::OnCommand(int id) {
 void CQuenbyDlg::OnDeltapos(const platform::UpDownNotification& notification, int* pResult) {
     UserAction action(*this);
     switch (notification.spinId) {
-        case kFsSpin: return OnDeltaposFsSpin(notification, pResult);
-        case kBayerSpin: return OnDeltaposBayerSpin(notification, pResult);
-        case kSierraSpin: return OnDeltaposSierraSpin(notification, pResult);
-        default: return platform::Dialog::OnDeltapos(notification, pResult);
+        case kFsSpin:
+            return OnDeltaposFsSpin(notification, pResult);
+        case kBayerSpin:
+            return OnDeltaposBayerSpin(notification, pResult);
+        case kSierraSpin:
+            return OnDeltaposSierraSpin(notification, pResult);
+        default:
+            return platform::Dialog::OnDeltapos(notification, pResult);
     }
 }
 
@@ -143,8 +148,8 @@ void CQuenbyDlg::OnGrayscaleClicked() {
 void CQuenbyDlg::StepLevels(std::int32_t& levels, std::int32_t change) {
     UpdateData(true);
     // In 64 bits: a typed count may sit at the edge of the 32-bit range.
-    levels = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::int64_t{levels} + change, pipeline::kMinLevelCount, kMaxSteppedLevelCount));
+    levels = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{levels} + change, pipeline::kMinLevelCount, kMaxSteppedLevelCount));
     UpdateData(false);
 }
 
@@ -154,13 +159,15 @@ void CQuenbyDlg::OnDeltaposFsSpin(const platform::UpDownNotification& notificati
     *pResult = 0;
 }
 
-void CQuenbyDlg::OnDeltaposBayerSpin(const platform::UpDownNotification& notification, int* pResult) {
+void CQuenbyDlg::OnDeltaposBayerSpin(const platform::UpDownNotification& notification,
+                                     int* pResult) {
     StepLevels(m_nBayerLevels, notification.iDelta);
     ApplyBayerLevels();
     *pResult = 0;
 }
 
-void CQuenbyDlg::OnDeltaposSierraSpin(const platform::UpDownNotification& notification, int* pResult) {
+void CQuenbyDlg::OnDeltaposSierraSpin(const platform::UpDownNotification& notification,
+                                      int* pResult) {
     StepLevels(m_nSierraLevels, notification.iDelta);
     ApplySierraLevels();
     *pResult = 0;
@@ -175,6 +182,12 @@ void CQuenbyDlg::Recheck(std::int32_t& levels, int code) {
     RunMethod(code);
 }
 
-void CQuenbyDlg::ApplyFsLevels() { Recheck(m_nFsLevels, 200); }
-void CQuenbyDlg::ApplyBayerLevels() { Recheck(m_nBayerLevels, 100); }
-void CQuenbyDlg::ApplySierraLevels() { Recheck(m_nSierraLevels, 300); }
+void CQuenbyDlg::ApplyFsLevels() {
+    Recheck(m_nFsLevels, 200);
+}
+void CQuenbyDlg::ApplyBayerLevels() {
+    Recheck(m_nBayerLevels, 100);
+}
+void CQuenbyDlg::ApplySierraLevels() {
+    Recheck(m_nSierraLevels, 300);
+}

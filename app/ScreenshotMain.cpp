@@ -27,8 +27,13 @@ int main(int argc, char** argv) {
     QTimer::singleShot(1500, &window, [&] {
         QPixmap shot = window.screen()->grabWindow(window.winId());
         if (shot.isNull()) shot = window.grab();
-        if (shot.save(QString::fromLocal8Bit(argv[1]))) status = 0;
-        else std::fprintf(stderr, "quenby-screenshot: cannot write %s\n", argv[1]);
+        const QRect at = window.frameGeometry(), screen = window.screen()->geometry();
+        std::fprintf(stderr, "window at %d, %d, %d x %d on a %d x %d screen\n", at.x(), at.y(),
+                     at.width(), at.height(), screen.width(), screen.height());
+        if (shot.save(QString::fromLocal8Bit(argv[1])))
+            status = 0;
+        else
+            std::fprintf(stderr, "quenby-screenshot: cannot write %s\n", argv[1]);
         qt.quit();
     });
     qt.exec();

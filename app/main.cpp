@@ -16,12 +16,15 @@ bool IsSet(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Qt would abort with a long plugin message; say plainly what is missing and what works instead.
+    // Qt would abort with a long plugin message; say plainly what is missing and what works
+    // instead.
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
-        std::fputs("quenby: no display to open the dialog on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-                   "quenby-render runs the same methods without one, for example:\n"
-                   "  quenby-render --method 101 bitmap.bmp bitmap-101.bmp\n",
-                   stderr);
+        std::fputs(
+            "quenby: no display to open the dialog on (neither DISPLAY nor WAYLAND_DISPLAY is "
+            "set).\n"
+            "quenby-render runs the same methods without one, for example:\n"
+            "  quenby-render --method 101 bitmap.bmp bitmap-101.bmp\n",
+            stderr);
         return 1;
     }
     QApplication qt(argc, argv);

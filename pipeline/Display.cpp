@@ -39,7 +39,8 @@ platform::BottomUpPicture Rows(const image::CMyDIB& picture) {
 }
 
 // The whole picture stretched to the inner area; a picture without pixels leaves it cleared.
-void DrawWhole(platform::DrawingSurface& surface, const platform::Rect& inner, const image::CMyDIB& picture) {
+void DrawWhole(platform::DrawingSurface& surface, const platform::Rect& inner,
+               const image::CMyDIB& picture) {
     if (picture.GetWidth() == 0 || picture.GetHeight() == 0) return surface.FillBackground(inner);
     surface.StretchPicture(inner, {0, 0, picture.GetWidth(), picture.GetHeight()}, Rows(picture));
 }
@@ -52,8 +53,8 @@ std::int32_t CutLevelCount(std::int32_t count) {
     return count;
 }
 
-void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right, const DisplayRequest& request,
-                 const std::string& path) {
+void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
+                 const DisplayRequest& request, const std::string& path) {
     image::CMyDIB unprocessed;
     image::CMyDIB processed;
     {
@@ -69,7 +70,8 @@ void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right
         left.FillBackground(inner);
         right.FillBackground(inner);
         // An unopenable file has had its message box already.
-        if (error.kind != image::LoadFailure::kCannotOpen) right.DrawNote(inner, path + ": " + error.message);
+        if (error.kind != image::LoadFailure::kCannotOpen)
+            right.DrawNote(inner, path + ": " + error.message);
         return;
     }
 

@@ -33,7 +33,7 @@ std::int32_t CutLevelCount(std::int32_t count);
 // area of right. An unopenable file is reported once, not once per load. After a failed load
 // nothing is drawn, converted or processed: both inner areas are cleared, and when the file
 // opened but is no picture the methods can read, the reason is written into the right frame.
-void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right, const DisplayRequest& request,
-                 const std::string& path = kPicturePath);
+void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
+                 const DisplayRequest& request, const std::string& path = kPicturePath);
 
 }  // namespace pipeline

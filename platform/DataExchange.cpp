@@ -13,8 +13,12 @@ namespace {
 
 constexpr std::size_t kScannedCharacters = 63;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -53,10 +57,12 @@ void DDX_Text(DataExchange& dx, int id, std::int32_t& value) {
     value = *scanned;
 }
 
-void DDV_MinMaxInt(DataExchange& dx, std::int32_t value, std::int32_t minimum, std::int32_t maximum) {
+void DDV_MinMaxInt(DataExchange& dx, std::int32_t value, std::int32_t minimum,
+                   std::int32_t maximum) {
     if (dx.Failed() || !dx.m_bSaveAndValidate) return;
     if (value < minimum || value > maximum)
-        dx.Fail("Enter an integer between " + std::to_string(minimum) + " and " + std::to_string(maximum) + ".");
+        dx.Fail("Enter an integer between " + std::to_string(minimum) + " and " +
+                std::to_string(maximum) + ".");
 }
 
 void DDX_Check(DataExchange& dx, int id, int& value) {

@@ -39,7 +39,8 @@ private:
 void DDX_Text(DataExchange& dx, int id, std::int32_t& value);
 // When reading: a value outside minimum..maximum fails with "Enter an integer between %1 and %2."
 // (the bounds in decimal). The value has already been stored by then. Writing: nothing.
-void DDV_MinMaxInt(DataExchange& dx, std::int32_t value, std::int32_t minimum, std::int32_t maximum);
+void DDV_MinMaxInt(DataExchange& dx, std::int32_t value, std::int32_t minimum,
+                   std::int32_t maximum);
 // Check box id <-> value: 0 clear, 1 ticked.
 void DDX_Check(DataExchange& dx, int id, int& value);
 

@@ -16,13 +16,17 @@ bool Dialog::OnInitDialog() {
     return true;
 }
 
-void Dialog::OnPaint() { Window().DefaultPaint(); }
+void Dialog::OnPaint() {
+    Window().DefaultPaint();
+}
 
 void Dialog::OnCommand(int id) {
     if (id == kIdCancel) Window().EndDialog(kIdCancel);
 }
 
-void Dialog::OnDeltapos(const UpDownNotification&, int* pResult) { *pResult = 0; }
+void Dialog::OnDeltapos(const UpDownNotification&, int* pResult) {
+    *pResult = 0;
+}
 
 void Dialog::DoDataExchange(DataExchange&) {}
 

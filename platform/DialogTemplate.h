@@ -18,8 +18,8 @@ enum class ControlKind {
     kCheckBox,  // toggles itself when clicked
     kLabel,
     kEdit,
-    kSpin,      // an up-down control; SetBuddy attaches it to a field
-    kFrame,     // a rectangle outlined in the window-frame colour, drawn into by the program
+    kSpin,   // an up-down control; SetBuddy attaches it to a field
+    kFrame,  // a rectangle outlined in the window-frame colour, drawn into by the program
 };
 
 // Style flags of a control.

@@ -12,13 +12,20 @@ MemoryDialogWindow::MemoryDialogWindow(const DialogTemplate& dialogTemplate, Bas
     for (const ControlTemplate& control : dialogTemplate.controls) {
         const Rect r = MapDialogRect(control.rect, units);
         switch (control.kind) {
-            case ControlKind::kEdit: m_texts[control.id] = ""; break;
-            case ControlKind::kCheckBox: m_checks[control.id] = 0; break;
-            case ControlKind::kSpin: m_spins.emplace(control.id, UpDown(control.id)); break;
+            case ControlKind::kEdit:
+                m_texts[control.id] = "";
+                break;
+            case ControlKind::kCheckBox:
+                m_checks[control.id] = 0;
+                break;
+            case ControlKind::kSpin:
+                m_spins.emplace(control.id, UpDown(control.id));
+                break;
             case ControlKind::kFrame:
                 m_frames[control.id] = std::make_unique<MemorySurface>(Size{r.width, r.height});
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -31,8 +38,9 @@ void MemoryDialogWindow::Open(Dialog& dialog) {
     m_dialog = &dialog;
     dialog.Attach(this);
     if (!dialog.OnInitDialog()) return;
-    const auto first = std::find_if(m_template.controls.begin(), m_template.controls.end(),
-                                    [](const ControlTemplate& c) { return (c.style & kTabStop) != 0; });
+    const auto first =
+        std::find_if(m_template.controls.begin(), m_template.controls.end(),
+                     [](const ControlTemplate& c) { return (c.style & kTabStop) != 0; });
     if (first != m_template.controls.end()) m_focus = first->id;
 }
 
@@ -53,14 +61,19 @@ void MemoryDialogWindow::StepSpin(int spinId, std::int32_t change) {
 
 void MemoryDialogWindow::PressEnter() {
     const ControlTemplate* focused = Control(m_focus);
-    if (focused && focused->kind == ControlKind::kPushButton) return m_dialog->OnCommand(focused->id);
+    if (focused && focused->kind == ControlKind::kPushButton)
+        return m_dialog->OnCommand(focused->id);
     for (const ControlTemplate& c : m_template.controls)
         if (c.style & kDefaultButton) return m_dialog->OnCommand(c.id);
 }
 
-void MemoryDialogWindow::PressEscape() { m_dialog->OnCommand(kIdCancel); }
+void MemoryDialogWindow::PressEscape() {
+    m_dialog->OnCommand(kIdCancel);
+}
 
-void MemoryDialogWindow::Paint() { m_dialog->OnPaint(); }
+void MemoryDialogWindow::Paint() {
+    m_dialog->OnPaint();
+}
 
 std::vector<std::string> MemoryDialogWindow::Messages() const {
     std::vector<std::string> messages;
@@ -95,7 +108,9 @@ void MemoryDialogWindow::FocusAndSelectAll(int id) {
     m_selected = m_texts.contains(id);
 }
 
-void MemoryDialogWindow::SetBuddy(int spinId, int fieldId) { m_spins.at(spinId).SetBuddy(fieldId); }
+void MemoryDialogWindow::SetBuddy(int spinId, int fieldId) {
+    m_spins.at(spinId).SetBuddy(fieldId);
+}
 
 void MemoryDialogWindow::SetRange(int spinId, std::int32_t lower, std::int32_t upper) {
     m_spins.at(spinId).SetRange(lower, upper);
@@ -105,11 +120,16 @@ void MemoryDialogWindow::SetIcon(IconHandle icon, bool big) {
     Record(std::string(big ? "big" : "small") + " icon " + std::to_string(icon.resource));
 }
 
-void MemoryDialogWindow::DefaultPaint() { Record("default paint"); }
-void MemoryDialogWindow::EraseIconBackground() { Record("erase icon background"); }
+void MemoryDialogWindow::DefaultPaint() {
+    Record("default paint");
+}
+void MemoryDialogWindow::EraseIconBackground() {
+    Record("erase icon background");
+}
 
 void MemoryDialogWindow::DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) {
-    Record("icon " + std::to_string(icon.resource) + " at " + std::to_string(x) + ", " + std::to_string(y));
+    Record("icon " + std::to_string(icon.resource) + " at " + std::to_string(x) + ", " +
+           std::to_string(y));
 }
 
 void MemoryDialogWindow::ShowMessageBox(std::string_view text) {

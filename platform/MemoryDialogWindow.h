@@ -30,7 +30,7 @@ public:
     // The user's side. None of these is recorded, only what the dialog does in answer.
     void Type(int id, std::string text) { m_texts[id] = std::move(text); }
     void Tick(int id, int state) { m_checks[id] = state; }  // without the click's command
-    void Click(int id);  // a check box toggles first
+    void Click(int id);                                     // a check box toggles first
     void StepSpin(int spinId, std::int32_t change);
     void PressEnter();
     void PressEscape();

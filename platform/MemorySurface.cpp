@@ -7,11 +7,15 @@ namespace platform {
 
 MemorySurface::MemorySurface(Size size)
     : m_size{std::max(size.width, 0), std::max(size.height, 0)},
-      m_pixels(static_cast<std::size_t>(m_size.width) * static_cast<std::size_t>(m_size.height), kUnpainted) {}
+      m_pixels(static_cast<std::size_t>(m_size.width) * static_cast<std::size_t>(m_size.height),
+               kUnpainted) {}
 
-PixelView MemorySurface::View() { return {m_pixels.data(), m_size.width, m_size.height, m_size.width}; }
+PixelView MemorySurface::View() {
+    return {m_pixels.data(), m_size.width, m_size.height, m_size.width};
+}
 
-void MemorySurface::StretchPicture(const Rect& destination, const Rect& source, const BottomUpPicture& picture) {
+void MemorySurface::StretchPicture(const Rect& destination, const Rect& source,
+                                   const BottomUpPicture& picture) {
     StretchNearest(picture, source, destination, View());
     m_note.clear();
 }
@@ -19,17 +23,23 @@ void MemorySurface::StretchPicture(const Rect& destination, const Rect& source, 
 void MemorySurface::FillBackground(const Rect& area) {
     const std::int64_t left = std::max<std::int64_t>(area.x, 0);
     const std::int64_t top = std::max<std::int64_t>(area.y, 0);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{area.x} + area.width, m_size.width);
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{area.y} + area.height, m_size.height);
+    const std::int64_t right =
+        std::min<std::int64_t>(std::int64_t{area.x} + area.width, m_size.width);
+    const std::int64_t bottom =
+        std::min<std::int64_t>(std::int64_t{area.y} + area.height, m_size.height);
     for (std::int64_t y = top; y < bottom; ++y)
-        for (std::int64_t x = left; x < right; ++x) m_pixels[static_cast<std::size_t>(y * m_size.width + x)] = kBackground;
+        for (std::int64_t x = left; x < right; ++x)
+            m_pixels[static_cast<std::size_t>(y * m_size.width + x)] = kBackground;
     m_note.clear();
 }
 
-void MemorySurface::DrawNote(const Rect&, std::string_view text) { m_note = text; }
+void MemorySurface::DrawNote(const Rect&, std::string_view text) {
+    m_note = text;
+}
 
 Pixel MemorySurface::At(std::int32_t x, std::int32_t y) const {
-    return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_size.width) + static_cast<std::size_t>(x)];
+    return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_size.width) +
+                    static_cast<std::size_t>(x)];
 }
 
 std::vector<Pixel> MemorySurface::Pixels(const Rect& area) const {

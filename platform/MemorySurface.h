@@ -17,7 +17,8 @@ public:
     explicit MemorySurface(Size size = {});
 
     Rect GetClientRect() const override { return {0, 0, m_size.width, m_size.height}; }
-    void StretchPicture(const Rect& destination, const Rect& source, const BottomUpPicture& picture) override;
+    void StretchPicture(const Rect& destination, const Rect& source,
+                        const BottomUpPicture& picture) override;
     void FillBackground(const Rect& area) override;
     void DrawNote(const Rect& area, std::string_view text) override;
 

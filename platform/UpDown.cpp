@@ -17,7 +17,8 @@ void UpDown::SetRange(std::int32_t lower, std::int32_t upper) {
 
 void UpDown::Step(DialogWindow& window, Dialog& dialog, std::int32_t change) {
     if (m_buddy != 0) {
-        if (const std::optional<std::int32_t> number = ScanInt(window.GetItemText(m_buddy))) m_position = *number;
+        if (const std::optional<std::int32_t> number = ScanInt(window.GetItemText(m_buddy)))
+            m_position = *number;
     }
     m_position = std::clamp(m_position, m_lower, m_upper);
 

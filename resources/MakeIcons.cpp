@@ -19,7 +19,9 @@ QColor Ramp(double t) {
                             static_cast<float>(from.blueF() + t * (to.blueF() - from.blueF())));
 }
 
-int Halftone(int value, int x, int y) { return value * 16 / 256 > kBayer4[x % 4][y % 4] ? 255 : 0; }
+int Halftone(int value, int x, int y) {
+    return value * 16 / 256 > kBayer4[x % 4][y % 4] ? 255 : 0;
+}
 
 QImage Draw(int size) {
     QImage image(size, size, QImage::Format_ARGB32);
@@ -28,13 +30,15 @@ QImage Draw(int size) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             // Distance outside the rounded square, for a soft edge.
-            const double cx = std::clamp(x + 0.5, radius, size - radius), cy = std::clamp(y + 0.5, radius, size - radius);
+            const double cx = std::clamp(x + 0.5, radius, size - radius),
+                         cy = std::clamp(y + 0.5, radius, size - radius);
             const double outside = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - radius;
             const double alpha = std::clamp(0.5 - outside, 0.0, 1.0);
             QColor c = Ramp((x + size - 1 - y) / (2.0 * (size - 1)));
             if (x + y >= size) {
                 const int hx = x / dot, hy = y / dot;
-                c = QColor(Halftone(c.red(), hx, hy), Halftone(c.green(), hx, hy), Halftone(c.blue(), hx, hy));
+                c = QColor(Halftone(c.red(), hx, hy), Halftone(c.green(), hx, hy),
+                           Halftone(c.blue(), hx, hy));
             }
             if (x + y == size - 1 || x + y == size) c = QColor(20, 20, 20);
             c.setAlphaF(static_cast<float>(alpha));
@@ -51,7 +55,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const int size : {16, 32, 48}) {
-        const QString path = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/quenby-%1.png").arg(size);
+        const QString path =
+            QString::fromLocal8Bit(argv[1]) + QStringLiteral("/quenby-%1.png").arg(size);
         if (!Draw(size).save(path)) {
             std::fprintf(stderr, "make-icons: cannot write %s\n", qPrintable(path));
             return 1;

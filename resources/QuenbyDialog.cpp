@@ -50,6 +50,8 @@ constexpr platform::DialogTemplate kTemplate{kQuenbyDialog, "Quenby", {0, 0, 733
 
 }  // namespace
 
-const platform::DialogTemplate& QuenbyDialogTemplate() { return kTemplate; }
+const platform::DialogTemplate& QuenbyDialogTemplate() {
+    return kTemplate;
+}
 
 }  // namespace resources

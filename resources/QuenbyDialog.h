@@ -21,7 +21,7 @@ inline constexpr int kBayerSpin = 1029;
 inline constexpr int kSierraSpin = 1030;
 
 inline constexpr int kGrayscaleBox = 1031;
-inline constexpr int kExitButton = 2;  // the cancel command
+inline constexpr int kExitButton = 2;        // the cancel command
 inline constexpr int kDefaultButton = 1006;  // "Quenby 16x16"
 
 const platform::DialogTemplate& QuenbyDialogTemplate();

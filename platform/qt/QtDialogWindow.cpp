@@ -20,11 +20,14 @@
 namespace platform::qt {
 namespace {
 
-QRect ToQRect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+QRect ToQRect(const Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
 
 BaseUnits UnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
-    return BaseUnitsFromFont(metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+    return BaseUnitsFromFont(metrics.horizontalAdvance(QStringLiteral(
+                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
                              metrics.height());
 }
 
@@ -47,7 +50,9 @@ QtDialogWindow::QtDialogWindow(Dialog& dialog) : m_dialog(dialog) {
     m_dialog.Attach(this);
 }
 
-QtDialogWindow::~QtDialogWindow() { m_dialog.Attach(nullptr); }
+QtDialogWindow::~QtDialogWindow() {
+    m_dialog.Attach(nullptr);
+}
 
 void QtDialogWindow::Build(const DialogTemplate& dialogTemplate) {
     setWindowTitle(ToQString(dialogTemplate.caption));
@@ -58,19 +63,22 @@ void QtDialogWindow::Build(const DialogTemplate& dialogTemplate) {
     QWidget* previousTabStop = nullptr;
     for (const ControlTemplate& control : dialogTemplate.controls) {
         const QString caption = ToQString(control.caption);
-        const Qt::Alignment horizontal = (control.style & kAlignRight) ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment horizontal =
+            (control.style & kAlignRight) ? Qt::AlignRight : Qt::AlignLeft;
         QWidget* widget = nullptr;
         switch (control.kind) {
             case ControlKind::kPushButton: {
                 auto* button = new QPushButton(caption, this);
                 button->setDefault((control.style & kDefaultButton) != 0);
-                QObject::connect(button, &QPushButton::clicked, this, [this, id = control.id] { m_dialog.OnCommand(id); });
+                QObject::connect(button, &QPushButton::clicked, this,
+                                 [this, id = control.id] { m_dialog.OnCommand(id); });
                 widget = button;
                 break;
             }
             case ControlKind::kCheckBox: {
                 auto* box = new QCheckBox(caption, this);
-                QObject::connect(box, &QCheckBox::clicked, this, [this, id = control.id] { m_dialog.OnCommand(id); });
+                QObject::connect(box, &QCheckBox::clicked, this,
+                                 [this, id = control.id] { m_dialog.OnCommand(id); });
                 widget = box;
                 break;
             }
@@ -95,12 +103,16 @@ void QtDialogWindow::Build(const DialogTemplate& dialogTemplate) {
                 widget = arrows;
                 break;
             }
-            case ControlKind::kFrame: widget = new QtFrame(this); break;
+            case ControlKind::kFrame:
+                widget = new QtFrame(this);
+                break;
         }
         widget->setGeometry(ToQRect(MapDialogRect(control.rect, units)));
         if (control.style & kTabStop) {
-            if (previousTabStop) QWidget::setTabOrder(previousTabStop, widget);
-            else m_firstTabStop = widget;
+            if (previousTabStop)
+                QWidget::setTabOrder(previousTabStop, widget);
+            else
+                m_firstTabStop = widget;
             previousTabStop = widget;
         } else {
             widget->setFocusPolicy(Qt::NoFocus);
@@ -123,7 +135,9 @@ QWidget* QtDialogWindow::Item(int id) const {
     return it == m_items.end() ? nullptr : it->second;
 }
 
-QtFrame* QtDialogWindow::Frame(int id) const { return dynamic_cast<QtFrame*>(Item(id)); }
+QtFrame* QtDialogWindow::Frame(int id) const {
+    return dynamic_cast<QtFrame*>(Item(id));
+}
 
 std::string QtDialogWindow::GetItemText(int id) {
     if (auto* field = dynamic_cast<QLineEdit*>(Item(id))) return FromQString(field->text());
@@ -158,7 +172,8 @@ void QtDialogWindow::SetBuddy(int spinId, int fieldId) {
     m_arrows.at(spinId)->WatchArrowKeys(field);
     const QRect buddy = field->geometry();
     const int spinWidth = arrows->width();
-    arrows->setGeometry(buddy.x() + buddy.width() - spinWidth, buddy.y(), spinWidth, buddy.height());
+    arrows->setGeometry(buddy.x() + buddy.width() - spinWidth, buddy.y(), spinWidth,
+                        buddy.height());
     field->setGeometry(buddy.x(), buddy.y(), buddy.width() - spinWidth, buddy.height());
 }
 
@@ -166,7 +181,9 @@ void QtDialogWindow::SetRange(int spinId, std::int32_t lower, std::int32_t upper
     m_spins.at(spinId).SetRange(lower, upper);
 }
 
-DrawingSurface& QtDialogWindow::GetFrame(int id) { return *Frame(id); }
+DrawingSurface& QtDialogWindow::GetFrame(int id) {
+    return *Frame(id);
+}
 
 void QtDialogWindow::SetIcon(IconHandle icon, bool) {
     // Qt keeps one icon with all its sizes; the big and the small one are the same pictures.
@@ -217,6 +234,8 @@ void QtDialogWindow::paintEvent(QPaintEvent* event) {
     m_painter = nullptr;
 }
 
-void QtDialogWindow::reject() { m_dialog.OnCommand(kIdCancel); }
+void QtDialogWindow::reject() {
+    m_dialog.OnCommand(kIdCancel);
+}
 
 }  // namespace platform::qt

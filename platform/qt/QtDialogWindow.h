@@ -22,7 +22,8 @@ QIcon IconFor(IconHandle icon);
 class QtDialogWindow final : public QDialog, public DialogWindow {
 public:
     // Shows a message box; tests replace it so that nothing waits for a person.
-    using MessageBoxFunction = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+    using MessageBoxFunction =
+        std::function<void(QWidget* parent, const QString& title, const QString& text)>;
 
     explicit QtDialogWindow(Dialog& dialog);
     ~QtDialogWindow() override;

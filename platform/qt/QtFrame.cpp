@@ -8,7 +8,9 @@
 namespace platform::qt {
 namespace {
 
-QRect ToQRect(const Rect& r) { return {r.x, r.y, r.width, r.height}; }
+QRect ToQRect(const Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
 
 }  // namespace
 
@@ -26,9 +28,11 @@ void QtFrame::FitBuffer() {
     m_image = std::move(image);
 }
 
-void QtFrame::StretchPicture(const Rect& destination, const Rect& source, const BottomUpPicture& picture) {
+void QtFrame::StretchPicture(const Rect& destination, const Rect& source,
+                             const BottomUpPicture& picture) {
     FitBuffer();
-    const PixelView view{reinterpret_cast<Pixel*>(m_image.bits()), m_image.width(), m_image.height(),
+    const PixelView view{reinterpret_cast<Pixel*>(m_image.bits()), m_image.width(),
+                         m_image.height(),
                          m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel))};
     StretchNearest(picture, source, destination, view);
     update();
@@ -45,7 +49,8 @@ void QtFrame::DrawNote(const Rect& area, std::string_view text) {
     QPainter painter(&m_image);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(ToQRect(area).adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, ToQString(text));
+    painter.drawText(ToQRect(area).adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                     ToQString(text));
     update();
 }
 

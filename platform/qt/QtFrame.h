@@ -17,7 +17,8 @@ public:
     const QImage& Image() const { return m_image; }
 
     Rect GetClientRect() const override { return {0, 0, width(), height()}; }
-    void StretchPicture(const Rect& destination, const Rect& source, const BottomUpPicture& picture) override;
+    void StretchPicture(const Rect& destination, const Rect& source,
+                        const BottomUpPicture& picture) override;
     void FillBackground(const Rect& area) override;
     void DrawNote(const Rect& area, std::string_view text) override;
 

@@ -12,17 +12,22 @@
 namespace platform::qt {
 namespace {
 
-int Milliseconds(std::chrono::milliseconds duration) { return static_cast<int>(duration.count()); }
+int Milliseconds(std::chrono::milliseconds duration) {
+    return static_cast<int>(duration.count());
+}
 
 }  // namespace
 
-QtSpinArrows::QtSpinArrows(QWidget* parent, StepFunction step) : QWidget(parent), m_step(std::move(step)) {
+QtSpinArrows::QtSpinArrows(QWidget* parent, StepFunction step)
+    : QWidget(parent), m_step(std::move(step)) {
     setFocusPolicy(Qt::NoFocus);
     m_repeat.setSingleShot(true);
     QObject::connect(&m_repeat, &QTimer::timeout, this, [this] { Repeat(); });
 }
 
-void QtSpinArrows::WatchArrowKeys(QWidget* field) { field->installEventFilter(this); }
+void QtSpinArrows::WatchArrowKeys(QWidget* field) {
+    field->installEventFilter(this);
+}
 
 void QtSpinArrows::CancelRepeat() {
     m_repeat.stop();
@@ -43,7 +48,8 @@ void QtSpinArrows::paintEvent(QPaintEvent*) {
         painter.drawControl(QStyle::CE_PushButtonBevel, button);
         QStyleOption arrow = button;
         arrow.rect = halves[i].adjusted(2, 1, -2, -1);
-        painter.drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, arrow);
+        painter.drawPrimitive(i == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown,
+                              arrow);
     }
 }
 
@@ -70,10 +76,12 @@ void QtSpinArrows::Repeat() {
 bool QtSpinArrows::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) return QWidget::eventFilter(watched, event);
+    if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down)
+        return QWidget::eventFilter(watched, event);
     if (!key->isAutoRepeat()) m_held.start();
     const int direction = key->key() == Qt::Key_Up ? 1 : -1;
-    m_step(direction * AcceleratedChange(std::chrono::milliseconds(m_held.isValid() ? m_held.elapsed() : 0)));
+    m_step(direction *
+           AcceleratedChange(std::chrono::milliseconds(m_held.isValid() ? m_held.elapsed() : 0)));
     return true;
 }
 

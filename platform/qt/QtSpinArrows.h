@@ -31,8 +31,8 @@ private:
 
     StepFunction m_step;
     QTimer m_repeat;
-    QElapsedTimer m_held;     // since the arrow or key went down
-    int m_direction = 0;      // +1 up, -1 down, 0 none pressed
+    QElapsedTimer m_held;  // since the arrow or key went down
+    int m_direction = 0;   // +1 up, -1 down, 0 none pressed
 };
 
 }  // namespace platform::qt

@@ -11,6 +11,8 @@ inline QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline std::string FromQString(const QString& text) { return text.toStdString(); }
+inline std::string FromQString(const QString& text) {
+    return text.toStdString();
+}
 
 }  // namespace platform::qt

@@ -70,7 +70,7 @@ TEST(DialogUnitsTest, MapsCornersFromTheFontsAverageWidthAndHeight) {
         platform::DialogRect rect;
         platform::Rect pixels;
     } cases[] = {
-        {"Dialog", {0, 0, 733, 288}, {0, 0, 1100, 468}},                 // 1099.5 rounds up
+        {"Dialog", {0, 0, 733, 288}, {0, 0, 1100, 468}},  // 1099.5 rounds up
         {"RightFrame", {306, 5, 295, 258}, {459, 8, 443, 419}},
         {"NeighbourButtonsTouch", {605, 23, 60, 16}, {908, 37, 90, 26}},  // 605 * 1.5 = 907.5
     };
@@ -149,20 +149,22 @@ TEST(UpDownTest, TakesTheFieldsNumberNotifiesFirstAndWritesOnlyWhenItMoved) {
     }
 }
 
-platform::BottomUpPicture Rows(const std::vector<std::uint8_t>& bottomUp, std::int32_t w, std::int32_t h,
-                               std::size_t stride) {
+platform::BottomUpPicture Rows(const std::vector<std::uint8_t>& bottomUp, std::int32_t w,
+                               std::int32_t h, std::size_t stride) {
     return {bottomUp.data(), w, h, stride};
 }
 
 // Stored rows of a work image (top-down, no fill) as a BMP keeps them: bottom line first, padded.
 struct Stored {
-    explicit Stored(const testing_support::WorkImage& work) : width(work.width), height(work.height) {
+    explicit Stored(const testing_support::WorkImage& work)
+        : width(work.width), height(work.height) {
         stride = (3 * static_cast<std::size_t>(width) + 3) / 4 * 4;
         bytes.assign(stride * static_cast<std::size_t>(height), 0xA5);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const testing_support::Bgr p = work.At(x, y);
-                std::uint8_t* out = bytes.data() + stride * static_cast<std::size_t>(height - 1 - y) + 3 * x;
+                std::uint8_t* out =
+                    bytes.data() + stride * static_cast<std::size_t>(height - 1 - y) + 3 * x;
                 out[0] = p.b, out[1] = p.g, out[2] = p.r;
             }
     }
@@ -187,17 +189,25 @@ TEST(StretchTest, WholePictureScalesEachDirectionByItsOwnFactorWithoutBlending) 
         std::int32_t (*row)(std::int32_t y);
     } cases[] = {
         {"OneToOne", {5, 3}, [](std::int32_t x) { return x; }, [](std::int32_t y) { return y; }},
-        {"ThreeByTwo", {15, 6}, [](std::int32_t x) { return x / 3; }, [](std::int32_t y) { return y / 2; }},
+        {"ThreeByTwo",
+         {15, 6},
+         [](std::int32_t x) { return x / 3; },
+         [](std::int32_t y) { return y / 2; }},
         // 5 columns onto 2: each target pixel shows the column under its centre.
-        {"ReducedInX", {2, 3}, [](std::int32_t x) { return 2 * x + 1; }, [](std::int32_t y) { return y; }},
+        {"ReducedInX",
+         {2, 3},
+         [](std::int32_t x) { return 2 * x + 1; },
+         [](std::int32_t y) { return y; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::MemorySurface surface(c.target);
-        surface.StretchPicture({0, 0, c.target.width, c.target.height}, {0, 0, 5, 3}, stored.Picture());
+        surface.StretchPicture({0, 0, c.target.width, c.target.height}, {0, 0, 5, 3},
+                               stored.Picture());
         for (std::int32_t y = 0; y < c.target.height; ++y)
             for (std::int32_t x = 0; x < c.target.width; ++x)
-                ASSERT_EQ(surface.At(x, y), PixelOf(work.At(c.column(x), c.row(y)))) << x << ", " << y;
+                ASSERT_EQ(surface.At(x, y), PixelOf(work.At(c.column(x), c.row(y))))
+                    << x << ", " << y;
     }
 }
 
@@ -209,7 +219,8 @@ TEST(StretchTest, OddScalesShowOnlySourceColours) {
         for (int x = 0; x < 7; ++x) source.insert(PixelOf(work.At(x, y)));
     platform::MemorySurface surface({19, 13});
     surface.StretchPicture({0, 0, 19, 13}, {0, 0, 7, 5}, stored.Picture());
-    for (const platform::Pixel p : surface.Pixels({0, 0, 19, 13})) ASSERT_TRUE(source.contains(p)) << std::hex << p;
+    for (const platform::Pixel p : surface.Pixels({0, 0, 19, 13}))
+        ASSERT_TRUE(source.contains(p)) << std::hex << p;
 }
 
 TEST(StretchTest, SourceRowsCountFromTheBottomAndOutputIsClipped) {

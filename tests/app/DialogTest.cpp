@@ -1,7 +1,5 @@
 // The dialog's logic on the in-memory window: start state, spin steps, field reads, the gray
 // box, codes without a method, the minimised paint, and how messages meet repaints.
-#include "app/QuenbyDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QuenbyDlg.h"
 #include "platform/MemoryDialogWindow.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
@@ -30,10 +29,12 @@ Log Join(std::initializer_list<Log> parts) {
     for (const Log& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
-Log Read() { return {"get 1026", "get 1027", "get 1025", "get 1031"}; }
+Log Read() {
+    return {"get 1026", "get 1027", "get 1025", "get 1031"};
+}
 Log Write(const char* fs, const char* bayer, const char* sierra, const char* gray) {
-    return {std::string("set 1026 ") + fs, std::string("set 1027 ") + bayer, std::string("set 1025 ") + sierra,
-            std::string("set 1031 ") + gray};
+    return {std::string("set 1026 ") + fs, std::string("set 1027 ") + bayer,
+            std::string("set 1025 ") + sierra, std::string("set 1031 ") + gray};
 }
 // A read that stops at a range check: all three fields were read, the focus goes to the last.
 Log ReadOutOfRange(bool shown) {
@@ -53,8 +54,12 @@ Log ReadNotANumber(int field, bool shown) {
     log.push_back("focus " + std::to_string(field));
     return log;
 }
-Log SpinTakes(int field) { return {"get " + std::to_string(field)}; }
-Log SpinWrites(int field, const char* text) { return {"set " + std::to_string(field) + " " + text}; }
+Log SpinTakes(int field) {
+    return {"get " + std::to_string(field)};
+}
+Log SpinWrites(int field, const char* text) {
+    return {"set " + std::to_string(field) + " " + text};
+}
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -66,9 +71,15 @@ protected:
         window.Paint();
     }
 
-    platform::Size FrameSize() { return {window.Frame(kRightFrame).GetClientRect().width, window.Frame(kRightFrame).GetClientRect().height}; }
-    std::vector<platform::Pixel> Shown(int frame) { return window.Frame(frame).Pixels(InnerArea(FrameSize())); }
-    std::vector<platform::Pixel> Expected(int code, bool gray = false, pipeline::LevelCounts levels = {}) {
+    platform::Size FrameSize() {
+        return {window.Frame(kRightFrame).GetClientRect().width,
+                window.Frame(kRightFrame).GetClientRect().height};
+    }
+    std::vector<platform::Pixel> Shown(int frame) {
+        return window.Frame(frame).Pixels(InnerArea(FrameSize()));
+    }
+    std::vector<platform::Pixel> Expected(int code, bool gray = false,
+                                          pipeline::LevelCounts levels = {}) {
         return ExpectedInner(FrameSize(), pipeline::ProcessSettings{code, gray, levels});
     }
 
@@ -79,7 +90,9 @@ protected:
 
 TEST_F(DialogTest, StartsWithCountsOfOneAndShowsCode101) {
     Start();
-    EXPECT_EQ(window.Log(), Join({Write("1", "1", "1", "0"), {"big icon 128", "small icon 128", "default paint"}, Read()}));
+    EXPECT_EQ(window.Log(), Join({Write("1", "1", "1", "0"),
+                                  {"big icon 128", "small icon 128", "default paint"},
+                                  Read()}));
     EXPECT_EQ(window.Focus(), 1013);  // "Quenby FS", the first tab stop
     EXPECT_EQ(dlg.m_nMethod, 101);
     EXPECT_EQ(dlg.m_bGrayscale, 0);
@@ -99,8 +112,12 @@ struct SpinCase {
     pipeline::LevelCounts displayed;        // the counts its method received
 };
 
-std::string SpinCaseName(const ::testing::TestParamInfo<SpinCase>& info) { return info.param.name; }
-void PrintTo(const SpinCase& c, std::ostream* os) { *os << c.name; }
+std::string SpinCaseName(const ::testing::TestParamInfo<SpinCase>& info) {
+    return info.param.name;
+}
+void PrintTo(const SpinCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SpinStepTest : public DialogTest, public ::testing::WithParamInterface<SpinCase> {};
 
@@ -121,35 +138,72 @@ TEST_P(SpinStepTest, ReadsThreeTimesWritesOnceOrTwiceAndDisplaysItsRow) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpinStepTest,
     ::testing::Values(
-        SpinCase{"SierraFiveUp", {{kSierraField, "5"}}, kSierraSpin, +1,
+        SpinCase{"SierraFiveUp",
+                 {{kSierraField, "5"}},
+                 kSierraSpin,
+                 +1,
                  Join({SpinTakes(kSierraField), Read(), Write("1", "1", "6", "0"), Read(), Read(),
                        SpinWrites(kSierraField, "6")}),
-                 {{kSierraField, "6"}}, 300, {1, 1, 6}},
+                 {{kSierraField, "6"}},
+                 300,
+                 {1, 1, 6}},
         // The display uses 255; the spin's own step then moves from 255 to 256.
-        SpinCase{"BayerAt255Up", {{kBayerField, "255"}}, kBayerSpin, +1,
+        SpinCase{"BayerAt255Up",
+                 {{kBayerField, "255"}},
+                 kBayerSpin,
+                 +1,
                  Join({SpinTakes(kBayerField), Read(), Write("1", "255", "1", "0"), Read(), Read(),
                        SpinWrites(kBayerField, "256")}),
-                 {{kBayerField, "256"}}, 100, {255, 1, 1}},
+                 {{kBayerField, "256"}},
+                 100,
+                 {255, 1, 1}},
         // The handler cuts 257 to 255; the spin is at its bound and writes nothing.
-        SpinCase{"BayerTyped256Up", {{kBayerField, "256"}}, kBayerSpin, +1,
-                 Join({SpinTakes(kBayerField), Read(), Write("1", "255", "1", "0"), Read(), Read()}),
-                 {{kBayerField, "255"}}, 100, {255, 1, 1}},
-        SpinCase{"FsAtOneDown", {}, kFsSpin, -1,
+        SpinCase{
+            "BayerTyped256Up",
+            {{kBayerField, "256"}},
+            kBayerSpin,
+            +1,
+            Join({SpinTakes(kBayerField), Read(), Write("1", "255", "1", "0"), Read(), Read()}),
+            {{kBayerField, "255"}},
+            100,
+            {255, 1, 1}},
+        SpinCase{"FsAtOneDown",
+                 {},
+                 kFsSpin,
+                 -1,
                  Join({SpinTakes(kFsField), Read(), Write("1", "1", "1", "0"), Read(), Read()}),
-                 {{kFsField, "1"}}, 200, {1, 1, 1}},
+                 {{kFsField, "1"}},
+                 200,
+                 {1, 1, 1}},
         // Three failed reads (three focus moves), one box: each message once per user action.
-        SpinCase{"FsHolds300WhileSierraSteps", {{kFsField, "300"}}, kSierraSpin, +1,
-                 Join({SpinTakes(kSierraField), ReadOutOfRange(true), Write("300", "1", "2", "0"),
-                       ReadOutOfRange(false), ReadOutOfRange(false), SpinWrites(kSierraField, "2")}),
-                 {{kFsField, "300"}, {kSierraField, "2"}}, 300, {1, 255, 2}},
-        SpinCase{"OtherRowsTextIsWrittenBackAsItsNumber", {{kBayerField, "12abc"}}, kFsSpin, +1,
+        SpinCase{
+            "FsHolds300WhileSierraSteps",
+            {{kFsField, "300"}},
+            kSierraSpin,
+            +1,
+            Join({SpinTakes(kSierraField), ReadOutOfRange(true), Write("300", "1", "2", "0"),
+                  ReadOutOfRange(false), ReadOutOfRange(false), SpinWrites(kSierraField, "2")}),
+            {{kFsField, "300"}, {kSierraField, "2"}},
+            300,
+            {1, 255, 2}},
+        SpinCase{"OtherRowsTextIsWrittenBackAsItsNumber",
+                 {{kBayerField, "12abc"}},
+                 kFsSpin,
+                 +1,
                  Join({SpinTakes(kFsField), Read(), Write("2", "12", "1", "0"), Read(), Read(),
                        SpinWrites(kFsField, "2")}),
-                 {{kBayerField, "12"}, {kFsField, "2"}}, 200, {12, 2, 1}},
-        SpinCase{"OtherRowWithoutANumberIsReplaced", {{kBayerField, "abc"}}, kSierraSpin, +1,
-                 Join({SpinTakes(kSierraField), ReadNotANumber(kBayerField, true), Write("1", "1", "2", "0"), Read(),
-                       Read(), SpinWrites(kSierraField, "2")}),
-                 {{kBayerField, "1"}, {kSierraField, "2"}}, 300, {1, 1, 2}}),
+                 {{kBayerField, "12"}, {kFsField, "2"}},
+                 200,
+                 {12, 2, 1}},
+        SpinCase{"OtherRowWithoutANumberIsReplaced",
+                 {{kBayerField, "abc"}},
+                 kSierraSpin,
+                 +1,
+                 Join({SpinTakes(kSierraField), ReadNotANumber(kBayerField, true),
+                       Write("1", "1", "2", "0"), Read(), Read(), SpinWrites(kSierraField, "2")}),
+                 {{kBayerField, "1"}, {kSierraField, "2"}},
+                 300,
+                 {1, 1, 2}}),
     SpinCaseName);
 
 TEST_F(DialogTest, TheSpinsOwnStepIsWhatTheNextReadTakes) {
@@ -171,13 +225,19 @@ struct ReadCase {
     int focus;            // where a failure puts the focus
 };
 
-std::string ReadCaseName(const ::testing::TestParamInfo<ReadCase>& info) { return info.param.name; }
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+std::string ReadCaseName(const ::testing::TestParamInfo<ReadCase>& info) {
+    return info.param.name;
+}
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FieldReadTest : public DialogTest, public ::testing::WithParamInterface<ReadCase> {
 protected:
     std::int32_t Member(int field) {
-        return field == kFsField ? dlg.m_nFsLevels : field == kBayerField ? dlg.m_nBayerLevels : dlg.m_nSierraLevels;
+        return field == kFsField      ? dlg.m_nFsLevels
+               : field == kBayerField ? dlg.m_nBayerLevels
+                                      : dlg.m_nSierraLevels;
     }
 };
 
@@ -212,20 +272,23 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"UpperBoundAccepted", kSierraField, "256", 256, nullptr, 0},
                       ReadCase{"Letters", kFsField, "abc", 1, kNotAnInteger, kFsField},
                       ReadCase{"Empty", kFsField, "", 1, kNotAnInteger, kFsField},
-                      ReadCase{"LettersInTheLastField", kSierraField, "x1", 1, kNotAnInteger, kSierraField},
+                      ReadCase{"LettersInTheLastField", kSierraField, "x1", 1, kNotAnInteger,
+                               kSierraField},
                       // Stored before the check fails; the focus goes to the field read last.
                       ReadCase{"Negative", kFsField, "-5", -5, kOutOfRange, kSierraField},
                       ReadCase{"Zero", kBayerField, "0", 0, kOutOfRange, kSierraField},
                       ReadCase{"AboveTheBound", kBayerField, "300", 300, kOutOfRange, kSierraField},
-                      ReadCase{"BeyondThirtyTwoBits", kFsField, "99999999999", 2147483647, kOutOfRange,
-                               kSierraField}),
+                      ReadCase{"BeyondThirtyTwoBits", kFsField, "99999999999", 2147483647,
+                               kOutOfRange, kSierraField}),
     ReadCaseName);
 
 TEST_F(DialogTest, RangeMessageComesBeforeTheDisplayAndTheMethodGetsACutCount) {
     Start();
     const std::vector<platform::Pixel> before = Shown(kRightFrame);
     std::optional<bool> frameUnchangedAtMessage;
-    window.whileMessageBoxOpen = [&](std::string_view) { frameUnchangedAtMessage = Shown(kRightFrame) == before; };
+    window.whileMessageBoxOpen = [&](std::string_view) {
+        frameUnchangedAtMessage = Shown(kRightFrame) == before;
+    };
     window.Type(kBayerField, "300");
     window.Click(1005);
     EXPECT_EQ(frameUnchangedAtMessage, true);
@@ -252,7 +315,8 @@ TEST_F(DialogTest, GrayBoxTogglesThePassOnTheLastCode) {
             EXPECT_EQ(dlg.m_bGrayscale, gray ? 1 : 0);
             EXPECT_EQ(dlg.m_nMethod, c.code);
             EXPECT_EQ(Shown(kRightFrame), Expected(c.code, gray));
-            EXPECT_EQ(Shown(kLeftFrame), ExpectedInner(FrameSize(), std::nullopt)) << "the left frame stays in colour";
+            EXPECT_EQ(Shown(kLeftFrame), ExpectedInner(FrameSize(), std::nullopt))
+                << "the left frame stays in colour";
         }
     }
 }
@@ -277,7 +341,7 @@ struct IconicCase {
 TEST_F(DialogTest, MinimisedPaintCentresTheIconWithTruncatingDivision) {
     Start();
     const IconicCase cases[] = {
-        {"EmptyClient", {0, 0}, {32, 32}, -15, -15},  // (0 - 32 + 1) / 2 is -15, not -16
+        {"EmptyClient", {0, 0}, {32, 32}, -15, -15},        // (0 - 32 + 1) / 2 is -15, not -16
         {"TruncatesTowardZero", {33, 30}, {32, 32}, 1, 0},  // -1 / 2 is 0
         {"Wide", {100, 50}, {32, 16}, 34, 17},
         {"SmallIcon", {0, 1}, {16, 16}, -7, -7},
@@ -289,8 +353,8 @@ TEST_F(DialogTest, MinimisedPaintCentresTheIconWithTruncatingDivision) {
         window.SetIconSize(c.icon);
         window.ClearLog();
         window.Paint();
-        const Log expected = Join({{"erase icon background",
-                                    "icon 128 at " + std::to_string(c.x) + ", " + std::to_string(c.y)},
+        const Log expected = Join({{"erase icon background", "icon 128 at " + std::to_string(c.x) +
+                                                                 ", " + std::to_string(c.y)},
                                    Read()});
         EXPECT_EQ(window.Log(), expected);
     }
@@ -304,7 +368,8 @@ TEST_F(DialogTest, MissingPictureIsReportedOncePerUserActionAndBothFramesAreClea
     EXPECT_EQ(window.Messages(), Log{kCannotOpen});
     window.Click(1005);
     EXPECT_EQ(window.Messages(), (Log{kCannotOpen, kCannotOpen}));
-    const std::vector<platform::Pixel> cleared(Shown(kLeftFrame).size(), platform::MemorySurface::kBackground);
+    const std::vector<platform::Pixel> cleared(Shown(kLeftFrame).size(),
+                                               platform::MemorySurface::kBackground);
     EXPECT_EQ(Shown(kLeftFrame), cleared);
     EXPECT_EQ(Shown(kRightFrame), cleared);
     EXPECT_EQ(window.Frame(kRightFrame).Note(), "");

@@ -1,10 +1,11 @@
 // Scratch folders and expected frames.
 #include "tests/app/DialogTestSupport.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "image/MyDIB.h"
 #include "tests/support/BmpBuilder.h"
@@ -13,7 +14,8 @@ namespace dialog_testing {
 
 namespace fs = std::filesystem;
 
-PictureFolder::PictureFolder(const testing_support::WorkImage& picture) : m_previous(fs::current_path()) {
+PictureFolder::PictureFolder(const testing_support::WorkImage& picture)
+    : m_previous(fs::current_path()) {
     static std::atomic<int> counter{0};
     m_folder = fs::temp_directory_path() /
                ("quenby-dialog-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -33,24 +35,31 @@ void PictureFolder::Replace(const testing_support::WorkImage& picture) const {
     WriteBytes(testing_support::BuildBmp(picture));
 }
 
-void PictureFolder::Remove() const { fs::remove(m_folder / "bitmap.bmp"); }
+void PictureFolder::Remove() const {
+    fs::remove(m_folder / "bitmap.bmp");
+}
 
 void PictureFolder::WriteBytes(const std::vector<std::uint8_t>& bytes) const {
     testing_support::WriteFile((m_folder / "bitmap.bmp").string(), bytes);
 }
 
-testing_support::WorkImage TestPicture() { return testing_support::Awkward(37, 23, 7); }
+testing_support::WorkImage TestPicture() {
+    return testing_support::Awkward(37, 23, 7);
+}
 
-platform::Rect InnerArea(platform::Size frame) { return {2, 2, frame.width - 4, frame.height - 4}; }
+platform::Rect InnerArea(platform::Size frame) {
+    return {2, 2, frame.width - 4, frame.height - 4};
+}
 
-std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
-                                           const std::optional<pipeline::ProcessSettings>& settings) {
+std::vector<platform::Pixel> ExpectedInner(
+    platform::Size frame, const std::optional<pipeline::ProcessSettings>& settings) {
     image::CMyDIB picture;
     if (!picture.Load("./bitmap.bmp")) throw std::runtime_error("no ./bitmap.bmp to compare with");
     if (settings) pipeline::ProcessPicture(picture, *settings);
     platform::MemorySurface surface(frame);
-    surface.StretchPicture(InnerArea(frame), {0, 0, picture.GetWidth(), picture.GetHeight()},
-                           {picture.GetBits(), picture.GetWidth(), picture.GetHeight(), picture.GetStride()});
+    surface.StretchPicture(
+        InnerArea(frame), {0, 0, picture.GetWidth(), picture.GetHeight()},
+        {picture.GetBits(), picture.GetWidth(), picture.GetHeight(), picture.GetStride()});
     return surface.Pixels(InnerArea(frame));
 }
 

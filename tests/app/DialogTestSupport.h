@@ -37,7 +37,7 @@ platform::Rect InnerArea(platform::Size frame);
 
 // The inner pixels a frame of that size shows for ./bitmap.bmp: as loaded, or processed with
 // settings, stretched to the inner area.
-std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
-                                           const std::optional<pipeline::ProcessSettings>& settings);
+std::vector<platform::Pixel> ExpectedInner(
+    platform::Size frame, const std::optional<pipeline::ProcessSettings>& settings);
 
 }  // namespace dialog_testing

@@ -1,6 +1,4 @@
 // One display on its own: what failed loads leave in the frames and which counts a method gets.
-#include "pipeline/Display.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/Display.h"
 #include "platform/MemorySurface.h"
 #include "platform/MessageBox.h"
 #include "tests/app/DialogTestSupport.h"
@@ -45,7 +44,9 @@ std::vector<std::uint8_t> ShortRows() {
 TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy) {
     const BadFileCase cases[] = {
         {"Missing", std::nullopt, {"Unable to open file: ./bitmap.bmp"}, ""},
-        {"Text", std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}, {},
+        {"Text",
+         std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'},
+         {},
          "./bitmap.bmp: not a BMP file (5 bytes, the file header alone takes 14)"},
         {"EightBit", EightBitBmp(), {}, "./bitmap.bmp: not a 24-bit BMP (8 bits per pixel)"},
         {"ShortRows", ShortRows(), {}, "./bitmap.bmp: pixel rows are short"},
@@ -56,15 +57,18 @@ TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy
         MemorySurface left(kFrame), right(kFrame);
         pipeline::ShowDisplay(left, right, {});  // something to clear
 
-        if (c.bytes) folder.WriteBytes(*c.bytes);
-        else folder.Remove();
+        if (c.bytes)
+            folder.WriteBytes(*c.bytes);
+        else
+            folder.Remove();
         std::vector<std::string> messages;
-        platform::ScopedMessageHandler record([&](std::string_view text) { messages.emplace_back(text); });
+        platform::ScopedMessageHandler record(
+            [&](std::string_view text) { messages.emplace_back(text); });
         pipeline::ShowDisplay(left, right, {});
 
         EXPECT_EQ(messages, c.messages);
-        const std::vector<platform::Pixel> cleared(InnerArea(kFrame).width * InnerArea(kFrame).height,
-                                                   MemorySurface::kBackground);
+        const std::vector<platform::Pixel> cleared(
+            InnerArea(kFrame).width * InnerArea(kFrame).height, MemorySurface::kBackground);
         EXPECT_EQ(left.Pixels(InnerArea(kFrame)), cleared);
         EXPECT_EQ(right.Pixels(InnerArea(kFrame)), cleared);
         EXPECT_EQ(right.At(0, 0), MemorySurface::kUnpainted) << "the margin is the frame's own";
@@ -97,8 +101,12 @@ TEST(DisplayTest, CountsOutsideTheAcceptedRangeAreCutForTheMethod) {
         const char* name;
         std::int32_t given, cut;
     } cases[] = {
-        {"Smallest", std::numeric_limits<std::int32_t>::min(), 1}, {"Negative", -5, 1}, {"Zero", 0, 1},
-        {"One", 1, 1},       {"UpperBound", 256, 256},         {"JustAbove", 257, 255},
+        {"Smallest", std::numeric_limits<std::int32_t>::min(), 1},
+        {"Negative", -5, 1},
+        {"Zero", 0, 1},
+        {"One", 1, 1},
+        {"UpperBound", 256, 256},
+        {"JustAbove", 257, 255},
         {"Largest", std::numeric_limits<std::int32_t>::max(), 255},
     };
     dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
@@ -109,7 +117,8 @@ TEST(DisplayTest, CountsOutsideTheAcceptedRangeAreCutForTheMethod) {
             MemorySurface left(kFrame), right(kFrame);
             pipeline::ShowDisplay(left, right, {code, 0, {c.given, c.given, c.given}});
             EXPECT_EQ(right.Pixels(InnerArea(kFrame)),
-                      dialog_testing::ExpectedInner(kFrame, pipeline::ProcessSettings{code, false, {c.cut, c.cut, c.cut}}))
+                      dialog_testing::ExpectedInner(
+                          kFrame, pipeline::ProcessSettings{code, false, {c.cut, c.cut, c.cut}}))
                 << code;
         }
     }

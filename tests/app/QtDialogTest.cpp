@@ -1,0 +1,305 @@
+// The dialog on real Qt widgets (offscreen platform): method buttons against the core's output,
+// spin arrows and keys, Enter and Esc, and message boxes while repaints arrive.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "app/QuenbyDlg.h"
+#include "platform/UpDown.h"
+#include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/QtFrame.h"
+#include "resources/QuenbyDialog.h"
+#include "tests/app/DialogTestSupport.h"
+
+using namespace resources;
+using platform::qt::QtDialogWindow;
+using platform::qt::QtFrame;
+
+class QtDialogTest : public QObject {
+    Q_OBJECT
+
+private:
+    QWidget* Item(int id) const { return m_window->Item(id); }
+    QLineEdit* Field(int id) const { return qobject_cast<QLineEdit*>(Item(id)); }
+    platform::Size FrameSize() const {
+        return {Item(kRightFrame)->width(), Item(kRightFrame)->height()};
+    }
+
+    // The inner pixels of a frame as it paints itself on screen.
+    std::vector<platform::Pixel> Shown(int frame) const {
+        const QImage image = Item(frame)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const platform::Rect inner = dialog_testing::InnerArea(FrameSize());
+        std::vector<platform::Pixel> pixels;
+        for (int y = inner.y; y < inner.y + inner.height; ++y)
+            for (int x = inner.x; x < inner.x + inner.width; ++x)
+                pixels.push_back(image.pixel(x, y));
+        return pixels;
+    }
+    std::vector<platform::Pixel> Expected(int code) const {
+        const pipeline::LevelCounts levels{m_dlg->m_nBayerLevels, m_dlg->m_nFsLevels,
+                                           m_dlg->m_nSierraLevels};
+        return dialog_testing::ExpectedInner(
+            FrameSize(), pipeline::ProcessSettings{code, m_dlg->m_bGrayscale != 0, levels});
+    }
+
+    void Activate() {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    std::unique_ptr<dialog_testing::PictureFolder> m_folder;
+    std::unique_ptr<CQuenbyDlg> m_dlg;
+    std::unique_ptr<QtDialogWindow> m_window;
+    QStringList m_messages;
+
+private slots:
+    void init() {
+        m_folder = std::make_unique<dialog_testing::PictureFolder>(dialog_testing::TestPicture());
+        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
+        m_window = std::make_unique<QtDialogWindow>(*m_dlg);
+        m_messages.clear();
+        m_window->SetMessageBox(
+            [this](QWidget*, const QString&, const QString& text) { m_messages << text; });
+        m_window->Open();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_dlg.reset();
+        m_folder.reset();
+    }
+
+    void startState() {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Quenby"));
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        const Qt::WindowFlags flags = m_window->windowFlags();
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowSystemMenuHint)));
+        for (const int field : {kBayerField, kFsField, kSierraField})
+            QCOMPARE(Field(field)->text(), QStringLiteral("1"));
+        QVERIFY(!qobject_cast<QCheckBox*>(Item(kGrayscaleBox))->isChecked());
+        QCOMPARE(m_window->focusWidget(), Item(1013));
+        QTRY_VERIFY(Shown(kRightFrame) == Expected(101));
+        QVERIFY(Shown(kLeftFrame) == dialog_testing::ExpectedInner(FrameSize(), std::nullopt));
+        QVERIFY(m_messages.isEmpty());
+        // Each spin sits at its field's right edge.
+        const QRect field = Item(kSierraField)->geometry();
+        const QRect arrows = Item(kSierraSpin)->geometry();
+        QCOMPARE(arrows.left(), field.right() + 1);
+        QCOMPARE(arrows.top(), field.top());
+        QCOMPARE(arrows.height(), field.height());
+    }
+
+    void methodButton_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("code");
+        const struct {
+            const char* caption;
+            int id, code;
+        } buttons[] = {
+            {"Quenby FS", 1013, 30},        {"Quenby Sierra", 1021, 31},
+            {"Quenby Sierra L", 1022, 32},  {"Quenby 16x16", 1006, 16},
+            {"Quenby 8x8", 1002, 8},        {"Quenby 4x4", 1003, 4},
+            {"Quenby 3x3", 1004, 3},        {"Quenby 2x2", 1005, 2},
+            {"FS RGB 3bit", 1014, 201},     {"FS RGB 6bit", 1015, 202},
+            {"FS RGB 9bit", 1016, 203},     {"FS RGB 12bit", 1017, 204},
+            {"FS RGB 15bit", 1018, 205},    {"FS RGB 18bit", 1019, 206},
+            {"Bayer RGB 3bit", 1007, 101},  {"Bayer RGB 6bit", 1008, 102},
+            {"Bayer RGB 9bit", 1009, 103},  {"Bayer RGB 12bit", 1010, 104},
+            {"Bayer RGB 15bit", 1011, 105}, {"Bayer RGB 18bit", 1012, 106},
+        };
+        for (const auto& b : buttons) QTest::newRow(b.caption) << b.id << b.code;
+    }
+
+    void methodButton() {
+        QFETCH(int, id);
+        QFETCH(int, code);
+        auto* button = qobject_cast<QPushButton*>(Item(id));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QString::fromUtf8(QTest::currentDataTag()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(m_dlg->m_nMethod, code);
+        QVERIFY(Shown(kRightFrame) == Expected(code));
+    }
+
+    void spinStep_data() {
+        QTest::addColumn<int>("spin");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("useKey");  // the field's arrow key instead of the spin's arrow
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("code");
+        QTest::newRow("Sierra up arrow at 5")
+            << kSierraSpin << kSierraField << "5" << false << +1 << "6" << 300;
+        QTest::newRow("FS down arrow at 1")
+            << kFsSpin << kFsField << "1" << false << -1 << "1" << 200;
+        QTest::newRow("Bayer up key at 255")
+            << kBayerSpin << kBayerField << "255" << true << +1 << "256" << 100;
+        QTest::newRow("FS down key at 7") << kFsSpin << kFsField << "7" << true << -1 << "6" << 200;
+        QTest::newRow("Sierra up key at 256")
+            << kSierraSpin << kSierraField << "256" << true << +1 << "255" << 300;
+    }
+
+    void spinStep() {
+        QFETCH(int, spin);
+        QFETCH(int, field);
+        QFETCH(QString, before);
+        QFETCH(bool, useKey);
+        QFETCH(int, change);
+        QFETCH(QString, after);
+        QFETCH(int, code);
+        Field(field)->setText(before);
+        if (useKey) {
+            Field(field)->setFocus();
+            QTest::keyClick(Field(field), change > 0 ? Qt::Key_Up : Qt::Key_Down);
+        } else {
+            QWidget* arrows = Item(spin);
+            const int y = change > 0 ? arrows->height() / 4 : arrows->height() * 3 / 4;
+            QTest::mouseClick(arrows, Qt::LeftButton, {}, QPoint(arrows->width() / 2, y));
+        }
+        QCOMPARE(Field(field)->text(), after);
+        QCOMPARE(m_dlg->m_nMethod, code);
+        QVERIFY(Shown(kRightFrame) == Expected(code));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void heldArrowRepeatsWithGrowingSteps() {
+        QList<int> values;
+        QObject::connect(Field(kBayerField), &QLineEdit::textChanged, this,
+                         [&](const QString& text) {
+                             if (values.isEmpty() || values.last() != text.toInt())
+                                 values << text.toInt();
+                         });
+        QWidget* arrows = Item(kBayerSpin);
+        const QPoint up(arrows->width() / 2, arrows->height() / 4);
+        QTest::mousePress(arrows, Qt::LeftButton, {}, up);
+        QTest::qWait(2600);
+        QTest::mouseRelease(arrows, Qt::LeftButton, {}, up);
+        const int released = Field(kBayerField)->text().toInt();
+        QTest::qWait(3 * static_cast<int>(platform::kRepeatInterval.count()));
+        QCOMPARE(Field(kBayerField)->text().toInt(), released);  // the repeat stops with the button
+
+        QVERIFY2(values.size() > 3, "steps repeat while the arrow is held");
+        QCOMPARE(values[0], 2);
+        QCOMPARE(values[1], 3);
+        QCOMPARE(values.last() - values[values.size() - 2], 5);  // held for more than 2 seconds
+        QCOMPARE(m_dlg->m_nMethod, 100);
+    }
+
+    void enterActivates_data() {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<int>("code");
+        QTest::newRow("in a level field") << kFsField << 16;
+        QTest::newRow("on the check box") << kGrayscaleBox << 16;
+        QTest::newRow("on Quenby 8x8") << 1002 << 8;
+        QTest::newRow("on Quenby FS") << 1013 << 30;
+    }
+
+    void enterActivates() {
+        QFETCH(int, focus);
+        QFETCH(int, code);
+        Activate();
+        Item(focus)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Item(focus), Qt::Key_Return);
+        QCOMPARE(m_dlg->m_nMethod, code);
+        QVERIFY(m_window->isVisible());
+    }
+
+    void escapeAndExitEndTheDialog_data() {
+        QTest::addColumn<bool>("useExit");
+        QTest::newRow("Esc in a field") << false;
+        QTest::newRow("Exit button") << true;
+    }
+
+    void escapeAndExitEndTheDialog() {
+        QFETCH(bool, useExit);
+        Activate();
+        if (useExit) {
+            QTest::mouseClick(Item(kExitButton), Qt::LeftButton);
+        } else {
+            Item(kFsField)->setFocus();
+            QTest::keyClick(Item(kFsField), Qt::Key_Escape);
+        }
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_window->result(), platform::kIdCancel);
+    }
+
+    void missingPictureAtStartIsReportedOnce() {
+        cleanup();
+        m_folder = std::make_unique<dialog_testing::PictureFolder>(dialog_testing::TestPicture());
+        m_folder->Remove();
+        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
+        m_window = std::make_unique<QtDialogWindow>(*m_dlg);
+        m_messages.clear();
+        m_window->SetMessageBox(
+            [this](QWidget*, const QString&, const QString& text) { m_messages << text; });
+        m_window->Open();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        for (int i = 0; i < 3; ++i) {
+            m_window->repaint();
+            QTest::qWait(20);
+        }
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Unable to open file: ./bitmap.bmp")});
+    }
+
+    void repaintsWhileAMessageBoxIsOpenStartNoDisplay() {
+        QTRY_VERIFY(Shown(kRightFrame) == Expected(101));
+        const std::vector<platform::Pixel> before = Shown(kRightFrame);
+        bool unchanged = false;
+        m_window->SetMessageBox([&](QWidget*, const QString&, const QString& text) {
+            m_messages << text;
+            m_folder->Replace(
+                testing_support::Uniform(5, 5, {0, 0, 255}));  // what a display would now show
+            m_window->repaint();
+            QTest::qWait(20);
+            unchanged = Shown(kRightFrame) == before;
+            m_folder->Replace(dialog_testing::TestPicture());
+        });
+        Field(kFsField)->setText(QStringLiteral("abc"));
+        QTest::mouseClick(Item(1005), Qt::LeftButton);
+        QVERIFY(unchanged);
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Enter an integer.")});
+        QVERIFY(Shown(kRightFrame) == Expected(2));
+    }
+
+    void realMessageBoxHasOneOkButtonAndTheProgramsName() {
+        QString title;
+        int buttons = 0;
+        m_window->SetMessageBox([&](QWidget* parent, const QString& boxTitle, const QString& text) {
+            m_messages << text;
+            // Polls until the box is up, so the test cannot hang on it.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                closer.stop();
+                m_window->repaint();
+                title = box->windowTitle();
+                buttons = static_cast<int>(box->buttons().size());
+                box->button(QMessageBox::Ok)->click();
+            });
+            closer.start(10);
+            QtDialogWindow::ShowQtMessageBox(parent, boxTitle, text);
+        });
+        Field(kSierraField)->setText(QStringLiteral("300"));
+        QTest::mouseClick(Item(1002), Qt::LeftButton);
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Enter an integer between 1 and 256.")});
+        QCOMPARE(title, QCoreApplication::applicationName());
+        QCOMPARE(buttons, 1);
+        QCOMPARE(m_dlg->m_nMethod, 8);
+        QCOMPARE(m_window->focusWidget(), Item(kSierraField));
+        QCOMPARE(Field(kSierraField)->selectedText(), QStringLiteral("300"));
+    }
+};
+
+QTEST_MAIN(QtDialogTest)
+#include "QtDialogTest.moc"
