@@ -27,12 +27,12 @@ struct BadFileCase {
 };
 
 std::vector<std::uint8_t> EightBitBmp() {
-    testing_support::BmpSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bitCount = 8;
-    spec.colourEntries = 256;
-    return testing_support::BuildBmp(spec);
+    testing_support::BmpSpec header;
+    header.width = 3;
+    header.height = 2;
+    header.bitCount = 8;
+    header.colourEntries = 256;
+    return testing_support::BuildBmp(header);
 }
 
 std::vector<std::uint8_t> ShortRows() {
