@@ -1,0 +1,142 @@
+// The tuned diffusion loops against the plain ones kept in tests/halftone/reference: every method,
+// every level count of interest, over pictures whose sizes hit each edge case of the loops (one
+// column, one row, fewer columns or rows than a filter reaches) and whose contents drive the
+// errors to both ends. Byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "halftone/Halftone.h"
+#include "tests/halftone/reference/ReferenceDiffusion.h"
+#include "tests/support/TestPictures.h"
+
+namespace {
+
+using testing_support::Bgr;
+using testing_support::WorkImage;
+
+using Method = void (*)(std::uint8_t*, std::int32_t, std::int32_t);
+using LevelMethod = void (*)(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t);
+
+struct Pair {
+    std::string name;
+    Method tuned = nullptr, reference = nullptr;
+    LevelMethod tunedN = nullptr, referenceN = nullptr;
+    std::int32_t levelCount = 0;
+
+    void Run(bool useTuned, WorkImage& image) const {
+        if (tunedN != nullptr)
+            (useTuned ? tunedN : referenceN)(image.data(), image.width, image.height, levelCount);
+        else
+            (useTuned ? tuned : reference)(image.data(), image.width, image.height);
+    }
+};
+
+std::vector<Pair> Pairs() {
+    std::vector<Pair> pairs = {
+        {"FloydSteinbergMono", halftone::FloydSteinbergMono, reference::FloydSteinbergMono},
+        {"FloydSteinbergRgb3Bit", halftone::FloydSteinbergRgb3Bit, reference::FloydSteinbergRgb3Bit},
+        {"FloydSteinbergRgb6Bit", halftone::FloydSteinbergRgb6Bit, reference::FloydSteinbergRgb6Bit},
+        {"FloydSteinbergRgb9Bit", halftone::FloydSteinbergRgb9Bit, reference::FloydSteinbergRgb9Bit},
+        {"FloydSteinbergRgb12Bit", halftone::FloydSteinbergRgb12Bit, reference::FloydSteinbergRgb12Bit},
+        {"FloydSteinbergRgb15Bit", halftone::FloydSteinbergRgb15Bit, reference::FloydSteinbergRgb15Bit},
+        {"FloydSteinbergRgb18Bit", halftone::FloydSteinbergRgb18Bit, reference::FloydSteinbergRgb18Bit},
+        {"SierraMono", halftone::SierraMono, reference::SierraMono},
+        {"SierraLiteMono", halftone::SierraLiteMono, reference::SierraLiteMono},
+    };
+    // Powers of two and others; top levels below 255 (6, 7, 100, 129, 200, 254), where errors grow
+    // over bright areas; the steps 256 and 1; and counts outside 1..256.
+    const std::int32_t kCounts[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 100, 129, 200, 254, 255, 256, 257};
+    for (std::int32_t n : kCounts) {
+        const std::string count = n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);
+        pairs.push_back({"FloydSteinbergRgbN_" + count, nullptr, nullptr, halftone::FloydSteinbergRgbN,
+                         reference::FloydSteinbergRgbN, n});
+        pairs.push_back(
+            {"SierraRgbN_" + count, nullptr, nullptr, halftone::SierraRgbN, reference::SierraRgbN, n});
+    }
+    return pairs;
+}
+
+struct Size {
+    int width, height;
+};
+
+// One pixel, one column, one row, fewer columns or rows than the Sierra filter reaches (1 and 2),
+// just enough (3 to 5), and larger ones with odd and even widths.
+constexpr Size kSizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 9}, {9, 2}, {3, 5}, {5, 3},
+                           {4, 6}, {17, 13}, {64, 3}, {200, 150}};
+
+std::uint8_t NextByte(std::uint32_t& state) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::uint8_t>(state >> 24);
+}
+
+struct Content {
+    const char* name;
+    WorkImage (*make)(int width, int height);
+};
+
+const Content kContents[] = {
+    {"random bytes",
+     [](int w, int h) {
+         std::uint32_t state = static_cast<std::uint32_t>(w * 7919 + h);
+         return testing_support::Generate(w, h, [&state](int, int) {
+             return Bgr{NextByte(state), NextByte(state), NextByte(state)};
+         });
+     }},
+    {"random extremes",  // every byte 0 or 255: the largest errors either way
+     [](int w, int h) {
+         std::uint32_t state = static_cast<std::uint32_t>(w * 31 + h * 17 + 5);
+         auto extreme = [&state] { return static_cast<std::uint8_t>(NextByte(state) & 0x80 ? 255 : 0); };
+         return testing_support::Generate(w, h, [&](int, int) { return Bgr{extreme(), extreme(), extreme()}; });
+     }},
+    {"black", [](int w, int h) { return testing_support::Gray(w, h, 0); }},
+    {"white", [](int w, int h) { return testing_support::Gray(w, h, 255); }},
+    {"gray 128", [](int w, int h) { return testing_support::Gray(w, h, 128); }},
+    {"gray 127", [](int w, int h) { return testing_support::Gray(w, h, 127); }},
+    {"gray ramp",
+     [](int w, int h) {
+         return testing_support::Generate(w, h, [](int x, int y) {
+             const auto v = static_cast<std::uint8_t>((x * 5 + y * 3) & 0xFF);
+             return Bgr{v, v, v};
+         });
+     }},
+    {"awkward", [](int w, int h) { return testing_support::Awkward(w, h, 7); }},
+};
+
+// The first byte where two renderings differ, for the failure message.
+std::string FirstDifference(const WorkImage& tuned, const WorkImage& expected) {
+    for (std::size_t i = 0; i < expected.bytes.size(); ++i)
+        if (tuned.bytes[i] != expected.bytes[i]) {
+            const std::size_t pixel = i / 3;
+            return "pixel (" + std::to_string(pixel % static_cast<std::size_t>(expected.width)) + ", " +
+                   std::to_string(pixel / static_cast<std::size_t>(expected.width)) + ") byte " +
+                   std::to_string(i % 3) + ": " + std::to_string(tuned.bytes[i]) + " instead of " +
+                   std::to_string(expected.bytes[i]);
+        }
+    return "";
+}
+
+class DiffusionIdentityTest : public ::testing::TestWithParam<Pair> {};
+
+TEST_P(DiffusionIdentityTest, GivesTheReferenceBytes) {
+    const Pair& pair = GetParam();
+    for (const Content& content : kContents)
+        for (const Size& size : kSizes) {
+            SCOPED_TRACE(std::string(content.name) + ", " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height));
+            const WorkImage input = content.make(size.width, size.height);
+            WorkImage expected = input, tuned = input;
+            pair.Run(false, expected);
+            pair.Run(true, tuned);
+            ASSERT_EQ(FirstDifference(tuned, expected), "");
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMethod, DiffusionIdentityTest, ::testing::ValuesIn(Pairs()),
+                         [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
+
+}  // namespace
