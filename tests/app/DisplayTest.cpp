@@ -27,7 +27,7 @@ struct BadFileCase {
 };
 
 std::vector<std::uint8_t> EightBitBmp() {
-    testing_support::BmpSpec header;
+    testing_support::BmpLayout header;
     header.width = 3;
     header.height = 2;
     header.bitCount = 8;

@@ -151,7 +151,7 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
 }
 
 TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
-    testing_support::BmpSpec eightBit;
+    testing_support::BmpLayout eightBit;
     eightBit.width = eightBit.height = 2;
     eightBit.bitCount = 8;
     eightBit.colourEntries = 256;

@@ -11,12 +11,12 @@
 namespace {
 
 TEST(BmpWriterTest, WritesPlainHeadersAndTheStoredRowsWithTheirFill) {
-    testing_support::BmpSpec spec;
-    spec.width = 5;  // stride 16: one fill byte per row
-    spec.height = 3;
-    spec.infoSize = 108;
-    spec.offBits = 200;
-    const std::vector<std::uint8_t> input = testing_support::BuildBmp(spec);
+    testing_support::BmpLayout layout;
+    layout.width = 5;  // stride 16: one fill byte per row
+    layout.height = 3;
+    layout.infoSize = 108;
+    layout.offBits = 200;
+    const std::vector<std::uint8_t> input = testing_support::BuildBmp(layout);
     platform::MemoryFile in(input);
     image::CMyDIB picture;
     ASSERT_EQ(picture.Read(in), 1);

@@ -17,15 +17,15 @@ namespace {
 
 using image::CMyDIB;
 using image::LoadFailure;
-using testing_support::BmpSpec;
+using testing_support::BmpLayout;
 using testing_support::BuildBmp;
 
-std::vector<std::uint8_t> Bmp(std::int32_t width, std::int32_t height, const std::function<void(BmpSpec&)>& edit = {}) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    if (edit) edit(spec);
-    return BuildBmp(spec);
+std::vector<std::uint8_t> Bmp(std::int32_t width, std::int32_t height, const std::function<void(BmpLayout&)>& edit = {}) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    if (edit) edit(layout);
+    return BuildBmp(layout);
 }
 
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size);
@@ -59,25 +59,25 @@ std::vector<ReadCase> ReadCases() {
         {"OnePixel", Bmp(1, 1), LoadFailure::kNone, ""},
         {"ZeroWidth", Bmp(0, 7), LoadFailure::kNone, ""},
         {"ZeroHeight", Bmp(9, 0), LoadFailure::kNone, ""},
-        {"LongerInfoHeader", Bmp(3, 2, [](BmpSpec& s) { s.infoSize = 124; }), LoadFailure::kNone, ""},
-        {"RowsAfterAGap", Bmp(3, 2, [](BmpSpec& s) { s.offBits = 300; }), LoadFailure::kNone, ""},
+        {"LongerInfoHeader", Bmp(3, 2, [](BmpLayout& s) { s.infoSize = 124; }), LoadFailure::kNone, ""},
+        {"RowsAfterAGap", Bmp(3, 2, [](BmpLayout& s) { s.offBits = 300; }), LoadFailure::kNone, ""},
         {"TrailingBytesIgnored", [] { auto f = Bmp(2, 2); f.resize(f.size() + 99, 7); return f; }(),
          LoadFailure::kNone, ""},
         {"Empty", {}, LoadFailure::kNotBmp, "not a BMP"},
         {"ShortFileHeader", Cut(Bmp(2, 2), 13), LoadFailure::kNotBmp, "13 bytes"},
-        {"BadSignature", Bmp(2, 2, [](BmpSpec& s) { s.signature = 0x4D43; }), LoadFailure::kNotBmp, "\"BM\""},
+        {"BadSignature", Bmp(2, 2, [](BmpLayout& s) { s.signature = 0x4D43; }), LoadFailure::kNotBmp, "\"BM\""},
         {"ShortInfoHeader", Cut(Bmp(2, 2), 14 + 39), LoadFailure::kTruncated, "39 of 40"},
-        {"ShortColourTable", Cut(Bmp(2, 2, [](BmpSpec& s) { s.bitCount = 8; s.colourEntries = 256; }), 54 + 1000),
+        {"ShortColourTable", Cut(Bmp(2, 2, [](BmpLayout& s) { s.bitCount = 8; s.colourEntries = 256; }), 54 + 1000),
          LoadFailure::kTruncated, "1000 of 1024"},
-        {"EightBit", Bmp(2, 2, [](BmpSpec& s) { s.bitCount = 8; s.colourEntries = 256; }), LoadFailure::kUnsupported,
+        {"EightBit", Bmp(2, 2, [](BmpLayout& s) { s.bitCount = 8; s.colourEntries = 256; }), LoadFailure::kUnsupported,
          "not a 24-bit BMP (8 bits per pixel)"},
-        {"ThirtyTwoBit", Bmp(2, 2, [](BmpSpec& s) { s.bitCount = 32; }), LoadFailure::kUnsupported, "32 bits"},
-        {"Compressed", Bmp(2, 2, [](BmpSpec& s) { s.compression = 1; }), LoadFailure::kUnsupported, "compression 1"},
+        {"ThirtyTwoBit", Bmp(2, 2, [](BmpLayout& s) { s.bitCount = 32; }), LoadFailure::kUnsupported, "32 bits"},
+        {"Compressed", Bmp(2, 2, [](BmpLayout& s) { s.compression = 1; }), LoadFailure::kUnsupported, "compression 1"},
         {"NegativeWidth", Bmp(-2, 2), LoadFailure::kUnsupported, "negative width (-2)"},
         {"TopDown", Bmp(2, -2), LoadFailure::kUnsupported, "negative height -2"},
         {"HeadersOnly", Cut(Bmp(2, 2), 54), LoadFailure::kTruncated, "pixel rows are short"},
         {"LastRowShort", Cut(Bmp(5, 3), 54 + 16 * 3 - 1), LoadFailure::kTruncated, "the file has 101 bytes"},
-        {"OffBitsAtEnd", Cut(Bmp(2, 2, [](BmpSpec& s) { s.offBits = 70; }), 70), LoadFailure::kTruncated, "offset 70"},
+        {"OffBitsAtEnd", Cut(Bmp(2, 2, [](BmpLayout& s) { s.offBits = 70; }), 70), LoadFailure::kTruncated, "offset 70"},
         {"OffBitsPastEnd", Patch32(Bmp(2, 2), 10, 0xFFFFFFF0u), LoadFailure::kTruncated, "offset 4294967280"},
         // A 60-byte file must not make the reader reserve 2.7 GB for rows it cannot hold.
         {"HugeClaimTinyFile", Claim(30000, 30000, 60), LoadFailure::kTruncated, "30000 x 30000 pixels"},

@@ -10,38 +10,38 @@
 
 namespace testing_support {
 
-std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec, const WorkImage& work) {
-    const std::uint64_t stride = image::StrideOf(spec.bitCount, spec.width);
-    const std::uint64_t height = spec.height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(spec.height))
-                                                 : static_cast<std::uint64_t>(spec.height);
-    const std::size_t headers = 14 + std::max<std::uint32_t>(spec.infoSize, 40) + 4 * spec.colourEntries;
-    const std::uint32_t offBits = spec.offBits < 0 ? static_cast<std::uint32_t>(headers)
-                                                   : static_cast<std::uint32_t>(spec.offBits);
+std::vector<std::uint8_t> BuildBmp(const BmpLayout& layout, const WorkImage& work) {
+    const std::uint64_t stride = image::StrideOf(layout.bitCount, layout.width);
+    const std::uint64_t height = layout.height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(layout.height))
+                                                 : static_cast<std::uint64_t>(layout.height);
+    const std::size_t headers = 14 + std::max<std::uint32_t>(layout.infoSize, 40) + 4 * layout.colourEntries;
+    const std::uint32_t offBits = layout.offBits < 0 ? static_cast<std::uint32_t>(headers)
+                                                   : static_cast<std::uint32_t>(layout.offBits);
     std::vector<std::uint8_t> out(headers);
     std::uint8_t* p = out.data();
-    image::WriteLe16(p, spec.signature);
+    image::WriteLe16(p, layout.signature);
     image::WriteLe32(p + 10, offBits);
-    image::WriteLe32(p + 14, spec.infoSize);
-    image::WriteLe32(p + 18, static_cast<std::uint32_t>(spec.width));
-    image::WriteLe32(p + 22, static_cast<std::uint32_t>(spec.height));
+    image::WriteLe32(p + 14, layout.infoSize);
+    image::WriteLe32(p + 18, static_cast<std::uint32_t>(layout.width));
+    image::WriteLe32(p + 22, static_cast<std::uint32_t>(layout.height));
     image::WriteLe16(p + 26, 1);
-    image::WriteLe16(p + 28, spec.bitCount);
-    image::WriteLe32(p + 30, spec.compression);
+    image::WriteLe16(p + 28, layout.bitCount);
+    image::WriteLe32(p + 30, layout.compression);
     for (std::size_t i = 54; i < headers; ++i) out[i] = static_cast<std::uint8_t>(i * 7);
 
     if (offBits > out.size()) out.resize(offBits, 0x5A);
     out.resize(offBits);
-    const std::size_t rowBytes = static_cast<std::size_t>(spec.width) * 3;
+    const std::size_t rowBytes = static_cast<std::size_t>(layout.width) * 3;
     for (std::uint64_t s = 0; s < height; ++s) {
         for (std::uint64_t i = 0; i < stride; ++i) {
-            std::uint8_t byte = spec.fill;
-            if (i < rowBytes && spec.bitCount == 24) {
+            std::uint8_t byte = layout.fill;
+            if (i < rowBytes && layout.bitCount == 24) {
                 if (!work.bytes.empty()) {
                     byte = work.bytes[(height - 1 - s) * rowBytes + i];
                 } else {
                     byte = static_cast<std::uint8_t>(s * 31 + i * 3 + 1);
                 }
-            } else if (spec.bitCount != 24) {
+            } else if (layout.bitCount != 24) {
                 byte = static_cast<std::uint8_t>(i + s);
             }
             out.push_back(byte);
@@ -53,10 +53,10 @@ std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec, const WorkImage& work) {
 }
 
 std::vector<std::uint8_t> BuildBmp(const WorkImage& work) {
-    BmpSpec spec;
-    spec.width = work.width;
-    spec.height = work.height;
-    return BuildBmp(spec, work);
+    BmpLayout layout;
+    layout.width = work.width;
+    layout.height = work.height;
+    return BuildBmp(layout, work);
 }
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

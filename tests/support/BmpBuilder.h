@@ -9,7 +9,7 @@
 
 namespace testing_support {
 
-struct BmpSpec {
+struct BmpLayout {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint16_t bitCount = 24;
@@ -23,7 +23,7 @@ struct BmpSpec {
 
 // A complete file: headers, colour table and rows; the rows hold work (top-down) turned
 // bottom-up, or a byte pattern when work is empty.
-std::vector<std::uint8_t> BuildBmp(const BmpSpec& spec, const WorkImage& work = {});
+std::vector<std::uint8_t> BuildBmp(const BmpLayout& layout, const WorkImage& work = {});
 
 // A 24-bit file of the picture.
 std::vector<std::uint8_t> BuildBmp(const WorkImage& work);
