@@ -9,6 +9,7 @@
 
 #include "halftone/Halftone.h"
 #include "pipeline/MethodCodes.h"
+#include "tests/support/MethodCalls.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -16,16 +17,11 @@ namespace {
 using testing_support::Bgr;
 using testing_support::WorkImage;
 
-using Method = void (*)(std::uint8_t*, std::int32_t, std::int32_t);
-using LevelMethod = void (*)(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t);
+using testing_support::LevelMethod;
+using testing_support::Method;
 
 // Three different counts, so a count passed to the wrong method shows.
 constexpr pipeline::LevelCounts kLevels{5, 6, 7};
-
-template <LevelMethod F, std::int32_t N>
-void WithCount(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    F(work, width, height, N);
-}
 
 struct Case {
     int code;
@@ -37,21 +33,21 @@ const Case kCases[] = {
     {30, halftone::FloydSteinbergMono, true},
     {31, halftone::SierraMono, true},
     {32, halftone::SierraLiteMono, true},
-    {100, WithCount<halftone::OrderedRgbN, kLevels.bayer>, false},
+    {100, testing_support::WithLevels<halftone::OrderedRgbN, kLevels.bayer>, false},
     {101, halftone::OrderedRgb3Bit, false},
     {102, halftone::OrderedRgb6Bit, false},
     {103, halftone::OrderedRgb9Bit, false},
     {104, halftone::OrderedRgb12Bit, false},
     {105, halftone::OrderedRgb15Bit, false},
     {106, halftone::OrderedRgb18Bit, false},
-    {200, WithCount<halftone::FloydSteinbergRgbN, kLevels.fs>, true},
+    {200, testing_support::WithLevels<halftone::FloydSteinbergRgbN, kLevels.fs>, true},
     {201, halftone::FloydSteinbergRgb3Bit, true},
     {202, halftone::FloydSteinbergRgb6Bit, true},
     {203, halftone::FloydSteinbergRgb9Bit, true},
     {204, halftone::FloydSteinbergRgb12Bit, true},
     {205, halftone::FloydSteinbergRgb15Bit, true},
     {206, halftone::FloydSteinbergRgb18Bit, true},
-    {300, WithCount<halftone::SierraRgbN, kLevels.sierra>, true},
+    {300, testing_support::WithLevels<halftone::SierraRgbN, kLevels.sierra>, true},
 };
 
 std::string Name(const Case& c) {

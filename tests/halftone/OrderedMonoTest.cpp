@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "halftone/Halftone.h"
+#include "tests/support/MethodCalls.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -9,15 +10,13 @@ namespace {
 using testing_support::Bgr;
 using testing_support::WorkImage;
 
-using MonoFunction = void (*)(std::uint8_t*, std::int32_t, std::int32_t);
-
-struct Method {
+struct Matrix {
     const char* name;
-    MonoFunction function;
+    testing_support::Method function;
     int n;
 };
 
-const Method kMethods[] = {
+const Matrix kMethods[] = {
     {"2x2", halftone::OrderedMono2x2, 2},  {"3x3", halftone::OrderedMono3x3, 3},
     {"4x4", halftone::OrderedMono4x4, 4},  {"8x8", halftone::OrderedMono8x8, 8},
     {"16x16", halftone::OrderedMono16x16, 16},
@@ -26,13 +25,10 @@ const Method kMethods[] = {
 constexpr Bgr kWhite{255, 255, 255};
 constexpr Bgr kBlack{0, 0, 0};
 
-WorkImage Apply(const Method& m, WorkImage image) {
-    m.function(image.data(), image.width, image.height);
-    return image;
-}
+WorkImage Apply(const Matrix& m, const WorkImage& image) { return testing_support::Halftoned(m.function, image); }
 
 TEST(OrderedMonoTest, BlackStaysBlackButForZeroThresholds) {
-    for (const Method& m : kMethods) {
+    for (const Matrix& m : kMethods) {
         SCOPED_TRACE(m.name);
         const WorkImage out = Apply(m, testing_support::Gray(19, 17, 0));
         for (int y = 0; y < out.height; ++y)
@@ -45,7 +41,7 @@ TEST(OrderedMonoTest, BlackStaysBlackButForZeroThresholds) {
 }
 
 TEST(OrderedMonoTest, WhiteStaysWhite) {
-    for (const Method& m : kMethods) {
+    for (const Matrix& m : kMethods) {
         SCOPED_TRACE(m.name);
         const WorkImage out = Apply(m, testing_support::Gray(17, 18, 255));
         EXPECT_EQ(out.bytes, testing_support::Gray(17, 18, 255).bytes);
@@ -91,7 +87,7 @@ TEST(OrderedMonoTest, ColumnFirstThresholdsAndGreaterOrEqual) {
 }
 
 TEST(OrderedMonoTest, EveryPixelIsBlackOrWhiteAndNothingElseIsTouched) {
-    for (const Method& m : kMethods) {
+    for (const Matrix& m : kMethods) {
         SCOPED_TRACE(m.name);
         WorkImage image = testing_support::Awkward(13, 7);
         const std::size_t size = image.bytes.size();
@@ -107,7 +103,7 @@ TEST(OrderedMonoTest, EveryPixelIsBlackOrWhiteAndNothingElseIsTouched) {
 }
 
 TEST(OrderedMonoTest, EmptyOrNegativeSizesTouchNothing) {
-    for (const Method& m : kMethods) {
+    for (const Matrix& m : kMethods) {
         std::vector<std::uint8_t> bytes(12, 99);
         m.function(bytes.data(), 0, 4);
         m.function(bytes.data(), 4, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "halftone/Halftone.h"
+#include "tests/support/MethodCalls.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -13,17 +14,11 @@ namespace {
 using testing_support::Bgr;
 using testing_support::WorkImage;
 
-using Method = void (*)(std::uint8_t*, std::int32_t, std::int32_t);
+using testing_support::Halftoned;
+using testing_support::Method;
 
 template <std::int32_t N>
-void RgbN(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    halftone::SierraRgbN(work, width, height, N);
-}
-
-WorkImage Halftoned(Method method, WorkImage image) {
-    method(image.data(), image.width, image.height);
-    return image;
-}
+constexpr Method RgbN = testing_support::WithLevels<halftone::SierraRgbN, N>;
 
 constexpr int B = 0;
 constexpr int W = 255;
