@@ -35,7 +35,8 @@ const std::vector<std::uint8_t>& Pristine(int size) {
                 std::uint8_t* p = &bytes[3 * (static_cast<std::size_t>(y) * size + x)];
                 p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / size + noise, 0, 255));
                 p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / size + noise, 0, 255));
-                p[2] = static_cast<std::uint8_t>(std::clamp((x + y) * 255 / (2 * size) + noise, 0, 255));
+                p[2] = static_cast<std::uint8_t>(
+                    std::clamp((x + y) * 255 / (2 * size) + noise, 0, 255));
             }
     }
     return bytes;
@@ -71,7 +72,8 @@ void Method(benchmark::State& state, int code) {
 void Reader(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     const std::string path =
-        (std::filesystem::temp_directory_path() / ("quenby-bench-" + std::to_string(size) + ".bmp")).string();
+        (std::filesystem::temp_directory_path() / ("quenby-bench-" + std::to_string(size) + ".bmp"))
+            .string();
     {
         std::vector<std::uint8_t> file(54 + 3 * static_cast<std::size_t>(size) * size);
         const std::uint8_t header[54] = {'B', 'M'};
@@ -107,7 +109,9 @@ void Reader(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     for (int size : kSizes) {
-        benchmark::RegisterBenchmark("CopyBaseline", CopyBaseline)->Arg(size)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("CopyBaseline", CopyBaseline)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond);
         for (const pipeline::MethodInfo& m : pipeline::Methods())
             benchmark::RegisterBenchmark(std::string(m.function).c_str(), Method, m.code)
                 ->Arg(size)

@@ -22,7 +22,9 @@ const pipeline::MethodInfo* ResolveMethod(const std::string& text) {
     return pipeline::FindMethod(std::string_view(text));
 }
 
-ParseResult Error(std::string message) { return {std::nullopt, std::move(message)}; }
+ParseResult Error(std::string message) {
+    return {std::nullopt, std::move(message)};
+}
 
 }  // namespace
 
@@ -30,11 +32,13 @@ std::string UsageText() {
     return "Usage: quenby-render [--gray] [--levels N] --method CODE INPUT.bmp OUTPUT.bmp\n"
            "       quenby-render --list-methods | --help | --version\n"
            "\n"
-           "Runs one halftoning method on a 24-bit BMP picture and writes the result as a 24-bit BMP.\n"
+           "Runs one halftoning method on a 24-bit BMP picture and writes the result as a 24-bit "
+           "BMP.\n"
            "\n"
            "  --method CODE   the method, by code (16) or by function name (OrderedMono16x16);\n"
            "                  --list-methods shows them all\n"
-           "  --levels N      level count 1..256, required by the level-count methods (100, 200, 300)\n"
+           "  --levels N      level count 1..256, required by the level-count methods (100, 200, "
+           "300)\n"
            "  --gray          turn the picture gray before the method\n"
            "  --list-methods  print code, function name and caption of every method\n"
            "  --help          print this text\n"
@@ -90,7 +94,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
 
     if (options.action == Action::kListMethods) {
-        if (!positional.empty() || methodText) return Error("--list-methods takes no other arguments");
+        if (!positional.empty() || methodText)
+            return Error("--list-methods takes no other arguments");
         return {options, {}};
     }
     if (!methodText) return Error("missing --method");
@@ -102,13 +107,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return Error("method " + std::to_string(options.method->code) + " takes no --levels");
         const auto levels = ParseInteger(*levelsText);
         if (!levels || *levels < 1 || *levels > 256)
-            return Error("--levels must be a whole number from 1 to 256, not '" + *levelsText + "'");
+            return Error("--levels must be a whole number from 1 to 256, not '" + *levelsText +
+                         "'");
         options.levels = static_cast<std::int32_t>(*levels);
     } else if (options.method->takesLevelCount) {
-        return Error("method " + std::to_string(options.method->code) + " needs --levels N (1 to 256)");
+        return Error("method " + std::to_string(options.method->code) +
+                     " needs --levels N (1 to 256)");
     }
 
-    if (positional.size() < 2) return Error("missing " + std::string(positional.empty() ? "INPUT.bmp and " : "") + "OUTPUT.bmp");
+    if (positional.size() < 2)
+        return Error("missing " + std::string(positional.empty() ? "INPUT.bmp and " : "") +
+                     "OUTPUT.bmp");
     if (positional.size() > 2) return Error("unexpected argument: " + positional[2]);
     options.input = positional[0];
     options.output = positional[1];

@@ -50,7 +50,8 @@ int Render(const cli::Options& options) {
     const auto headers = image::EncodeBmpHeaders(picture);
     if (!headers) return Fail(options.output + ": picture too large for a BMP file");
     const std::span<const std::uint8_t> rows(picture.GetBits(), picture.GetBlockSize());
-    if (const int error = platform::WriteFileReplacing(options.output, {*headers, rows}); error != 0)
+    if (const int error = platform::WriteFileReplacing(options.output, {*headers, rows});
+        error != 0)
         return Fail("cannot write " + options.output + ": " + platform::DescribeError(error));
     return 0;
 }
@@ -59,18 +60,27 @@ int Render(const cli::Options& options) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    platform::SetMessageHandler([](std::string_view text) { std::cerr << kProgram << ": " << text << '\n'; });
+    platform::SetMessageHandler(
+        [](std::string_view text) { std::cerr << kProgram << ": " << text << '\n'; });
 
-    const cli::ParseResult parsed = cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const cli::ParseResult parsed =
+        cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
         std::cerr << kProgram << ": " << parsed.error << "\n\n" << cli::UsageText();
         return 2;
     }
     switch (parsed.options->action) {
-        case cli::Action::kHelp: std::cout << cli::UsageText(); return 0;
-        case cli::Action::kVersion: std::cout << kProgram << ' ' << QUENBY_VERSION << '\n'; return 0;
-        case cli::Action::kListMethods: ListMethods(); return 0;
-        case cli::Action::kRender: return Render(*parsed.options);
+        case cli::Action::kHelp:
+            std::cout << cli::UsageText();
+            return 0;
+        case cli::Action::kVersion:
+            std::cout << kProgram << ' ' << QUENBY_VERSION << '\n';
+            return 0;
+        case cli::Action::kListMethods:
+            ListMethods();
+            return 0;
+        case cli::Action::kRender:
+            return Render(*parsed.options);
     }
     return 0;
 }

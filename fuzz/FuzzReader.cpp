@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pipeline::ProcessSettings settings;
     settings.code = methods[selector % methods.size()].code;
     settings.gray = (selector & 0x80) != 0;
-    const std::int32_t levels = static_cast<std::int32_t>(selector) - 8;  // -8..247: some out of range
+    const std::int32_t levels =
+        static_cast<std::int32_t>(selector) - 8;  // -8..247: some out of range
     settings.levels = {levels, levels, levels};
     pipeline::ProcessPicture(picture, settings);
     return 0;

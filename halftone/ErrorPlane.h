@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace halftone {
 
 template <int Count>
@@ -29,6 +33,7 @@ public:
                 Release();
                 return;
             }
+            AdviseHugePages(m_pPlanes[c], static_cast<std::size_t>(entries) * sizeof(std::int32_t));
         }
     }
     ~ErrorPlanes() { Release(); }
@@ -39,6 +44,19 @@ public:
     std::int32_t* operator[](int c) const { return m_pPlanes[c]; }
 
 private:
+    // A large calloc'd block comes as fresh zero pages from the kernel, so first touch costs a page
+    // fault per 4 KiB. Asking for huge pages on its 2 MiB-aligned interior, before anything touches
+    // it, cuts those faults some 500-fold and keeps the zeroing free. Advice only.
+    static void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+        const auto start = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t last = (start + size) & ~(kHuge - 1);
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    }
+
     // In the order the planes were made: 0, 1, 2.
     void Release() {
         for (std::int32_t*& plane : m_pPlanes) {
@@ -61,5 +79,83 @@ inline constexpr std::int32_t kErrorLimit = 1 << 30;
 inline std::int32_t LimitError(std::int32_t error) {
     return error < -kErrorLimit ? -kErrorLimit : error > kErrorLimit ? kErrorLimit : error;
 }
+
+// The level rule of the N-level methods: level = value / step truncated, held within 0..N (the
+// top level is N, not N − 1), and the level times step, cut to 255, is written.
+struct LevelRule {
+    std::int32_t levels;  // N, 1..256
+    std::int32_t step;    // 256 / N
+
+    std::int32_t operator()(std::int32_t value) const {
+        std::int32_t level = value / step;  // truncates toward zero
+        if (level < 0) level = 0;
+        if (level > levels) level = levels;
+        const std::int32_t output = level * step;
+        return output > 255 ? 255 : output;
+    }
+};
+
+// The black-and-white rule: 128 already counts as white.
+struct ThresholdRule {
+    std::int32_t operator()(std::int32_t value) const { return value >= 128 ? 255 : 0; }
+};
+
+// What a per-share rounding method makes of one value: the byte written, the error passed on
+// (measured against that byte and held within ±kErrorLimit), and the share of that error for the
+// right-hand neighbour, which the next pixel needs before anything else.
+struct Quantized {
+    std::int32_t right;
+    std::int32_t error;
+    std::int32_t output;
+};
+
+// Quantized values by table for the values that occur in practice, so the loop spends no division
+// and no clamp on the chain from one pixel to the next; values outside the table take the rule
+// itself. Both give the same three numbers, the table being filled by that very code.
+template <typename Rule>
+class RoundedQuantizer {
+public:
+    // The right share is floor(error × rightWeight / 2^rightShift), in 64 bits since errors reach
+    // ±2^30.
+    RoundedQuantizer(Rule rule, std::int32_t rightWeight, int rightShift)
+        : m_rule(rule), m_nRightWeight(rightWeight), m_nRightShift(rightShift) {
+        for (std::int32_t i = 0; i < kCount; ++i) {
+            const Quantized q = Compute(kLow + i);
+            m_entries[i] = {q.right, static_cast<std::int16_t>(q.error), static_cast<std::uint8_t>(q.output)};
+        }
+    }
+
+    Quantized operator()(std::int32_t value) const {
+        const std::uint32_t index = static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(kLow);
+        if (index < static_cast<std::uint32_t>(kCount)) [[likely]] {
+            const Entry& entry = m_entries[index];
+            return {entry.right, entry.error, entry.output};
+        }
+        return Compute(value);
+    }
+
+private:
+    // Values of −1024..1023: their errors fit 16 bits.
+    static constexpr std::int32_t kLow = -1024;
+    static constexpr std::int32_t kCount = 2048;
+
+    struct Entry {
+        std::int32_t right;
+        std::int16_t error;
+        std::uint8_t output;
+    };
+
+    Quantized Compute(std::int32_t value) const {
+        const std::int32_t output = m_rule(value);
+        const std::int32_t error = LimitError(value - output);
+        const auto right = static_cast<std::int32_t>((std::int64_t{error} * m_nRightWeight) >> m_nRightShift);
+        return {right, error, output};
+    }
+
+    Rule m_rule;
+    std::int32_t m_nRightWeight;
+    int m_nRightShift;
+    Entry m_entries[kCount];
+};
 
 }  // namespace halftone

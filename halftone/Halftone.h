@@ -34,7 +34,8 @@ void OrderedRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t height)
 void OrderedRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void OrderedRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void OrderedRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
-void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount);
+void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                 std::int32_t levelCount);
 
 // Floyd–Steinberg error diffusion: black and white, and per channel.
 void FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height);
@@ -44,11 +45,13 @@ void FloydSteinbergRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t 
 void FloydSteinbergRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void FloydSteinbergRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
-void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount);
+void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                        std::int32_t levelCount);
 
 // Sierra (three rows) and Sierra Lite (two rows) error diffusion.
 void SierraMono(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void SierraLiteMono(std::uint8_t* work, std::int32_t width, std::int32_t height);
-void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount);
+void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                std::int32_t levelCount);
 
 }  // namespace halftone

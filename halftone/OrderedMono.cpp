@@ -9,7 +9,9 @@ namespace {
 constexpr int kBlock = 48;
 
 template <int N>
-[[gnu::always_inline]] inline void OrderedMono(std::uint8_t* work, std::int32_t width, std::int32_t height, const std::int32_t (&table)[N][N]) {
+[[gnu::always_inline]] inline void OrderedMono(std::uint8_t* work, std::int32_t width,
+                                               std::int32_t height,
+                                               const std::int32_t (&table)[N][N]) {
     static_assert(kBlock % N == 0);
     if (width <= 0 || height <= 0) return;
     std::uint8_t* p = work;
@@ -37,19 +39,24 @@ template <int N>
 // and gives the same bytes as the baseline one.
 #define QUENBY_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
 
-QUENBY_VECTOR_CLONES void OrderedMono2x2(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+QUENBY_VECTOR_CLONES void OrderedMono2x2(std::uint8_t* work, std::int32_t width,
+                                         std::int32_t height) {
     OrderedMono(work, width, height, kThreshold2x2);
 }
-QUENBY_VECTOR_CLONES void OrderedMono3x3(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+QUENBY_VECTOR_CLONES void OrderedMono3x3(std::uint8_t* work, std::int32_t width,
+                                         std::int32_t height) {
     OrderedMono(work, width, height, kThreshold3x3);
 }
-QUENBY_VECTOR_CLONES void OrderedMono4x4(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+QUENBY_VECTOR_CLONES void OrderedMono4x4(std::uint8_t* work, std::int32_t width,
+                                         std::int32_t height) {
     OrderedMono(work, width, height, kThreshold4x4);
 }
-QUENBY_VECTOR_CLONES void OrderedMono8x8(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+QUENBY_VECTOR_CLONES void OrderedMono8x8(std::uint8_t* work, std::int32_t width,
+                                         std::int32_t height) {
     OrderedMono(work, width, height, kThreshold8x8);
 }
-QUENBY_VECTOR_CLONES void OrderedMono16x16(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+QUENBY_VECTOR_CLONES void OrderedMono16x16(std::uint8_t* work, std::int32_t width,
+                                           std::int32_t height) {
     OrderedMono(work, width, height, kThreshold16x16);
 }
 

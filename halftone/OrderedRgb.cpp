@@ -12,14 +12,15 @@ constexpr int kSumBias = 2;
 constexpr int kSums = kSumBias + 255 + 255;
 
 template <typename Output>
-void OrderedRgbBySum(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t divisor,
-                     std::int32_t offset, Output output) {
+void OrderedRgbBySum(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                     std::int32_t divisor, std::int32_t offset, Output output) {
     std::uint8_t outputOf[kSums];
     for (int s = 0; s < kSums; ++s) outputOf[s] = output(s - kSumBias);
     std::uint8_t* p = work;
     for (std::int32_t y = 0; y < height; ++y) {
         int biasedShare[16];  // d + kSumBias for each x mod 16 on this row
-        for (int k = 0; k < 16; ++k) biasedShare[k] = kThreshold16x16[k][y % 16] / divisor + offset + kSumBias;
+        for (int k = 0; k < 16; ++k)
+            biasedShare[k] = kThreshold16x16[k][y % 16] / divisor + offset + kSumBias;
         for (std::int32_t x = 0; x < width; ++x, p += 3) {
             const int d = biasedShare[x % 16];
             p[0] = outputOf[p[0] + d];
@@ -75,7 +76,8 @@ void OrderedRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height
     OrderedRgbFixed<63, 0, 4, 63>(work, width, height);
 }
 
-void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount) {
+void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                 std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
     if (levelCount < 1 || levelCount > 256) return;  // 256 / N and t / N need N in 1..256
     const std::int32_t n = levelCount;

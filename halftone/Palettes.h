@@ -45,14 +45,16 @@ constexpr bool Follows(const std::uint8_t (&table)[N], Rule rule) {
 }
 }  // namespace palette_detail
 
-static_assert(std::size(kPalette4) == 4 && std::size(kPalette8) == 8 && std::size(kPalette16) == 16 &&
-              std::size(kPalette32) == 32 && std::size(kPalette64) == 64);
+static_assert(std::size(kPalette4) == 4 && std::size(kPalette8) == 8 &&
+              std::size(kPalette16) == 16 && std::size(kPalette32) == 32 &&
+              std::size(kPalette64) == 64);
 // Each table is its rule above, entry by entry.
 static_assert(palette_detail::Follows(kPalette4, [](int i) { return 85 * i; }));
 static_assert(palette_detail::Follows(kPalette8, [](int i) { return i < 7 ? 36 * i : 255; }));
 static_assert(palette_detail::Follows(kPalette16, [](int i) { return 17 * i; }));
-static_assert(palette_detail::Follows(
-    kPalette32, [](int i) { return i <= 8 ? 8 * i : i <= 30 ? 8 * (i + 1) : 255; }));
+static_assert(palette_detail::Follows(kPalette32, [](int i) {
+    return i <= 8 ? 8 * i : i <= 30 ? 8 * (i + 1) : 255;
+}));
 static_assert(palette_detail::Follows(kPalette64, [](int i) {
     return i <= 30 ? 4 * i : i == 31 ? 126 : i == 32 ? 130 : i <= 62 ? 4 * (i + 1) : 255;
 }));

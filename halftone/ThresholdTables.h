@@ -34,14 +34,10 @@ inline constexpr std::int32_t kThreshold4x4[4][4] = {
 };
 
 inline constexpr std::int32_t kThreshold8x8[8][8] = {
-    {0, 128, 32, 160, 8, 136, 40, 168},
-    {192, 64, 224, 96, 200, 72, 232, 104},
-    {48, 176, 16, 144, 56, 184, 24, 152},
-    {240, 112, 208, 80, 248, 120, 216, 88},
-    {12, 140, 44, 172, 4, 132, 36, 164},
-    {204, 76, 236, 108, 196, 68, 228, 100},
-    {60, 188, 28, 156, 52, 180, 20, 148},
-    {252, 124, 220, 92, 244, 116, 212, 84},
+    {0, 128, 32, 160, 8, 136, 40, 168},   {192, 64, 224, 96, 200, 72, 232, 104},
+    {48, 176, 16, 144, 56, 184, 24, 152}, {240, 112, 208, 80, 248, 120, 216, 88},
+    {12, 140, 44, 172, 4, 132, 36, 164},  {204, 76, 236, 108, 196, 68, 228, 100},
+    {60, 188, 28, 156, 52, 180, 20, 148}, {252, 124, 220, 92, 244, 116, 212, 84},
 };
 
 inline constexpr std::int32_t kThreshold16x16[16][16] = {
@@ -76,7 +72,8 @@ constexpr int CountOf(const std::int32_t (&table)[N][N], std::int32_t value) {
 
 // Whether every cell is a distinct multiple of step, offset by first, covering n×n values.
 template <int N>
-constexpr bool IsEvenLadder(const std::int32_t (&table)[N][N], std::int32_t first, std::int32_t step) {
+constexpr bool IsEvenLadder(const std::int32_t (&table)[N][N], std::int32_t first,
+                            std::int32_t step) {
     for (int k = 0; k < N * N; ++k)
         if (CountOf(table, first + step * k) != 1) return false;
     return true;

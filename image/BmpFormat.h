@@ -1,4 +1,5 @@
-// The parts of the Windows BMP format that Quenby reads and writes, decoded from little-endian bytes.
+// The parts of the Windows BMP format that Quenby reads and writes, decoded from little-endian
+// bytes.
 #pragma once
 
 #include <cstddef>
@@ -75,10 +76,14 @@ struct BitmapInfoHeader {
 // pixel, none otherwise (biClrUsed is not consulted).
 constexpr std::uint32_t ColourTableEntries(std::uint16_t bitCount) {
     switch (bitCount) {
-        case 1: return 2;
-        case 4: return 16;
-        case 8: return 256;
-        default: return 0;
+        case 1:
+            return 2;
+        case 4:
+            return 16;
+        case 8:
+            return 256;
+        default:
+            return 0;
     }
 }
 

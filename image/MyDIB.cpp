@@ -30,7 +30,8 @@ int CMyDIB::Load(const std::string& path) {
     if (!opened.file) {
         const std::string text = "Unable to open file: " + path;
         platform::ShowMessage(text);
-        return Fail(LoadFailure::kCannotOpen, text + " (" + platform::DescribeError(opened.error) + ")");
+        return Fail(LoadFailure::kCannotOpen,
+                    text + " (" + platform::DescribeError(opened.error) + ")");
     }
     const int result = Read(*opened.file);
     opened.file->Close();
@@ -42,17 +43,22 @@ int CMyDIB::Read(platform::File& file) {
 
     std::uint8_t fileHeader[kFileHeaderSize];
     platform::ReadResult got = file.Read(fileHeader, sizeof fileHeader);
-    if (got.error != 0) return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+    if (got.error != 0)
+        return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
     if (got.count < sizeof fileHeader)
-        return Fail(LoadFailure::kNotBmp, "not a BMP file (" + Plural(got.count, "byte") + ", the file header alone takes 14)");
+        return Fail(LoadFailure::kNotBmp, "not a BMP file (" + Plural(got.count, "byte") +
+                                              ", the file header alone takes 14)");
     const BitmapFileHeader fh = BitmapFileHeader::Decode(fileHeader);
-    if (fh.bfType != kBmpSignature) return Fail(LoadFailure::kNotBmp, "not a BMP file (no \"BM\" signature)");
+    if (fh.bfType != kBmpSignature)
+        return Fail(LoadFailure::kNotBmp, "not a BMP file (no \"BM\" signature)");
 
     std::uint8_t infoHeader[kInfoHeaderSize];
     got = file.Read(infoHeader, sizeof infoHeader);
-    if (got.error != 0) return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+    if (got.error != 0)
+        return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
     if (got.count < sizeof infoHeader)
-        return Fail(LoadFailure::kTruncated, "information header is short (" + std::to_string(got.count) + " of 40 bytes)");
+        return Fail(LoadFailure::kTruncated,
+                    "information header is short (" + std::to_string(got.count) + " of 40 bytes)");
     const BitmapInfoHeader ih = BitmapInfoHeader::Decode(infoHeader);
 
     const std::uint32_t entries = ColourTableEntries(ih.biBitCount);
@@ -62,24 +68,35 @@ int CMyDIB::Read(platform::File& file) {
     std::memcpy(header.get(), infoHeader, kInfoHeaderSize);
     if (tableBytes > 0) {
         got = file.Read(header.get() + kInfoHeaderSize, tableBytes);
-        if (got.error != 0) return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+        if (got.error != 0)
+            return Fail(LoadFailure::kInputOutput,
+                        "read error: " + platform::DescribeError(got.error));
         if (got.count < tableBytes)
-            return Fail(LoadFailure::kTruncated, "colour table is short (" + std::to_string(got.count) + " of " +
+            return Fail(LoadFailure::kTruncated, "colour table is short (" +
+                                                     std::to_string(got.count) + " of " +
                                                      std::to_string(tableBytes) + " bytes)");
     }
 
     if (ih.biBitCount != 24)
-        return Fail(LoadFailure::kUnsupported, "not a 24-bit BMP (" + Plural(ih.biBitCount, "bit") + " per pixel)");
+        return Fail(LoadFailure::kUnsupported,
+                    "not a 24-bit BMP (" + Plural(ih.biBitCount, "bit") + " per pixel)");
     if (ih.biCompression != 0)
-        return Fail(LoadFailure::kUnsupported, "compressed BMP (compression " + std::to_string(ih.biCompression) + ")");
-    if (ih.biWidth < 0) return Fail(LoadFailure::kUnsupported, "negative width (" + std::to_string(ih.biWidth) + ")");
+        return Fail(LoadFailure::kUnsupported,
+                    "compressed BMP (compression " + std::to_string(ih.biCompression) + ")");
+    if (ih.biWidth < 0)
+        return Fail(LoadFailure::kUnsupported,
+                    "negative width (" + std::to_string(ih.biWidth) + ")");
     if (ih.biHeight < 0)
-        return Fail(LoadFailure::kUnsupported, "top-down BMP (negative height " + std::to_string(ih.biHeight) + ")");
+        return Fail(LoadFailure::kUnsupported,
+                    "top-down BMP (negative height " + std::to_string(ih.biHeight) + ")");
 
-    const std::uint64_t blockSize = StrideOf(ih.biBitCount, ih.biWidth) * static_cast<std::uint64_t>(ih.biHeight);
-    const std::string claim = std::to_string(ih.biWidth) + " x " + std::to_string(ih.biHeight) + " pixels";
+    const std::uint64_t blockSize =
+        StrideOf(ih.biBitCount, ih.biWidth) * static_cast<std::uint64_t>(ih.biHeight);
+    const std::string claim =
+        std::to_string(ih.biWidth) + " x " + std::to_string(ih.biHeight) + " pixels";
     if (blockSize > std::numeric_limits<std::uint32_t>::max())
-        return Fail(LoadFailure::kTooLarge, "picture too large: " + claim + " need " + std::to_string(blockSize) +
+        return Fail(LoadFailure::kTooLarge, "picture too large: " + claim + " need " +
+                                                std::to_string(blockSize) +
                                                 " bytes of rows, more than 4 GiB");
 
     // Checked before allocating, so a tiny file cannot make the reader reserve gigabytes.
@@ -98,10 +115,11 @@ int CMyDIB::Read(platform::File& file) {
     if (const int error = file.Seek(rowsAt); error != 0)
         return Fail(LoadFailure::kInputOutput, "seek error: " + platform::DescribeError(error));
     got = file.Read(bits.get(), blockSize);
-    if (got.error != 0) return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+    if (got.error != 0)
+        return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
     if (got.count != blockSize)
-        return Fail(LoadFailure::kTruncated, "pixel rows are short (" + std::to_string(got.count) + " of " +
-                                                 std::to_string(blockSize) + " bytes)");
+        return Fail(LoadFailure::kTruncated, "pixel rows are short (" + std::to_string(got.count) +
+                                                 " of " + std::to_string(blockSize) + " bytes)");
 
     m_pBMI = std::move(header);
     m_pBits = std::move(bits);
@@ -110,8 +128,12 @@ int CMyDIB::Read(platform::File& file) {
     return 1;
 }
 
-std::int32_t CMyDIB::GetWidth() const { return GetInfoHeader().biWidth; }
-std::int32_t CMyDIB::GetHeight() const { return GetInfoHeader().biHeight; }
+std::int32_t CMyDIB::GetWidth() const {
+    return GetInfoHeader().biWidth;
+}
+std::int32_t CMyDIB::GetHeight() const {
+    return GetInfoHeader().biHeight;
+}
 
 std::size_t CMyDIB::GetStride() const {
     const BitmapInfoHeader h = GetInfoHeader();
@@ -129,7 +151,8 @@ void CMyDIB::BitsToWork() {
     const std::size_t rowBytes = static_cast<std::size_t>(GetWidth()) * 3;
     const std::size_t height = static_cast<std::size_t>(GetHeight());
     for (std::size_t r = 0; r < height; ++r)
-        std::memcpy(m_pWork.get() + rowBytes * r, m_pBits.get() + stride * (height - 1 - r), rowBytes);
+        std::memcpy(m_pWork.get() + rowBytes * r, m_pBits.get() + stride * (height - 1 - r),
+                    rowBytes);
 }
 
 void CMyDIB::WorkToBits() {
@@ -138,7 +161,8 @@ void CMyDIB::WorkToBits() {
     const std::size_t rowBytes = static_cast<std::size_t>(GetWidth()) * 3;
     const std::size_t height = static_cast<std::size_t>(GetHeight());
     for (std::size_t s = 0; s < height; ++s)
-        std::memcpy(m_pBits.get() + stride * s, m_pWork.get() + rowBytes * (height - 1 - s), rowBytes);
+        std::memcpy(m_pBits.get() + stride * s, m_pWork.get() + rowBytes * (height - 1 - s),
+                    rowBytes);
 }
 
 }  // namespace image

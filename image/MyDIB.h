@@ -72,9 +72,9 @@ public:
 private:
     int Fail(LoadFailure kind, std::string message);
 
-    std::unique_ptr<std::uint8_t[]> m_pBMI;   // information header and colour table
-    platform::LargeBlock m_pBits;  // stored rows, as in the file
-    platform::LargeBlock m_pWork;  // work block; the work image is at its start
+    std::unique_ptr<std::uint8_t[]> m_pBMI;  // information header and colour table
+    platform::LargeBlock m_pBits;            // stored rows, as in the file
+    platform::LargeBlock m_pWork;            // work block; the work image is at its start
     LoadError m_lastError;
 };
 

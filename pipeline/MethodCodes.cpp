@@ -36,7 +36,9 @@ constexpr MethodInfo kMethods[] = {
 
 }  // namespace
 
-std::span<const MethodInfo> Methods() { return kMethods; }
+std::span<const MethodInfo> Methods() {
+    return kMethods;
+}
 
 const MethodInfo* FindMethod(int code) {
     const auto it = std::find_if(std::begin(kMethods), std::end(kMethods),
@@ -45,8 +47,9 @@ const MethodInfo* FindMethod(int code) {
 }
 
 const MethodInfo* FindMethod(std::string_view functionName) {
-    const auto it = std::find_if(std::begin(kMethods), std::end(kMethods),
-                                 [functionName](const MethodInfo& m) { return m.function == functionName; });
+    const auto it =
+        std::find_if(std::begin(kMethods), std::end(kMethods),
+                     [functionName](const MethodInfo& m) { return m.function == functionName; });
     return it == std::end(kMethods) ? nullptr : &*it;
 }
 
@@ -54,30 +57,77 @@ bool ApplyMethod(int code, std::uint8_t* work, std::int32_t width, std::int32_t 
                  const LevelCounts& levels) {
     using namespace halftone;
     switch (code) {
-        case 2: OrderedMono2x2(work, width, height); return true;
-        case 3: OrderedMono3x3(work, width, height); return true;
-        case 4: OrderedMono4x4(work, width, height); return true;
-        case 8: OrderedMono8x8(work, width, height); return true;
-        case 16: OrderedMono16x16(work, width, height); return true;
-        case 30: FloydSteinbergMono(work, width, height); return true;
-        case 31: SierraMono(work, width, height); return true;
-        case 32: SierraLiteMono(work, width, height); return true;
-        case 100: OrderedRgbN(work, width, height, levels.bayer); return true;
-        case 101: OrderedRgb3Bit(work, width, height); return true;
-        case 102: OrderedRgb6Bit(work, width, height); return true;
-        case 103: OrderedRgb9Bit(work, width, height); return true;
-        case 104: OrderedRgb12Bit(work, width, height); return true;
-        case 105: OrderedRgb15Bit(work, width, height); return true;
-        case 106: OrderedRgb18Bit(work, width, height); return true;
-        case 200: FloydSteinbergRgbN(work, width, height, levels.fs); return true;
-        case 201: FloydSteinbergRgb3Bit(work, width, height); return true;
-        case 202: FloydSteinbergRgb6Bit(work, width, height); return true;
-        case 203: FloydSteinbergRgb9Bit(work, width, height); return true;
-        case 204: FloydSteinbergRgb12Bit(work, width, height); return true;
-        case 205: FloydSteinbergRgb15Bit(work, width, height); return true;
-        case 206: FloydSteinbergRgb18Bit(work, width, height); return true;
-        case 300: SierraRgbN(work, width, height, levels.sierra); return true;
-        default: return false;
+        case 2:
+            OrderedMono2x2(work, width, height);
+            return true;
+        case 3:
+            OrderedMono3x3(work, width, height);
+            return true;
+        case 4:
+            OrderedMono4x4(work, width, height);
+            return true;
+        case 8:
+            OrderedMono8x8(work, width, height);
+            return true;
+        case 16:
+            OrderedMono16x16(work, width, height);
+            return true;
+        case 30:
+            FloydSteinbergMono(work, width, height);
+            return true;
+        case 31:
+            SierraMono(work, width, height);
+            return true;
+        case 32:
+            SierraLiteMono(work, width, height);
+            return true;
+        case 100:
+            OrderedRgbN(work, width, height, levels.bayer);
+            return true;
+        case 101:
+            OrderedRgb3Bit(work, width, height);
+            return true;
+        case 102:
+            OrderedRgb6Bit(work, width, height);
+            return true;
+        case 103:
+            OrderedRgb9Bit(work, width, height);
+            return true;
+        case 104:
+            OrderedRgb12Bit(work, width, height);
+            return true;
+        case 105:
+            OrderedRgb15Bit(work, width, height);
+            return true;
+        case 106:
+            OrderedRgb18Bit(work, width, height);
+            return true;
+        case 200:
+            FloydSteinbergRgbN(work, width, height, levels.fs);
+            return true;
+        case 201:
+            FloydSteinbergRgb3Bit(work, width, height);
+            return true;
+        case 202:
+            FloydSteinbergRgb6Bit(work, width, height);
+            return true;
+        case 203:
+            FloydSteinbergRgb9Bit(work, width, height);
+            return true;
+        case 204:
+            FloydSteinbergRgb12Bit(work, width, height);
+            return true;
+        case 205:
+            FloydSteinbergRgb15Bit(work, width, height);
+            return true;
+        case 206:
+            FloydSteinbergRgb18Bit(work, width, height);
+            return true;
+        case 300:
+            SierraRgbN(work, width, height, levels.sierra);
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -24,9 +24,9 @@ const MethodInfo* FindMethod(std::string_view functionName);
 
 // The level counts of the three level-count methods.
 struct LevelCounts {
-    std::int32_t bayer = 1;    // code 100
-    std::int32_t fs = 1;       // code 200
-    std::int32_t sierra = 1;   // code 300
+    std::int32_t bayer = 1;   // code 100
+    std::int32_t fs = 1;      // code 200
+    std::int32_t sierra = 1;  // code 300
 };
 
 // Runs the function of code on a work image, with the matching level count for codes 100, 200

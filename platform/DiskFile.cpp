@@ -1,9 +1,10 @@
 // Files on disk, read through POSIX descriptors.
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/File.h"
 
@@ -66,6 +67,8 @@ OpenResult OpenForReading(const std::string& path) {
     return {std::make_unique<DiskFile>(fd), 0};
 }
 
-std::string DescribeError(int error) { return std::strerror(error); }
+std::string DescribeError(int error) {
+    return std::strerror(error);
+}
 
 }  // namespace platform

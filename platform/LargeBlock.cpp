@@ -1,17 +1,22 @@
 // Anonymous mappings for large blocks; the C allocator for the rest.
 #include "platform/LargeBlock.h"
 
-#include <cstdlib>
 #include <sys/mman.h>
+
+#include <cstdlib>
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-bool IsMapped(std::size_t size) { return size >= kHugePage; }
+bool IsMapped(std::size_t size) {
+    return size >= kHugePage;
+}
 
-std::size_t MappedSize(std::size_t size) { return (size + kHugePage - 1) / kHugePage * kHugePage; }
+std::size_t MappedSize(std::size_t size) {
+    return (size + kHugePage - 1) / kHugePage * kHugePage;
+}
 
 }  // namespace
 
@@ -29,7 +34,8 @@ LargeBlock AllocateLargeBlock(std::size_t size) {
         return LargeBlock(block, {size});
     }
     if (size > SIZE_MAX - kHugePage) return LargeBlock(nullptr, {size});
-    void* block = ::mmap(nullptr, MappedSize(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* block = ::mmap(nullptr, MappedSize(size), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return LargeBlock(nullptr, {size});
     ::madvise(block, MappedSize(size), MADV_HUGEPAGE);  // advice only; works without it
     return LargeBlock(static_cast<std::uint8_t*>(block), {size});

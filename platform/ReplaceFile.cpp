@@ -1,10 +1,11 @@
 // Temporary file, full write, rename: a failed write never leaves a partial output.
 #include "platform/ReplaceFile.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -31,7 +32,8 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-int WriteFileReplacing(const std::string& path, std::initializer_list<std::span<const std::uint8_t>> pieces) {
+int WriteFileReplacing(const std::string& path,
+                       std::initializer_list<std::span<const std::uint8_t>> pieces) {
     std::string pattern = path + ".tmp-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');

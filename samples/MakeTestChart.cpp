@@ -15,7 +15,9 @@ struct Rgb {
     int r, g, b;
 };
 
-std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : std::lround(v)); }
+std::uint8_t Clamp(double v) {
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : std::lround(v));
+}
 
 Rgb Hue(double h, double value) {
     // h in [0, 6): the six sectors of the colour wheel, fully saturated.
@@ -23,12 +25,24 @@ Rgb Hue(double h, double value) {
     const int sector = static_cast<int>(std::floor(h)) % 6;
     double r = 0, g = 0, b = 0;
     switch (sector) {
-        case 0: r = 1, g = f; break;
-        case 1: r = 1 - f, g = 1; break;
-        case 2: g = 1, b = f; break;
-        case 3: g = 1 - f, b = 1; break;
-        case 4: r = f, b = 1; break;
-        default: r = 1, b = 1 - f; break;
+        case 0:
+            r = 1, g = f;
+            break;
+        case 1:
+            r = 1 - f, g = 1;
+            break;
+        case 2:
+            g = 1, b = f;
+            break;
+        case 3:
+            g = 1 - f, b = 1;
+            break;
+        case 4:
+            r = f, b = 1;
+            break;
+        default:
+            r = 1, b = 1 - f;
+            break;
     }
     return {Clamp(r * value * 255), Clamp(g * value * 255), Clamp(b * value * 255)};
 }
@@ -44,7 +58,8 @@ Rgb Pixel(int x, int y) {
             // Hue across, from full colour at the top to white at the bottom.
             const Rgb c = Hue(x * 6.0 / 220, 1.0);
             const double t = (y - 130) / 149.0;
-            return {Clamp(c.r + (255 - c.r) * t), Clamp(c.g + (255 - c.g) * t), Clamp(c.b + (255 - c.b) * t)};
+            return {Clamp(c.r + (255 - c.r) * t), Clamp(c.g + (255 - c.g) * t),
+                    Clamp(c.b + (255 - c.b) * t)};
         }
         // Zone plate: frequency grows with the distance from the centre.
         const double dx = x - 330, dy = y - 205;

@@ -1,10 +1,10 @@
 // quenby-render as a script sees it: exit codes, messages, output bytes, no partial files.
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <filesystem>
 
 #include "image/BmpWriter.h"
 #include "pipeline/ProcessPicture.h"
@@ -31,7 +31,8 @@ class RenderCliTest : public testing::Test {
 protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() /
-                ("quenby-cli-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("quenby-cli-" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_input = testing_support::BuildBmp(testing_support::Awkward(37, 23));
@@ -49,8 +50,10 @@ protected:
         const std::string outPath = Path("stdout.txt"), errPath = Path("stderr.txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t pid = 0;
         Outcome run;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -82,7 +85,8 @@ protected:
     // Only the files a test made itself: no temporary or partial output is left behind.
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -136,9 +140,12 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
         {{"--levels", "4", "--method", "16", "a", "b"}, "method 16 takes no --levels"},
         {{"--list-methods", "extra"}, "--list-methods takes no other arguments"},
         {{"--method", "100", "a", "b"}, "method 100 needs --levels N (1 to 256)"},
-        {{"--method", "300", "--levels", "0", "a", "b"}, "--levels must be a whole number from 1 to 256, not '0'"},
-        {{"--method", "200", "--levels", "257", "a", "b"}, "--levels must be a whole number from 1 to 256, not '257'"},
-        {{"--method", "200", "--levels", "6x", "a", "b"}, "--levels must be a whole number from 1 to 256, not '6x'"},
+        {{"--method", "300", "--levels", "0", "a", "b"},
+         "--levels must be a whole number from 1 to 256, not '0'"},
+        {{"--method", "200", "--levels", "257", "a", "b"},
+         "--levels must be a whole number from 1 to 256, not '257'"},
+        {{"--method", "200", "--levels", "6x", "a", "b"},
+         "--levels must be a whole number from 1 to 256, not '6x'"},
     };
     for (const auto& c : cases) {
         const Outcome run = Render(c.args);
@@ -161,7 +168,8 @@ TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
         std::string message;
     } cases[] = {
         {Path("missing.bmp"), "quenby-render: Unable to open file: " + Path("missing.bmp") + "\n"},
-        {Path("eight.bmp"), "quenby-render: " + Path("eight.bmp") + ": not a 24-bit BMP (8 bits per pixel)\n"},
+        {Path("eight.bmp"),
+         "quenby-render: " + Path("eight.bmp") + ": not a 24-bit BMP (8 bits per pixel)\n"},
         {m_dir.string(), "quenby-render: " + m_dir.string() + ": read error: Is a directory\n"},
     };
     for (const auto& c : cases) {
@@ -175,7 +183,9 @@ TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
 TEST_F(RenderCliTest, UnwritableOutputExitsOneAndKeepsTheOldFile) {
     Outcome run = Render({"--method", "16", Path("in.bmp"), Path("no/such/dir/out.bmp")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.rfind("quenby-render: cannot write " + Path("no/such/dir/out.bmp") + ": ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("quenby-render: cannot write " + Path("no/such/dir/out.bmp") + ": ", 0),
+              0u)
+        << run.err;
 
     // A failed render over an existing output leaves that file as it was.
     testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});

@@ -52,7 +52,8 @@ const Case kCases[] = {
 
 std::string Name(const Case& c) {
     const pipeline::MethodInfo* info = pipeline::FindMethod(c.code);
-    return std::to_string(c.code) + " " + (info ? std::string(info->function) : "(not in the table)");
+    return std::to_string(c.code) + " " +
+           (info ? std::string(info->function) : "(not in the table)");
 }
 
 TEST(MethodContractTest, TheSwitchRunsEachCodeAsTheDirectCall) {
@@ -61,7 +62,8 @@ TEST(MethodContractTest, TheSwitchRunsEachCodeAsTheDirectCall) {
         SCOPED_TRACE(Name(c));
         WorkImage viaSwitch = input;
         WorkImage direct = input;
-        EXPECT_TRUE(pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width, viaSwitch.height, kLevels));
+        EXPECT_TRUE(pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width,
+                                          viaSwitch.height, kLevels));
         c.direct(direct.data(), direct.width, direct.height);
         EXPECT_NE(direct.bytes, input.bytes);
         EXPECT_EQ(viaSwitch.bytes, direct.bytes);
@@ -75,14 +77,16 @@ TEST(MethodContractTest, NothingBeyondThePictureIsTouched) {
         const std::size_t size = image.bytes.size();
         image.bytes.resize(size + 7, 0x5A);
         c.direct(image.data(), image.width, image.height);
-        for (std::size_t i = size; i < image.bytes.size(); ++i) ASSERT_EQ(image.bytes[i], 0x5A) << i;
+        for (std::size_t i = size; i < image.bytes.size(); ++i)
+            ASSERT_EQ(image.bytes[i], 0x5A) << i;
     }
 }
 
 TEST(MethodContractTest, EmptyOrNegativeSizesTouchNothing) {
     const struct {
         std::int32_t width, height;
-    } sizes[] = {{0, 4}, {4, 0}, {0, 0}, {-1, 4}, {4, -1}, {std::numeric_limits<std::int32_t>::min(), 2}};
+    } sizes[] = {{0, 4},  {4, 0},  {0, 0},
+                 {-1, 4}, {4, -1}, {std::numeric_limits<std::int32_t>::min(), 2}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(Name(c));
         for (const auto& s : sizes) {

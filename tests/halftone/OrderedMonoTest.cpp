@@ -17,15 +17,17 @@ struct Matrix {
 };
 
 const Matrix kMethods[] = {
-    {"2x2", halftone::OrderedMono2x2, 2},  {"3x3", halftone::OrderedMono3x3, 3},
-    {"4x4", halftone::OrderedMono4x4, 4},  {"8x8", halftone::OrderedMono8x8, 8},
+    {"2x2", halftone::OrderedMono2x2, 2},      {"3x3", halftone::OrderedMono3x3, 3},
+    {"4x4", halftone::OrderedMono4x4, 4},      {"8x8", halftone::OrderedMono8x8, 8},
     {"16x16", halftone::OrderedMono16x16, 16},
 };
 
 constexpr Bgr kWhite{255, 255, 255};
 constexpr Bgr kBlack{0, 0, 0};
 
-WorkImage Apply(const Matrix& m, const WorkImage& image) { return testing_support::Halftoned(m.function, image); }
+WorkImage Apply(const Matrix& m, const WorkImage& image) {
+    return testing_support::Halftoned(m.function, image);
+}
 
 TEST(OrderedMonoTest, BlackStaysBlackButForZeroThresholds) {
     for (const Matrix& m : kMethods) {
@@ -75,9 +77,9 @@ TEST(OrderedMonoTest, ColumnFirstThresholdsAndGreaterOrEqual) {
         {"2x2 checkerboard (1,1)", 0, 128, 1, 1, kWhite},
         {"2x2 checkerboard (1,0)", 0, 128, 1, 0, kBlack},
         {"2x2 checkerboard (0,1)", 0, 128, 0, 1, kBlack},
-        {"3x3 tiles from the left edge", 1, 100, 4, 1, kWhite},   // [1][1] = 25
-        {"3x3 tiles from the top edge", 1, 100, 0, 4, kBlack},    // [0][1] = 231
-        {"16x16 wraps at 16", 4, 150, 17, 16, kWhite},            // [1][0] = 127
+        {"3x3 tiles from the left edge", 1, 100, 4, 1, kWhite},  // [1][1] = 25
+        {"3x3 tiles from the top edge", 1, 100, 0, 4, kBlack},   // [0][1] = 231
+        {"16x16 wraps at 16", 4, 150, 17, 16, kWhite},           // [1][0] = 127
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.name);

@@ -28,15 +28,42 @@ TEST(OrderedRgbTest, WorkedExamples) {
         Bgr input;
         Bgr at00, at10, at01;
     } cases[] = {
-        {"6 bit, 120", halftone::OrderedRgb6Bit, {120, 120, 120}, {85, 85, 85}, {85, 85, 85}, {170, 170, 170}},
-        {"9 bit, 37 (offset -2)", halftone::OrderedRgb9Bit, {37, 37, 37}, {0, 0, 0}, {36, 36, 36}, {36, 36, 36}},
+        {"6 bit, 120",
+         halftone::OrderedRgb6Bit,
+         {120, 120, 120},
+         {85, 85, 85},
+         {85, 85, 85},
+         {170, 170, 170}},
+        {"9 bit, 37 (offset -2)",
+         halftone::OrderedRgb9Bit,
+         {37, 37, 37},
+         {0, 0, 0},
+         {36, 36, 36},
+         {36, 36, 36}},
         {"N 3, 200", RgbN<3>, {200, 200, 200}, {170, 170, 170}, {170, 170, 170}, {255, 255, 255}},
-        {"N 2, 200 (256 cut to 255)", RgbN<2>, {200, 200, 200}, {128, 128, 128}, {255, 255, 255}, {255, 255, 255}},
-        {"N 100, 255 (level clamped to 100)", RgbN<100>, {255, 255, 255}, {200, 200, 200}, {200, 200, 200},
+        {"N 2, 200 (256 cut to 255)",
+         RgbN<2>,
+         {200, 200, 200},
+         {128, 128, 128},
+         {255, 255, 255},
+         {255, 255, 255}},
+        {"N 100, 255 (level clamped to 100)",
+         RgbN<100>,
+         {255, 255, 255},
+         {200, 200, 200},
+         {200, 200, 200},
          {200, 200, 200}},
-        {"3 bit, equal to the threshold goes down", halftone::OrderedRgb3Bit, {127, 128, 191}, {255, 255, 255},
-         {0, 255, 255}, {0, 0, 0}},
-        {"3 bit, channels on their own", halftone::OrderedRgb3Bit, {255, 0, 128}, {255, 0, 255}, {255, 0, 255},
+        {"3 bit, equal to the threshold goes down",
+         halftone::OrderedRgb3Bit,
+         {127, 128, 191},
+         {255, 255, 255},
+         {0, 255, 255},
+         {0, 0, 0}},
+        {"3 bit, channels on their own",
+         halftone::OrderedRgb3Bit,
+         {255, 0, 128},
+         {255, 0, 255},
+         {255, 0, 255},
          {255, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -65,12 +92,20 @@ TEST(OrderedRgbTest, UniformPicturesAndTheirExceptionalCells) {
         {"black, 6 bit", halftone::OrderedRgb6Bit, 0, 0, 0, {}},
         {"black, 9 bit", halftone::OrderedRgb9Bit, 0, 0, 0, {}},
         {"black, 12 bit", halftone::OrderedRgb12Bit, 0, 0, 0, {}},
-        {"black, 15 bit: 8 where t >= 248", halftone::OrderedRgb15Bit, 0, 0, 8,
+        {"black, 15 bit: 8 where t >= 248",
+         halftone::OrderedRgb15Bit,
+         0,
+         0,
+         8,
          {{12, 3}, {0, 7}, {8, 7}, {4, 11}, {12, 11}, {0, 15}, {8, 15}}},
         {"black, 18 bit: 4 where t >= 252", halftone::OrderedRgb18Bit, 0, 0, 4, topThresholds},
         {"black, N 7 has no offset: 36 where t >= 252", RgbN<7>, 0, 0, 36, topThresholds},
-        {"37, 9 bit: 0 only where t < 7, since t / 7 truncates before the offset", halftone::OrderedRgb9Bit, 37,
-         36, 0, {{0, 0}, {0, 8}, {4, 4}, {8, 0}, {8, 8}, {12, 4}, {12, 12}}},
+        {"37, 9 bit: 0 only where t < 7, since t / 7 truncates before the offset",
+         halftone::OrderedRgb9Bit,
+         37,
+         36,
+         0,
+         {{0, 0}, {0, 8}, {4, 4}, {8, 0}, {8, 8}, {12, 4}, {12, 12}}},
         {"white, 3 bit", halftone::OrderedRgb3Bit, 255, 255, 0, {}},
         {"white, 6 bit", halftone::OrderedRgb6Bit, 255, 255, 0, {}},
         {"white, 9 bit", halftone::OrderedRgb9Bit, 255, 252, 0, {}},
@@ -111,7 +146,8 @@ TEST(OrderedRgbTest, LevelCountIdentities) {
     const WorkImage input = testing_support::Awkward(37, 35);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Halftoned(c.levelCount, input).bytes, c.same ? Halftoned(c.same, input).bytes : input.bytes);
+        EXPECT_EQ(Halftoned(c.levelCount, input).bytes,
+                  c.same ? Halftoned(c.same, input).bytes : input.bytes);
     }
 }
 

@@ -31,7 +31,8 @@ WorkImage ReferencePicture() {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             state = state * 1664525u + 1013904223u;
-            Bgr p{static_cast<std::uint8_t>(x * 255 / (kWidth - 1)), static_cast<std::uint8_t>(y * 255 / (kHeight - 1)),
+            Bgr p{static_cast<std::uint8_t>(x * 255 / (kWidth - 1)),
+                  static_cast<std::uint8_t>(y * 255 / (kHeight - 1)),
                   static_cast<std::uint8_t>(state >> 24)};
             if (y % 9 == 4) p = {255, 255, 255};
             if (x % 11 == 5) p.b = 0;
@@ -80,7 +81,8 @@ TEST(ReferenceResultsTest, EveryMethodGivesTheReferenceBytes) {
         {"FloydSteinbergRgbN 2", WithCount<halftone::FloydSteinbergRgbN, 2>, 0x17257dc18cc3942d},
         {"FloydSteinbergRgbN 5", WithCount<halftone::FloydSteinbergRgbN, 5>, 0xfbd0106b1fbe4449},
         {"FloydSteinbergRgbN 7", WithCount<halftone::FloydSteinbergRgbN, 7>, 0xbad5fe45403bf593},
-        {"FloydSteinbergRgbN 129", WithCount<halftone::FloydSteinbergRgbN, 129>, 0xa0e1c02282b88b31},
+        {"FloydSteinbergRgbN 129", WithCount<halftone::FloydSteinbergRgbN, 129>,
+         0xa0e1c02282b88b31},
         {"SierraMono", halftone::SierraMono, 0x7ee6f6d3e75453ee},
         {"SierraLiteMono", halftone::SierraLiteMono, 0x26eb61a0510e465c},
         {"SierraRgbN 1", WithCount<halftone::SierraRgbN, 1>, 0xdee3f06ffe60beff},

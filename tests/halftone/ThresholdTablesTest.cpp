@@ -1,9 +1,9 @@
 // The threshold tables, checked against Bayer's index matrices built independently here.
-#include "halftone/ThresholdTables.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "halftone/ThresholdTables.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // The writer's headers describe the file it writes, whatever header the input had.
-#include "image/BmpWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "image/BmpWriter.h"
 #include "platform/MemoryFile.h"
 #include "tests/support/BmpBuilder.h"
 

@@ -1,6 +1,4 @@
 // The reader: what it accepts, what it refuses and why, and the two row conversions.
-#include "image/MyDIB.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/MyDIB.h"
 #include "platform/MemoryFile.h"
 #include "platform/MessageBox.h"
 #include "tests/support/BmpBuilder.h"
@@ -20,7 +19,8 @@ using image::LoadFailure;
 using testing_support::BmpLayout;
 using testing_support::BuildBmp;
 
-std::vector<std::uint8_t> Bmp(std::int32_t width, std::int32_t height, const std::function<void(BmpLayout&)>& edit = {}) {
+std::vector<std::uint8_t> Bmp(std::int32_t width, std::int32_t height,
+                              const std::function<void(BmpLayout&)>& edit = {}) {
     BmpLayout layout;
     layout.width = width;
     layout.height = height;
@@ -31,7 +31,8 @@ std::vector<std::uint8_t> Bmp(std::int32_t width, std::int32_t height, const std
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size);
 
 // Overwrites a 32-bit field, for claims too large to build honestly.
-std::vector<std::uint8_t> Patch32(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
+std::vector<std::uint8_t> Patch32(std::vector<std::uint8_t> bytes, std::size_t offset,
+                                  std::uint32_t value) {
     image::WriteLe32(bytes.data() + offset, value);
     return bytes;
 }
@@ -48,8 +49,8 @@ std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size)
 struct ReadCase {
     const char* name;
     std::vector<std::uint8_t> file;
-    LoadFailure expected;       // kNone: the read succeeds
-    const char* messagePart;    // a piece of the reason the caller can show
+    LoadFailure expected;     // kNone: the read succeeds
+    const char* messagePart;  // a piece of the reason the caller can show
 };
 
 std::vector<ReadCase> ReadCases() {
@@ -59,30 +60,55 @@ std::vector<ReadCase> ReadCases() {
         {"OnePixel", Bmp(1, 1), LoadFailure::kNone, ""},
         {"ZeroWidth", Bmp(0, 7), LoadFailure::kNone, ""},
         {"ZeroHeight", Bmp(9, 0), LoadFailure::kNone, ""},
-        {"LongerInfoHeader", Bmp(3, 2, [](BmpLayout& s) { s.infoSize = 124; }), LoadFailure::kNone, ""},
+        {"LongerInfoHeader", Bmp(3, 2, [](BmpLayout& s) { s.infoSize = 124; }), LoadFailure::kNone,
+         ""},
         {"RowsAfterAGap", Bmp(3, 2, [](BmpLayout& s) { s.offBits = 300; }), LoadFailure::kNone, ""},
-        {"TrailingBytesIgnored", [] { auto f = Bmp(2, 2); f.resize(f.size() + 99, 7); return f; }(),
+        {"TrailingBytesIgnored",
+         [] {
+             auto f = Bmp(2, 2);
+             f.resize(f.size() + 99, 7);
+             return f;
+         }(),
          LoadFailure::kNone, ""},
         {"Empty", {}, LoadFailure::kNotBmp, "not a BMP"},
         {"ShortFileHeader", Cut(Bmp(2, 2), 13), LoadFailure::kNotBmp, "13 bytes"},
-        {"BadSignature", Bmp(2, 2, [](BmpLayout& s) { s.signature = 0x4D43; }), LoadFailure::kNotBmp, "\"BM\""},
+        {"BadSignature", Bmp(2, 2, [](BmpLayout& s) { s.signature = 0x4D43; }),
+         LoadFailure::kNotBmp, "\"BM\""},
         {"ShortInfoHeader", Cut(Bmp(2, 2), 14 + 39), LoadFailure::kTruncated, "39 of 40"},
-        {"ShortColourTable", Cut(Bmp(2, 2, [](BmpLayout& s) { s.bitCount = 8; s.colourEntries = 256; }), 54 + 1000),
+        {"ShortColourTable",
+         Cut(Bmp(2, 2,
+                 [](BmpLayout& s) {
+                     s.bitCount = 8;
+                     s.colourEntries = 256;
+                 }),
+             54 + 1000),
          LoadFailure::kTruncated, "1000 of 1024"},
-        {"EightBit", Bmp(2, 2, [](BmpLayout& s) { s.bitCount = 8; s.colourEntries = 256; }), LoadFailure::kUnsupported,
-         "not a 24-bit BMP (8 bits per pixel)"},
-        {"ThirtyTwoBit", Bmp(2, 2, [](BmpLayout& s) { s.bitCount = 32; }), LoadFailure::kUnsupported, "32 bits"},
-        {"Compressed", Bmp(2, 2, [](BmpLayout& s) { s.compression = 1; }), LoadFailure::kUnsupported, "compression 1"},
+        {"EightBit",
+         Bmp(2, 2,
+             [](BmpLayout& s) {
+                 s.bitCount = 8;
+                 s.colourEntries = 256;
+             }),
+         LoadFailure::kUnsupported, "not a 24-bit BMP (8 bits per pixel)"},
+        {"ThirtyTwoBit", Bmp(2, 2, [](BmpLayout& s) { s.bitCount = 32; }),
+         LoadFailure::kUnsupported, "32 bits"},
+        {"Compressed", Bmp(2, 2, [](BmpLayout& s) { s.compression = 1; }),
+         LoadFailure::kUnsupported, "compression 1"},
         {"NegativeWidth", Bmp(-2, 2), LoadFailure::kUnsupported, "negative width (-2)"},
         {"TopDown", Bmp(2, -2), LoadFailure::kUnsupported, "negative height -2"},
         {"HeadersOnly", Cut(Bmp(2, 2), 54), LoadFailure::kTruncated, "pixel rows are short"},
-        {"LastRowShort", Cut(Bmp(5, 3), 54 + 16 * 3 - 1), LoadFailure::kTruncated, "the file has 101 bytes"},
-        {"OffBitsAtEnd", Cut(Bmp(2, 2, [](BmpLayout& s) { s.offBits = 70; }), 70), LoadFailure::kTruncated, "offset 70"},
-        {"OffBitsPastEnd", Patch32(Bmp(2, 2), 10, 0xFFFFFFF0u), LoadFailure::kTruncated, "offset 4294967280"},
+        {"LastRowShort", Cut(Bmp(5, 3), 54 + 16 * 3 - 1), LoadFailure::kTruncated,
+         "the file has 101 bytes"},
+        {"OffBitsAtEnd", Cut(Bmp(2, 2, [](BmpLayout& s) { s.offBits = 70; }), 70),
+         LoadFailure::kTruncated, "offset 70"},
+        {"OffBitsPastEnd", Patch32(Bmp(2, 2), 10, 0xFFFFFFF0u), LoadFailure::kTruncated,
+         "offset 4294967280"},
         // A 60-byte file must not make the reader reserve 2.7 GB for rows it cannot hold.
-        {"HugeClaimTinyFile", Claim(30000, 30000, 60), LoadFailure::kTruncated, "30000 x 30000 pixels"},
+        {"HugeClaimTinyFile", Claim(30000, 30000, 60), LoadFailure::kTruncated,
+         "30000 x 30000 pixels"},
         {"BlockOver32Bits", Claim(60000, 60000, 60), LoadFailure::kTooLarge, "more than 4 GiB"},
-        {"WidthOverflowsRowSize", Claim(0x7FFFFFFF, 1, 60), LoadFailure::kTooLarge, "2147483647 x 1"},
+        {"WidthOverflowsRowSize", Claim(0x7FFFFFFF, 1, 60), LoadFailure::kTooLarge,
+         "2147483647 x 1"},
     };
 }
 
@@ -97,7 +123,8 @@ TEST_P(ReadTest, AcceptsOrRefusesWithAReason) {
     if (c.expected == LoadFailure::kNone) {
         ASSERT_EQ(result, 1);
         ASSERT_NE(picture.GetBMI(), nullptr);
-        EXPECT_EQ(picture.GetBlockSize(), picture.GetStride() * static_cast<std::size_t>(picture.GetHeight()));
+        EXPECT_EQ(picture.GetBlockSize(),
+                  picture.GetStride() * static_cast<std::size_t>(picture.GetHeight()));
         EXPECT_EQ(picture.GetInfoHeader().biSize, c.file[14] | (c.file[15] << 8));
     } else {
         EXPECT_EQ(result, 0);
@@ -110,7 +137,9 @@ TEST_P(ReadTest, AcceptsOrRefusesWithAReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadTest, testing::ValuesIn(ReadCases()),
-                         [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ReadCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ReadTest, OffsetsCountFromWhereTheFileStood) {
     std::vector<std::uint8_t> bytes(11, 0xEE);
@@ -120,8 +149,9 @@ TEST(ReadTest, OffsetsCountFromWhereTheFileStood) {
     ASSERT_EQ(file.Seek(11), 0);
     CMyDIB picture;
     ASSERT_EQ(picture.Read(file), 1);
-    EXPECT_EQ(std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
-              std::vector<std::uint8_t>(bmp.begin() + 54, bmp.end()));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
+        std::vector<std::uint8_t>(bmp.begin() + 54, bmp.end()));
 }
 
 TEST(ReadTest, InputOutputErrorFailsTheLoad) {
@@ -137,7 +167,8 @@ class LoadTest : public testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
-                ("quenby-load-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                ("quenby-load-" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         m_previousDir = std::filesystem::current_path();
@@ -149,7 +180,8 @@ protected:
     }
 
     std::vector<std::string> m_messages;
-    platform::ScopedMessageHandler m_handler{[this](std::string_view text) { m_messages.emplace_back(text); }};
+    platform::ScopedMessageHandler m_handler{
+        [this](std::string_view text) { m_messages.emplace_back(text); }};
 
 private:
     std::filesystem::path m_dir;
@@ -176,7 +208,8 @@ TEST_F(LoadTest, DirectoryNamedLikeThePictureIsAnInputOutputError) {
     std::filesystem::create_directory("bitmap.bmp");
     CMyDIB picture;
     EXPECT_EQ(picture.Load("./bitmap.bmp"), 0);
-    EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kInputOutput) << picture.GetLastError().message;
+    EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kInputOutput)
+        << picture.GetLastError().message;
 }
 
 TEST_F(LoadTest, GoodFileLoads) {
@@ -198,10 +231,12 @@ class RowConversionTest : public testing::TestWithParam<SizeCase> {};
 
 // Every padding remainder, one row, one column.
 INSTANTIATE_TEST_SUITE_P(Sizes, RowConversionTest,
-                         testing::Values(SizeCase{1, 1}, SizeCase{2, 3}, SizeCase{3, 2}, SizeCase{4, 2},
-                                         SizeCase{5, 3}, SizeCase{7, 1}, SizeCase{1, 6}, SizeCase{0, 3}),
+                         testing::Values(SizeCase{1, 1}, SizeCase{2, 3}, SizeCase{3, 2},
+                                         SizeCase{4, 2}, SizeCase{5, 3}, SizeCase{7, 1},
+                                         SizeCase{1, 6}, SizeCase{0, 3}),
                          [](const testing::TestParamInfo<SizeCase>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 TEST_P(RowConversionTest, WorkIsTopDownWithoutFillAndTheRoundTripKeepsEveryByte) {
@@ -213,7 +248,9 @@ TEST_P(RowConversionTest, WorkIsTopDownWithoutFillAndTheRoundTripKeepsEveryByte)
     ASSERT_EQ(picture.Read(file), 1);
 
     picture.BitsToWork();
-    EXPECT_EQ(std::vector<std::uint8_t>(picture.GetWork(), picture.GetWork() + expected.bytes.size()), expected.bytes);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(picture.GetWork(), picture.GetWork() + expected.bytes.size()),
+        expected.bytes);
 
     // Scribble over the work image: the rows change, the fill bytes (0xA5 from the file) do not.
     for (std::size_t i = 0; i < expected.bytes.size(); ++i) picture.GetWork()[i] ^= 0xFF;
@@ -233,8 +270,9 @@ TEST_P(RowConversionTest, WorkIsTopDownWithoutFillAndTheRoundTripKeepsEveryByte)
     picture.BitsToWork();
     for (std::size_t i = 0; i < expected.bytes.size(); ++i) picture.GetWork()[i] ^= 0xFF;
     picture.WorkToBits();
-    EXPECT_EQ(std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
-              std::vector<std::uint8_t>(bmp.begin() + 54, bmp.end()));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
+        std::vector<std::uint8_t>(bmp.begin() + 54, bmp.end()));
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // The method-code table and the switch.
-#include "pipeline/MethodCodes.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "halftone/Halftone.h"
 #include "image/MyDIB.h"
+#include "pipeline/MethodCodes.h"
 #include "pipeline/ProcessPicture.h"
 #include "platform/MemoryFile.h"
 #include "tests/support/BmpBuilder.h"
@@ -32,7 +31,8 @@ TEST(MethodCodesTest, CodesWithoutAFunctionChangeNothing) {
     for (int code : {0, 1, 5, 299, 301, -16, 1000}) {
         testing_support::WorkImage image = testing_support::Awkward(6, 5);
         const auto before = image.bytes;
-        EXPECT_FALSE(pipeline::ApplyMethod(code, image.data(), image.width, image.height, {})) << code;
+        EXPECT_FALSE(pipeline::ApplyMethod(code, image.data(), image.width, image.height, {}))
+            << code;
         EXPECT_EQ(image.bytes, before) << code;
         EXPECT_EQ(pipeline::FindMethod(code), nullptr);
     }
@@ -42,12 +42,16 @@ TEST(MethodCodesTest, ThresholdCodesRunTheirFunctions) {
     const struct {
         int code;
         void (*function)(std::uint8_t*, std::int32_t, std::int32_t);
-    } cases[] = {{2, halftone::OrderedMono2x2}, {3, halftone::OrderedMono3x3}, {4, halftone::OrderedMono4x4},
-                 {8, halftone::OrderedMono8x8}, {16, halftone::OrderedMono16x16}};
+    } cases[] = {{2, halftone::OrderedMono2x2},
+                 {3, halftone::OrderedMono3x3},
+                 {4, halftone::OrderedMono4x4},
+                 {8, halftone::OrderedMono8x8},
+                 {16, halftone::OrderedMono16x16}};
     for (const auto& c : cases) {
         testing_support::WorkImage viaSwitch = testing_support::Awkward(23, 19);
         testing_support::WorkImage direct = viaSwitch;
-        EXPECT_TRUE(pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width, viaSwitch.height, {}));
+        EXPECT_TRUE(
+            pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width, viaSwitch.height, {}));
         c.function(direct.data(), direct.width, direct.height);
         EXPECT_EQ(viaSwitch.bytes, direct.bytes) << c.code;
     }
@@ -68,7 +72,8 @@ TEST(ProcessPictureTest, GrayPassRunsBeforeTheMethodAndTheRowsComeBackBottomUp) 
         for (int x = 0; x < input.width; ++x) {
             const testing_support::Bgr in = input.At(x, y);
             const std::uint8_t gray = static_cast<std::uint8_t>((in.b + in.g + in.r) / 3);
-            const std::uint8_t* stored = picture.GetBits() + stride * (input.height - 1 - y) + 3 * x;
+            const std::uint8_t* stored =
+                picture.GetBits() + stride * (input.height - 1 - y) + 3 * x;
             ASSERT_EQ(stored[0], gray);
             ASSERT_EQ(stored[1], gray);
             ASSERT_EQ(stored[2], gray);

@@ -1,9 +1,8 @@
 // The gray pass.
-#include "pipeline/ToGray.h"
-
 #include <gtest/gtest.h>
 
 #include "halftone/Halftone.h"
+#include "pipeline/ToGray.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -14,7 +13,11 @@ TEST(ToGrayTest, WritesTheTruncatedMeanIntoAllThreeBytes) {
     const struct {
         Bgr in;
         std::uint8_t gray;
-    } cases[] = {{{1, 1, 0}, 0}, {{255, 255, 254}, 254}, {{10, 20, 31}, 20}, {{255, 255, 255}, 255}, {{0, 0, 3}, 1}};
+    } cases[] = {{{1, 1, 0}, 0},
+                 {{255, 255, 254}, 254},
+                 {{10, 20, 31}, 20},
+                 {{255, 255, 255}, 255},
+                 {{0, 0, 3}, 1}};
     for (const auto& c : cases) {
         testing_support::WorkImage image = testing_support::Uniform(3, 2, c.in);
         pipeline::ToGray(image.data(), image.width, image.height);

@@ -12,11 +12,13 @@ namespace testing_support {
 
 std::vector<std::uint8_t> BuildBmp(const BmpLayout& layout, const WorkImage& work) {
     const std::uint64_t stride = image::StrideOf(layout.bitCount, layout.width);
-    const std::uint64_t height = layout.height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(layout.height))
-                                                 : static_cast<std::uint64_t>(layout.height);
-    const std::size_t headers = 14 + std::max<std::uint32_t>(layout.infoSize, 40) + 4 * layout.colourEntries;
+    const std::uint64_t height =
+        layout.height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(layout.height))
+                          : static_cast<std::uint64_t>(layout.height);
+    const std::size_t headers =
+        14 + std::max<std::uint32_t>(layout.infoSize, 40) + 4 * layout.colourEntries;
     const std::uint32_t offBits = layout.offBits < 0 ? static_cast<std::uint32_t>(headers)
-                                                   : static_cast<std::uint32_t>(layout.offBits);
+                                                     : static_cast<std::uint32_t>(layout.offBits);
     std::vector<std::uint8_t> out(headers);
     std::uint8_t* p = out.data();
     image::WriteLe16(p, layout.signature);
@@ -61,7 +63,8 @@ std::vector<std::uint8_t> BuildBmp(const WorkImage& work) {
 
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 

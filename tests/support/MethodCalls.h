@@ -8,7 +8,8 @@
 namespace testing_support {
 
 using Method = void (*)(std::uint8_t* work, std::int32_t width, std::int32_t height);
-using LevelMethod = void (*)(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount);
+using LevelMethod = void (*)(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             std::int32_t levelCount);
 
 // A level-count method with its count fixed, so it fits a table of plain methods.
 template <LevelMethod F, std::int32_t N>

@@ -16,7 +16,8 @@ void WorkImage::Set(int x, int y, Bgr value) {
 }
 
 WorkImage Generate(int width, int height, const std::function<Bgr(int x, int y)>& pixel) {
-    WorkImage image{width, height, std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
+    WorkImage image{width, height,
+                    std::vector<std::uint8_t>(3 * static_cast<std::size_t>(width) * height)};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image.Set(x, y, pixel(x, y));
     return image;
@@ -26,7 +27,9 @@ WorkImage Uniform(int width, int height, Bgr value) {
     return Generate(width, height, [value](int, int) { return value; });
 }
 
-WorkImage Gray(int width, int height, std::uint8_t value) { return Uniform(width, height, {value, value, value}); }
+WorkImage Gray(int width, int height, std::uint8_t value) {
+    return Uniform(width, height, {value, value, value});
+}
 
 WorkImage Awkward(int width, int height, std::uint32_t seed) {
     std::uint32_t state = seed * 2654435761u + 1;
