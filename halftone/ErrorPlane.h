@@ -97,7 +97,7 @@ struct LevelRule {
 
 // The black-and-white rule: 128 already counts as white.
 struct ThresholdRule {
-    std::int32_t operator()(std::int32_t value) const { return value >= 128 ? 255 : 0; }
+    constexpr std::int32_t operator()(std::int32_t value) const { return value >= 128 ? 255 : 0; }
 };
 
 // What a per-share rounding method makes of one value: the byte written, the error passed on
@@ -125,13 +125,14 @@ public:
         }
     }
 
-    Quantized operator()(std::int32_t value) const {
-        const std::uint32_t index = static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(kLow);
-        if (index < static_cast<std::uint32_t>(kCount)) [[likely]] {
-            const Entry& entry = m_entries[index];
+    // value is a sum of 32-bit terms that stays within 32 bits; it comes in 64 bits so that it
+    // indexes the table (from the entry of value 0) with no widening on the chain.
+    Quantized operator()(std::int64_t value) const {
+        if (static_cast<std::uint64_t>(value - kLow) < static_cast<std::uint64_t>(kCount)) [[likely]] {
+            const Entry& entry = (m_entries - kLow)[value];
             return {entry.right, entry.error, entry.output};
         }
-        return Compute(value);
+        return Compute(static_cast<std::int32_t>(value));
     }
 
 private:

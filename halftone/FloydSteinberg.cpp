@@ -5,6 +5,7 @@
 //   256ths, and an entry is read once, as entry >> 8, when its pixel is reached;
 // - per-share rounding (N levels): each share is rounded down on its own, in channel units, and
 //   an entry is read back as it is.
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,76 +16,190 @@
 namespace halftone {
 namespace {
 
-// Which later neighbours of a pixel lie inside the picture; shares to the others are dropped.
-struct Neighbours {
-    bool right;       // x + 1 < width
-    bool lowerLeft;   // x >= 1 and y + 1 < height
-    bool below;       // y + 1 < height
-    bool lowerRight;  // x + 1 < width and y + 1 < height
+// ---- Scaled accumulation ----------------------------------------------------------------------
+
+// Values a pixel can reach: byte + (entry >> 8) with every entry within ±127 × 256.
+constexpr std::int32_t kScaledLow = -127;
+constexpr std::int32_t kScaledHigh = 255 + 127;
+
+// What the rule makes of one value, with the right share already multiplied out.
+struct ScaledEntry {
+    std::int32_t right;  // error × 112
+    std::int16_t error;
+    std::uint8_t output;
 };
 
-Neighbours At(std::int32_t x, std::int32_t width, bool rowBelow) {
-    const bool right = x + 1 < width;
-    return {right, rowBelow && x >= 1, rowBelow, rowBelow && right};
-}
+struct ScaledTable {
+    ScaledEntry entries[kScaledHigh - kScaledLow + 1];
 
-// Scaled accumulation. Every error stays within ±127: if all earlier ones do, an entry holds at
-// most 127 × 256 in magnitude, a value lies in −127..382, and each rule below leaves at most 127
-// either way (beyond 0..255 the error is the excess itself). So 32 bits never overflow here.
-void SpreadScaled(std::int32_t* entry, std::ptrdiff_t width, Neighbours n, std::int32_t error) {
-    if (n.right) entry[1] += error * 112;
-    if (n.lowerLeft) entry[width - 1] += error * 48;
-    if (n.below) entry[width] += error * 80;
-    if (n.lowerRight) entry[width + 1] += error * 16;
-}
+    // Indexed from the entry of value 0 with a 64-bit value, so no bias or widening sits on the
+    // chain from one pixel to the next.
+    const ScaledEntry& operator[](std::int64_t value) const { return (entries - kScaledLow)[value]; }
 
-// Per-share rounding. Errors here are held within ±kErrorLimit only, so the products are taken in
-// 64 bits; each share then fits 32 bits again.
-std::int32_t Share(std::int32_t error, std::int64_t weight4096) {
-    return static_cast<std::int32_t>((error * weight4096) >> 12);
-}
-
-void SpreadRounded(std::int32_t* entry, std::ptrdiff_t width, Neighbours n, std::int32_t error) {
-    if (n.right) entry[1] += Share(error, 1792);
-    if (n.lowerLeft) entry[width - 1] += Share(error, 768);
-    if (n.below) entry[width] += Share(error, 1280);
-    if (n.lowerRight) entry[width + 1] += Share(error, 256);
-}
-
-std::int32_t Threshold(std::int32_t value) { return value >= 128 ? 255 : 0; }
-
-// The three channels of every pixel, each with its own plane: value = byte + (entry >> 8), the
-// byte becomes quantize(value) and value − quantize(value) is spread.
-template <typename Quantize>
-void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height, Quantize quantize) {
-    if (width <= 0 || height <= 0) return;
-    const ErrorPlanes<3> planes(width, height);
-    if (!planes.Ok()) return;
-    std::uint8_t* p = work;
-    std::size_t i = 0;
-    for (std::int32_t y = 0; y < height; ++y) {
-        const bool rowBelow = y + 1 < height;
-        for (std::int32_t x = 0; x < width; ++x, ++i, p += 3) {
-            const Neighbours n = At(x, width, rowBelow);
-            for (int c = 0; c < 3; ++c) {
-                std::int32_t* entry = planes[c] + i;
-                const std::int32_t value = p[c] + (*entry >> 8);
-                const std::int32_t output = quantize(value);
-                p[c] = static_cast<std::uint8_t>(output);
-                SpreadScaled(entry, width, n, value - output);
-            }
-        }
+    // The induction the range rests on: if every error so far lies within ±127, an entry (at most
+    // 256ths adding up to 256 of them) lies within ±127 × 256 and a value within the table; and
+    // each value of the table again gives an error within ±127.
+    constexpr bool ErrorsStayWithin127() const {
+        for (const ScaledEntry& entry : entries)
+            if (entry.error < -127 || entry.error > 127) return false;
+        return true;
     }
+};
+
+template <typename Rule>
+constexpr ScaledTable MakeScaledTable(Rule rule) {
+    ScaledTable table{};
+    for (std::int32_t value = kScaledLow; value <= kScaledHigh; ++value) {
+        const std::int32_t output = rule(value);
+        const std::int32_t error = value - output;
+        table.entries[value - kScaledLow] = {error * 112, static_cast<std::int16_t>(error),
+                                             static_cast<std::uint8_t>(output)};
+    }
+    return table;
 }
 
 // The table rule: the value is cut to 0..255 for the lookup only; the error keeps the excess.
-template <std::size_t Size>
-void FloydSteinbergTable(std::uint8_t* work, std::int32_t width, std::int32_t height,
-                         const std::uint8_t (&table)[Size], int shift) {
-    FloydSteinbergScaledRgb(work, width, height, [&table, shift](std::int32_t value) {
+template <const auto& kPalette, int kShift>
+struct PaletteRule {
+    constexpr std::int32_t operator()(std::int32_t value) const {
         const std::int32_t clamped = value < 0 ? 0 : value > 255 ? 255 : value;
-        return static_cast<std::int32_t>(table[clamped >> shift]);
-    });
+        return kPalette[clamped >> kShift];
+    }
+};
+
+template <typename Rule>
+inline constexpr ScaledTable kScaled = MakeScaledTable(Rule{});
+
+static_assert(kScaled<ThresholdRule>.ErrorsStayWithin127());
+static_assert(kScaled<PaletteRule<kPalette4, 6>>.ErrorsStayWithin127());
+static_assert(kScaled<PaletteRule<kPalette8, 5>>.ErrorsStayWithin127());
+static_assert(kScaled<PaletteRule<kPalette16, 4>>.ErrorsStayWithin127());
+static_assert(kScaled<PaletteRule<kPalette32, 3>>.ErrorsStayWithin127());
+static_assert(kScaled<PaletteRule<kPalette64, 2>>.ErrorsStayWithin127());
+
+// Each row goes in two passes over the plane row. The first treats the pixels in order; the only
+// chain from one pixel to the next is a channel's right share, which stays in a register (the
+// entry of x + 1 is what the row above left there plus that share, so it is never stored). Each
+// pixel's entry, read once, is then overwritten with the pixel's error. The second pass turns the
+// row's errors into the next row's entries, each written once, when all three of its shares are
+// known (that row holds nothing before): a loop without a chain, which the compiler vectorises.
+
+struct ScaledScheme {
+    const ScaledEntry* table;  // &kScaled<Rule>[0]: a local copy, since byte stores may alias
+
+    // The value is input + (entry >> 8); adding the input in 256ths leaves the shift unchanged
+    // and takes that addition off the chain.
+    std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here, std::uint8_t& output) const {
+        const ScaledEntry& q = table[(std::int64_t{here} + std::int64_t{input} * 256 + right) >> 8];
+        output = q.output;
+        right = q.right;
+        return q.error;
+    }
+
+    // below[x] = 48 e(x + 1) + 80 e(x) + 16 e(x − 1), the shares beyond either end dropped.
+    static void Spread(const std::int32_t* e, std::int32_t* below, std::int32_t width) {
+        if (width == 1) {
+            below[0] = e[0] * 80;
+            return;
+        }
+        below[0] = e[1] * 48 + e[0] * 80;
+        for (std::int32_t x = 1; x < width - 1; ++x) below[x] = e[x + 1] * 48 + e[x] * 80 + e[x - 1] * 16;
+        below[width - 1] = e[width - 1] * 80 + e[width - 2] * 16;
+    }
+};
+
+// ---- Per-share rounding -----------------------------------------------------------------------
+
+// floor(e × k / 16) for |e| ≤ 2^30 in 32 bits: with e = 16 q + r, 0 ≤ r < 16, it is
+// k q + floor(k r / 16), and neither term overflows. (The plain rule multiplies by k × 256 in
+// 64 bits and shifts by 12: the same number.)
+template <std::int32_t k>
+std::int32_t Sixteenths(std::int32_t e) {
+    return k * (e >> 4) + ((k * (e & 15)) >> 4);
+}
+
+struct RoundedScheme {
+    const RoundedQuantizer<LevelRule>& quantize;
+
+    std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here, std::uint8_t& output) const {
+        const Quantized q = quantize(std::int64_t{input} + here + right);
+        output = static_cast<std::uint8_t>(q.output);
+        right = q.right;
+        return q.error;
+    }
+
+    static void Spread(const std::int32_t* e, std::int32_t* below, std::int32_t width) {
+        if (width == 1) {
+            below[0] = Sixteenths<5>(e[0]);
+            return;
+        }
+        below[0] = Sixteenths<3>(e[1]) + Sixteenths<5>(e[0]);
+        for (std::int32_t x = 1; x < width - 1; ++x)
+            below[x] = Sixteenths<3>(e[x + 1]) + Sixteenths<5>(e[x]) + (e[x - 1] >> 4);
+        below[width - 1] = Sixteenths<5>(e[width - 1]) + (e[width - 2] >> 4);
+    }
+};
+
+// ---- Rows -------------------------------------------------------------------------------------
+
+// Black and white from the truncated mean; here is the row's plane row, here + width the next.
+template <typename Scheme>
+void MonoRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here, std::int32_t width, bool rowBelow) {
+    std::int64_t right = 0;
+    for (std::int32_t x = 0; x < width; ++x, p += 3) {
+        std::uint8_t output;
+        here[x] = scheme.Treat(right, (p[0] + p[1] + p[2]) / 3, here[x], output);
+        p[0] = p[1] = p[2] = output;
+    }
+    if (rowBelow) Scheme::Spread(here, here + width, width);
+}
+
+// Each channel with its own plane, the three side by side so that their chains overlap.
+template <typename Scheme>
+void RgbRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here0, std::int32_t* here1, std::int32_t* here2,
+            std::int32_t width, bool rowBelow) {
+    std::int64_t right0 = 0, right1 = 0, right2 = 0;
+    for (std::int32_t x = 0; x < width; ++x, p += 3) {
+        // Everything read before anything is written: the byte stores may alias, so the compiler
+        // would otherwise have to read behind them.
+        const std::int32_t in0 = p[0], in1 = p[1], in2 = p[2];
+        const std::int32_t entry0 = here0[x], entry1 = here1[x], entry2 = here2[x];
+        here0[x] = scheme.Treat(right0, in0, entry0, p[0]);
+        here1[x] = scheme.Treat(right1, in1, entry1, p[1]);
+        here2[x] = scheme.Treat(right2, in2, entry2, p[2]);
+    }
+    if (rowBelow) {
+        Scheme::Spread(here0, here0 + width, width);
+        Scheme::Spread(here1, here1 + width, width);
+        Scheme::Spread(here2, here2 + width, width);
+    }
+}
+
+template <typename Scheme>
+void DiffuseMono(const Scheme& scheme, const ErrorPlanes<1>& planes, std::uint8_t* work, std::int32_t width,
+                 std::int32_t height) {
+    const auto w = static_cast<std::size_t>(width);
+    for (std::int32_t y = 0; y < height; ++y)
+        MonoRow(scheme, work + 3 * w * static_cast<std::size_t>(y), planes[0] + w * static_cast<std::size_t>(y),
+                width, y + 1 < height);
+}
+
+template <typename Scheme>
+void DiffuseRgb(const Scheme& scheme, const ErrorPlanes<3>& planes, std::uint8_t* work, std::int32_t width,
+                std::int32_t height) {
+    const auto w = static_cast<std::size_t>(width);
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::size_t row = w * static_cast<std::size_t>(y);
+        RgbRow(scheme, work + 3 * row, planes[0] + row, planes[1] + row, planes[2] + row, width, y + 1 < height);
+    }
+}
+
+template <typename Rule>
+void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    const ErrorPlanes<3> planes(width, height);
+    if (!planes.Ok()) return;
+    DiffuseRgb(ScaledScheme{&kScaled<Rule>[0]}, planes, work, width, height);
 }
 
 }  // namespace
@@ -93,66 +208,36 @@ void FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t hei
     if (width <= 0 || height <= 0) return;
     const ErrorPlanes<1> planes(width, height);
     if (!planes.Ok()) return;
-    std::uint8_t* p = work;
-    std::size_t i = 0;
-    for (std::int32_t y = 0; y < height; ++y) {
-        const bool rowBelow = y + 1 < height;
-        for (std::int32_t x = 0; x < width; ++x, ++i, p += 3) {
-            std::int32_t* entry = planes[0] + i;
-            const std::int32_t gray = (p[0] + p[1] + p[2]) / 3;
-            const std::int32_t value = gray + (*entry >> 8);
-            const std::int32_t output = Threshold(value);
-            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(output);
-            SpreadScaled(entry, width, At(x, width, rowBelow), value - output);
-        }
-    }
+    DiffuseMono(ScaledScheme{&kScaled<ThresholdRule>[0]}, planes, work, width, height);
 }
 
 void FloydSteinbergRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb(work, width, height, Threshold);
+    FloydSteinbergScaledRgb<ThresholdRule>(work, width, height);
 }
 void FloydSteinbergRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergTable(work, width, height, kPalette4, 6);
+    FloydSteinbergScaledRgb<PaletteRule<kPalette4, 6>>(work, width, height);
 }
 void FloydSteinbergRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergTable(work, width, height, kPalette8, 5);
+    FloydSteinbergScaledRgb<PaletteRule<kPalette8, 5>>(work, width, height);
 }
 void FloydSteinbergRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergTable(work, width, height, kPalette16, 4);
+    FloydSteinbergScaledRgb<PaletteRule<kPalette16, 4>>(work, width, height);
 }
 void FloydSteinbergRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergTable(work, width, height, kPalette32, 3);
+    FloydSteinbergScaledRgb<PaletteRule<kPalette32, 3>>(work, width, height);
 }
 void FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergTable(work, width, height, kPalette64, 2);
+    FloydSteinbergScaledRgb<PaletteRule<kPalette64, 2>>(work, width, height);
 }
 
 void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
     if (levelCount < 1 || levelCount > 256) return;  // the step 256 / N must be at least 1
-    const std::int32_t levels = levelCount;
-    const std::int32_t step = 256 / levelCount;
     const ErrorPlanes<3> planes(width, height);
     if (!planes.Ok()) return;
-    std::uint8_t* p = work;
-    std::size_t i = 0;
-    for (std::int32_t y = 0; y < height; ++y) {
-        const bool rowBelow = y + 1 < height;
-        for (std::int32_t x = 0; x < width; ++x, ++i, p += 3) {
-            const Neighbours n = At(x, width, rowBelow);
-            for (int c = 0; c < 3; ++c) {
-                std::int32_t* entry = planes[c] + i;
-                const std::int32_t value = p[c] + *entry;
-                std::int32_t level = value / step;  // truncates toward zero
-                if (level < 0) level = 0;
-                if (level > levels) level = levels;  // the top level is N, not N − 1
-                std::int32_t output = level * step;
-                if (output > 255) output = 255;
-                p[c] = static_cast<std::uint8_t>(output);
-                SpreadRounded(entry, width, n, LimitError(value - output));  // against the value written
-            }
-        }
-    }
+    // The right share is floor(7 e / 16), the plain rule's (e × 1792) >> 12.
+    const RoundedQuantizer<LevelRule> quantize(LevelRule{levelCount, 256 / levelCount}, 7, 4);
+    DiffuseRgb(RoundedScheme{quantize}, planes, work, width, height);
 }
 
 }  // namespace halftone
