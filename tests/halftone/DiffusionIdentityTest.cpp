@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct Pair {
             (useTuned ? tuned : reference)(image.data(), image.width, image.height);
     }
 };
+
+// Failure messages name the pair rather than dump its bytes.
+void PrintTo(const Pair& pair, std::ostream* os) { *os << pair.name; }
 
 std::vector<Pair> Pairs() {
     std::vector<Pair> pairs = {
