@@ -22,11 +22,14 @@ namespace {
 constexpr std::int32_t kScaledLow = -127;
 constexpr std::int32_t kScaledHigh = 255 + 127;
 
-// What the rule makes of one value, with the right share already multiplied out.
+// What the rule makes of one value: the right share already multiplied out, and the error and
+// the byte written packed as error × 256 + output, which is what the first pass leaves in the
+// plane entry it has consumed (see below).
 struct ScaledEntry {
-    std::int32_t right;  // error × 112
-    std::int16_t error;
-    std::uint8_t output;
+    std::int32_t right;   // error × 112
+    std::int32_t packed;  // error × 256 + output
+
+    constexpr std::int32_t Error() const { return packed >> 8; }
 };
 
 struct ScaledTable {
@@ -41,7 +44,7 @@ struct ScaledTable {
     // each value of the table again gives an error within ±127.
     constexpr bool ErrorsStayWithin127() const {
         for (const ScaledEntry& entry : entries)
-            if (entry.error < -127 || entry.error > 127) return false;
+            if (entry.Error() < -127 || entry.Error() > 127) return false;
         return true;
     }
 };
@@ -52,8 +55,7 @@ constexpr ScaledTable MakeScaledTable(Rule rule) {
     for (std::int32_t value = kScaledLow; value <= kScaledHigh; ++value) {
         const std::int32_t output = rule(value);
         const std::int32_t error = value - output;
-        table.entries[value - kScaledLow] = {error * 112, static_cast<std::int16_t>(error),
-                                             static_cast<std::uint8_t>(output)};
+        table.entries[value - kScaledLow] = {error * 112, error * 256 + output};
     }
     return table;
 }
@@ -77,34 +79,57 @@ static_assert(kScaled<PaletteRule<kPalette16, 4>>.ErrorsStayWithin127());
 static_assert(kScaled<PaletteRule<kPalette32, 3>>.ErrorsStayWithin127());
 static_assert(kScaled<PaletteRule<kPalette64, 2>>.ErrorsStayWithin127());
 
-// Each row goes in two passes over the plane row. The first treats the pixels in order; the only
+// Each row goes in passes over the plane row. The first treats the pixels in order; the only
 // chain from one pixel to the next is a channel's right share, which stays in a register (the
 // entry of x + 1 is what the row above left there plus that share, so it is never stored). Each
-// pixel's entry, read once, is then overwritten with the pixel's error. The second pass turns the
-// row's errors into the next row's entries, each written once, when all three of its shares are
-// known (that row holds nothing before): a loop without a chain, which the compiler vectorises.
+// pixel's entry, read once, is then overwritten with the pixel's error, here packed with its
+// output byte as error × 256 + output. The second pass turns the row's errors into the next row's
+// entries, each written once, when all three of its shares are known (that row holds nothing
+// before): a loop without a chain, which the compiler vectorises. The third writes the row's
+// bytes from the low bytes of the entries: written in the first pass, right beside the bytes it
+// still reads, they held up those reads and so the chain.
 
-struct ScaledScheme {
+// below[x] = 48 e(x + 1) + 80 e(x) + 16 e(x − 1), the shares beyond either end dropped; the
+// entries hold error × 256 + output.
+struct ScaledSpread {
+    static constexpr bool kOutputLater = true;
+
+    static void Spread(const std::int32_t* packed, std::int32_t* below, std::int32_t width) {
+        auto e = [packed](std::int32_t x) { return packed[x] >> 8; };
+        if (width == 1) {
+            below[0] = e(0) * 80;
+            return;
+        }
+        below[0] = e(1) * 48 + e(0) * 80;
+        for (std::int32_t x = 1; x < width - 1; ++x) below[x] = e(x + 1) * 48 + e(x) * 80 + e(x - 1) * 16;
+        below[width - 1] = e(width - 1) * 80 + e(width - 2) * 16;
+    }
+};
+
+struct ScaledScheme : ScaledSpread {
     const ScaledEntry* table;  // &kScaled<Rule>[0]: a local copy, since byte stores may alias
 
     // The value is input + (entry >> 8); adding the input in 256ths leaves the shift unchanged
-    // and takes that addition off the chain.
-    std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here, std::uint8_t& output) const {
+    // and takes that addition off the chain. Returns error × 256 + output.
+    std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here) const {
         const ScaledEntry& q = table[(std::int64_t{here} + std::int64_t{input} * 256 + right) >> 8];
-        output = q.output;
         right = q.right;
-        return q.error;
+        return q.packed;
     }
+};
 
-    // below[x] = 48 e(x + 1) + 80 e(x) + 16 e(x − 1), the shares beyond either end dropped.
-    static void Spread(const std::int32_t* e, std::int32_t* below, std::int32_t width) {
-        if (width == 1) {
-            below[0] = e[0] * 80;
-            return;
-        }
-        below[0] = e[1] * 48 + e[0] * 80;
-        for (std::int32_t x = 1; x < width - 1; ++x) below[x] = e[x + 1] * 48 + e[x] * 80 + e[x - 1] * 16;
-        below[width - 1] = e[width - 1] * 80 + e[width - 2] * 16;
+// The black-and-white rule by arithmetic, which here makes a shorter chain than a table: whether
+// the value reaches 128 is read off the sum in 256ths itself, beside the shift, as an all-ones
+// mask (no branch: the outcome is as good as random), and the right share is 112 × value less
+// 112 × 255 for white.
+struct ThresholdScheme : ScaledSpread {
+    static std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here) {
+        const std::int64_t sum = std::int64_t{here} + std::int64_t{input} * 256 + right;
+        const std::int64_t value = sum >> 8;
+        const std::int64_t white = (128 * 256 - 1 - sum) >> 63;  // −1 where value >= 128, else 0
+        right = value * 112 - (white & (255 * 112));
+        // (value − 255) × 256 + 255 for white, value × 256 for black
+        return static_cast<std::int32_t>(value * 256 - (white & (255 * 256 - 255)));
     }
 };
 
@@ -119,6 +144,8 @@ std::int32_t Sixteenths(std::int32_t e) {
 }
 
 struct RoundedScheme {
+    static constexpr bool kOutputLater = false;  // the errors take all 32 bits
+
     const RoundedQuantizer<LevelRule>& quantize;
 
     std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here, std::uint8_t& output) const {
@@ -142,36 +169,65 @@ struct RoundedScheme {
 
 // ---- Rows -------------------------------------------------------------------------------------
 
+// The row functions are kept out of line: inside the picture loop the compiler ran short of
+// registers and put the chain's running shares on the stack. Where a scheme writes the bytes in
+// the first pass, each pixel's bytes are read one pixel ahead, before the bytes at hand are
+// written, for the reason given above.
+
 // Black and white from the truncated mean; here is the row's plane row, here + width the next.
 template <typename Scheme>
-void MonoRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here, std::int32_t width, bool rowBelow) {
+[[gnu::noinline]] void MonoRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here, std::int32_t width,
+                               bool rowBelow) {
+    static_assert(Scheme::kOutputLater);
     std::int64_t right = 0;
-    for (std::int32_t x = 0; x < width; ++x, p += 3) {
-        std::uint8_t output;
-        here[x] = scheme.Treat(right, (p[0] + p[1] + p[2]) / 3, here[x], output);
-        p[0] = p[1] = p[2] = output;
+    for (std::int32_t x = 0; x < width; ++x) {
+        const std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
+        here[x] = scheme.Treat(right, (q[0] + q[1] + q[2]) / 3, here[x]);
     }
     if (rowBelow) Scheme::Spread(here, here + width, width);
+    for (std::int32_t x = 0; x < width; ++x, p += 3) p[0] = p[1] = p[2] = static_cast<std::uint8_t>(here[x]);
 }
 
 // Each channel with its own plane, the three side by side so that their chains overlap.
 template <typename Scheme>
-void RgbRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here0, std::int32_t* here1, std::int32_t* here2,
-            std::int32_t width, bool rowBelow) {
+[[gnu::noinline]] void RgbRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here0, std::int32_t* here1,
+                              std::int32_t* here2, std::int32_t width, bool rowBelow) {
     std::int64_t right0 = 0, right1 = 0, right2 = 0;
-    for (std::int32_t x = 0; x < width; ++x, p += 3) {
-        // Everything read before anything is written: the byte stores may alias, so the compiler
-        // would otherwise have to read behind them.
-        const std::int32_t in0 = p[0], in1 = p[1], in2 = p[2];
-        const std::int32_t entry0 = here0[x], entry1 = here1[x], entry2 = here2[x];
-        here0[x] = scheme.Treat(right0, in0, entry0, p[0]);
-        here1[x] = scheme.Treat(right1, in1, entry1, p[1]);
-        here2[x] = scheme.Treat(right2, in2, entry2, p[2]);
+    if constexpr (Scheme::kOutputLater) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
+            here0[x] = scheme.Treat(right0, q[0], here0[x]);
+            here1[x] = scheme.Treat(right1, q[1], here1[x]);
+            here2[x] = scheme.Treat(right2, q[2], here2[x]);
+        }
+    } else {
+        std::int32_t in0 = p[0], in1 = p[1], in2 = p[2];
+        auto treat = [&](std::int32_t x, const std::uint8_t* next) {
+            std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
+            const std::int32_t entry0 = here0[x], entry1 = here1[x], entry2 = here2[x];
+            const std::int32_t next0 = next[0], next1 = next[1], next2 = next[2];
+            here0[x] = scheme.Treat(right0, in0, entry0, q[0]);
+            here1[x] = scheme.Treat(right1, in1, entry1, q[1]);
+            here2[x] = scheme.Treat(right2, in2, entry2, q[2]);
+            in0 = next0;
+            in1 = next1;
+            in2 = next2;
+        };
+        for (std::int32_t x = 0; x + 1 < width; ++x) treat(x, p + 3 * static_cast<std::ptrdiff_t>(x + 1));
+        const std::uint8_t none[3] = {};
+        treat(width - 1, none);
     }
     if (rowBelow) {
         Scheme::Spread(here0, here0 + width, width);
         Scheme::Spread(here1, here1 + width, width);
         Scheme::Spread(here2, here2 + width, width);
+    }
+    if constexpr (Scheme::kOutputLater) {
+        for (std::int32_t x = 0; x < width; ++x, p += 3) {
+            p[0] = static_cast<std::uint8_t>(here0[x]);
+            p[1] = static_cast<std::uint8_t>(here1[x]);
+            p[2] = static_cast<std::uint8_t>(here2[x]);
+        }
     }
 }
 
@@ -194,12 +250,17 @@ void DiffuseRgb(const Scheme& scheme, const ErrorPlanes<3>& planes, std::uint8_t
     }
 }
 
-template <typename Rule>
-void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+template <typename Scheme>
+void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height, Scheme scheme) {
     if (width <= 0 || height <= 0) return;
     const ErrorPlanes<3> planes(width, height);
     if (!planes.Ok()) return;
-    DiffuseRgb(ScaledScheme{&kScaled<Rule>[0]}, planes, work, width, height);
+    DiffuseRgb(scheme, planes, work, width, height);
+}
+
+template <typename Rule>
+ScaledScheme TableScheme() {
+    return {{}, &kScaled<Rule>[0]};
 }
 
 }  // namespace
@@ -208,26 +269,26 @@ void FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t hei
     if (width <= 0 || height <= 0) return;
     const ErrorPlanes<1> planes(width, height);
     if (!planes.Ok()) return;
-    DiffuseMono(ScaledScheme{&kScaled<ThresholdRule>[0]}, planes, work, width, height);
+    DiffuseMono(ThresholdScheme{}, planes, work, width, height);
 }
 
 void FloydSteinbergRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb<ThresholdRule>(work, width, height);
+    FloydSteinbergScaledRgb(work, width, height, ThresholdScheme{});
 }
 void FloydSteinbergRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb<PaletteRule<kPalette4, 6>>(work, width, height);
+    FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette4, 6>>());
 }
 void FloydSteinbergRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb<PaletteRule<kPalette8, 5>>(work, width, height);
+    FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette8, 5>>());
 }
 void FloydSteinbergRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb<PaletteRule<kPalette16, 4>>(work, width, height);
+    FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette16, 4>>());
 }
 void FloydSteinbergRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb<PaletteRule<kPalette32, 3>>(work, width, height);
+    FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette32, 3>>());
 }
 void FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb<PaletteRule<kPalette64, 2>>(work, width, height);
+    FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette64, 2>>());
 }
 
 void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount) {
