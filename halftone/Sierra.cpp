@@ -113,56 +113,77 @@ struct SierraLiteFilter {
 };
 
 // ---- Rows -------------------------------------------------------------------------------------
+//
+// The row functions are kept out of line: inside the picture loop the compiler ran short of
+// registers and put the chain's running shares on the stack. Each pixel's bytes are read one
+// pixel ahead, before the bytes at hand are written: a read just behind a byte store to the same
+// word waits for that store, and would so join the chain.
+
+template <typename Filter>
+[[gnu::noinline]] void MonoRow(const RoundedQuantizer<ThresholdRule>& quantizer, std::uint8_t* p, std::int32_t* here,
+                               std::int32_t width, bool oneBelow, bool twoBelow) {
+    const RoundedQuantizer<ThresholdRule>* quantize = &quantizer;  // in a register: byte stores may alias
+    typename Filter::Carry carry;
+    std::int32_t gray = (p[0] + p[1] + p[2]) / 3;
+    auto treat = [&](std::int32_t x, std::int32_t nextGray) {
+        const Quantized q = (*quantize)(std::int64_t{gray} + here[x] + carry.next);
+        std::uint8_t* b = p + 3 * static_cast<std::ptrdiff_t>(x);
+        b[0] = b[1] = b[2] = static_cast<std::uint8_t>(q.output);
+        here[x] = q.error;
+        carry.Push(q);
+        gray = nextGray;
+    };
+    for (std::int32_t x = 0; x + 1 < width; ++x) {
+        const std::uint8_t* next = p + 3 * static_cast<std::ptrdiff_t>(x + 1);
+        treat(x, (next[0] + next[1] + next[2]) / 3);
+    }
+    treat(width - 1, 0);
+    Filter::Spread(here, here + width, width, oneBelow, twoBelow);
+}
 
 template <typename Filter>
 void MonoRows(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t* plane) {
     const RoundedQuantizer<ThresholdRule> quantize(ThresholdRule{}, Filter::kRightWeight, Filter::kRightShift);
     const auto w = static_cast<std::size_t>(width);
-    for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* p = work + 3 * w * static_cast<std::size_t>(y);
-        std::int32_t* here = plane + w * static_cast<std::size_t>(y);
-        typename Filter::Carry carry;
-        for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            const Quantized q = quantize(std::int64_t{(p[0] + p[1] + p[2]) / 3} + here[x] + carry.next);
-            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(q.output);
-            here[x] = q.error;
-            carry.Push(q);
-        }
-        Filter::Spread(here, here + width, width, y + 1 < height, y + 2 < height);
-    }
+    for (std::int32_t y = 0; y < height; ++y)
+        MonoRow<Filter>(quantize, work + 3 * w * static_cast<std::size_t>(y), plane + w * static_cast<std::size_t>(y),
+                        width, y + 1 < height, y + 2 < height);
 }
 
-// Each channel with its own plane, the three side by side so that their chains overlap.
+// Each channel with its own plane, the three side by side so that their chains overlap. Here the
+// bytes are read as they come: with three channels the registers do not stretch to reading ahead.
+[[gnu::noinline]] void RgbRow(const RoundedQuantizer<LevelRule>& quantizer, std::uint8_t* p, std::int32_t* here0,
+                              std::int32_t* here1, std::int32_t* here2, std::int32_t width, bool oneBelow,
+                              bool twoBelow) {
+    const RoundedQuantizer<LevelRule>* quantize = &quantizer;
+    SierraFilter::Carry carry0, carry1, carry2;
+    for (std::int32_t x = 0; x < width; ++x, p += 3) {
+        const std::int64_t v0 = std::int64_t{p[0]} + here0[x], v1 = std::int64_t{p[1]} + here1[x],
+                           v2 = std::int64_t{p[2]} + here2[x];
+        const Quantized q0 = (*quantize)(v0 + carry0.next), q1 = (*quantize)(v1 + carry1.next),
+                        q2 = (*quantize)(v2 + carry2.next);
+        p[0] = static_cast<std::uint8_t>(q0.output);
+        p[1] = static_cast<std::uint8_t>(q1.output);
+        p[2] = static_cast<std::uint8_t>(q2.output);
+        here0[x] = q0.error;
+        here1[x] = q1.error;
+        here2[x] = q2.error;
+        carry0.Push(q0);
+        carry1.Push(q1);
+        carry2.Push(q2);
+    }
+    SierraFilter::Spread(here0, here0 + width, width, oneBelow, twoBelow);
+    SierraFilter::Spread(here1, here1 + width, width, oneBelow, twoBelow);
+    SierraFilter::Spread(here2, here2 + width, width, oneBelow, twoBelow);
+}
+
 void SierraRgbRows(std::uint8_t* work, std::int32_t width, std::int32_t height, const ErrorPlanes<3>& planes,
                    const RoundedQuantizer<LevelRule>& quantize) {
     const auto w = static_cast<std::size_t>(width);
     for (std::int32_t y = 0; y < height; ++y) {
-        std::uint8_t* p = work + 3 * w * static_cast<std::size_t>(y);
         const std::size_t row = w * static_cast<std::size_t>(y);
-        std::int32_t* here0 = planes[0] + row;
-        std::int32_t* here1 = planes[1] + row;
-        std::int32_t* here2 = planes[2] + row;
-        SierraFilter::Carry carry0, carry1, carry2;
-        for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            // Everything read before anything is written: the byte stores may alias.
-            const std::int64_t v0 = std::int64_t{p[0]} + here0[x], v1 = std::int64_t{p[1]} + here1[x],
-                               v2 = std::int64_t{p[2]} + here2[x];
-            const Quantized q0 = quantize(v0 + carry0.next), q1 = quantize(v1 + carry1.next),
-                            q2 = quantize(v2 + carry2.next);
-            p[0] = static_cast<std::uint8_t>(q0.output);
-            p[1] = static_cast<std::uint8_t>(q1.output);
-            p[2] = static_cast<std::uint8_t>(q2.output);
-            here0[x] = q0.error;
-            here1[x] = q1.error;
-            here2[x] = q2.error;
-            carry0.Push(q0);
-            carry1.Push(q1);
-            carry2.Push(q2);
-        }
-        const bool oneBelow = y + 1 < height, twoBelow = y + 2 < height;
-        SierraFilter::Spread(here0, here0 + width, width, oneBelow, twoBelow);
-        SierraFilter::Spread(here1, here1 + width, width, oneBelow, twoBelow);
-        SierraFilter::Spread(here2, here2 + width, width, oneBelow, twoBelow);
+        RgbRow(quantize, work + 3 * row, planes[0] + row, planes[1] + row, planes[2] + row, width, y + 1 < height,
+               y + 2 < height);
     }
 }
 
