@@ -104,7 +104,7 @@ struct ThresholdRule {
 // (measured against that byte and held within ±kErrorLimit), and the share of that error for the
 // right-hand neighbour, which the next pixel needs before anything else.
 struct Quantized {
-    std::int32_t right;
+    std::int64_t right;  // in 64 bits, as the sums it joins: no widening on the chain
     std::int32_t error;
     std::int32_t output;
 };
@@ -121,7 +121,8 @@ public:
         : m_rule(rule), m_nRightWeight(rightWeight), m_nRightShift(rightShift) {
         for (std::int32_t i = 0; i < kCount; ++i) {
             const Quantized q = Compute(kLow + i);
-            m_entries[i] = {q.right, static_cast<std::int16_t>(q.error), static_cast<std::uint8_t>(q.output)};
+            m_entries[i] = {static_cast<std::int32_t>(q.right), static_cast<std::int16_t>(q.error),
+                            static_cast<std::uint8_t>(q.output)};
         }
     }
 
@@ -149,7 +150,7 @@ private:
     Quantized Compute(std::int32_t value) const {
         const std::int32_t output = m_rule(value);
         const std::int32_t error = LimitError(value - output);
-        const auto right = static_cast<std::int32_t>((std::int64_t{error} * m_nRightWeight) >> m_nRightShift);
+        const std::int64_t right = (std::int64_t{error} * m_nRightWeight) >> m_nRightShift;  // fits 32 bits
         return {right, error, output};
     }
 

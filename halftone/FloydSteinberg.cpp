@@ -201,21 +201,16 @@ template <typename Scheme>
             here2[x] = scheme.Treat(right2, q[2], here2[x]);
         }
     } else {
-        std::int32_t in0 = p[0], in1 = p[1], in2 = p[2];
-        auto treat = [&](std::int32_t x, const std::uint8_t* next) {
+        // The bytes read as they come: with the errors in their own registers, reading ahead
+        // would not fit.
+        for (std::int32_t x = 0; x < width; ++x) {
             std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
+            const std::int32_t in0 = q[0], in1 = q[1], in2 = q[2];
             const std::int32_t entry0 = here0[x], entry1 = here1[x], entry2 = here2[x];
-            const std::int32_t next0 = next[0], next1 = next[1], next2 = next[2];
             here0[x] = scheme.Treat(right0, in0, entry0, q[0]);
             here1[x] = scheme.Treat(right1, in1, entry1, q[1]);
             here2[x] = scheme.Treat(right2, in2, entry2, q[2]);
-            in0 = next0;
-            in1 = next1;
-            in2 = next2;
-        };
-        for (std::int32_t x = 0; x + 1 < width; ++x) treat(x, p + 3 * static_cast<std::ptrdiff_t>(x + 1));
-        const std::uint8_t none[3] = {};
-        treat(width - 1, none);
+        }
     }
     if (rowBelow) {
         Scheme::Spread(here0, here0 + width, width);
