@@ -195,10 +195,14 @@ template <typename Scheme>
     std::int64_t right0 = 0, right1 = 0, right2 = 0;
     if constexpr (Scheme::kOutputLater) {
         for (std::int32_t x = 0; x < width; ++x) {
+            // All reads before the writes: the planes lie alike in their pages, so a read of one
+            // just behind a write to another at the same index looks like a read of that write.
             const std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
-            here0[x] = scheme.Treat(right0, q[0], here0[x]);
-            here1[x] = scheme.Treat(right1, q[1], here1[x]);
-            here2[x] = scheme.Treat(right2, q[2], here2[x]);
+            const std::int32_t in0 = q[0], in1 = q[1], in2 = q[2];
+            const std::int32_t entry0 = here0[x], entry1 = here1[x], entry2 = here2[x];
+            here0[x] = scheme.Treat(right0, in0, entry0);
+            here1[x] = scheme.Treat(right1, in1, entry1);
+            here2[x] = scheme.Treat(right2, in2, entry2);
         }
     } else {
         // The bytes read as they come: with the errors in their own registers, reading ahead
