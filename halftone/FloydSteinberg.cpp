@@ -22,29 +22,25 @@ namespace {
 constexpr std::int32_t kScaledLow = -127;
 constexpr std::int32_t kScaledHigh = 255 + 127;
 
-// What the rule makes of one value: the right share already multiplied out, and the error and
+// What the rule makes of each value: the right share already multiplied out, and the error and
 // the byte written packed as error × 256 + output, which is what the first pass leaves in the
-// plane entry it has consumed (see below).
-struct ScaledEntry {
-    std::int32_t right;   // error × 112
-    std::int32_t packed;  // error × 256 + output
-
-    constexpr std::int32_t Error() const { return packed >> 8; }
-};
+// plane entry it has consumed (see below). The right shares of all values first, then the packed
+// entries, in one array, so that a value indexes both straight from one register, with no
+// address arithmetic on the chain.
+constexpr std::int32_t kScaledCount = kScaledHigh - kScaledLow + 1;
 
 struct ScaledTable {
-    ScaledEntry entries[kScaledHigh - kScaledLow + 1];
+    std::int32_t entries[2 * kScaledCount];
 
-    // Indexed from the entry of value 0 with a 64-bit value, so no bias or widening sits on the
-    // chain from one pixel to the next.
-    const ScaledEntry& operator[](std::int64_t value) const { return (entries - kScaledLow)[value]; }
+    // The right share of value 0; its packed entry lies kScaledCount further.
+    constexpr const std::int32_t* Zero() const { return entries - kScaledLow; }
 
     // The induction the range rests on: if every error so far lies within ±127, an entry (at most
     // 256ths adding up to 256 of them) lies within ±127 × 256 and a value within the table; and
     // each value of the table again gives an error within ±127.
     constexpr bool ErrorsStayWithin127() const {
-        for (const ScaledEntry& entry : entries)
-            if (entry.Error() < -127 || entry.Error() > 127) return false;
+        for (std::int32_t i = kScaledCount; i < 2 * kScaledCount; ++i)
+            if ((entries[i] >> 8) < -127 || (entries[i] >> 8) > 127) return false;
         return true;
     }
 };
@@ -55,7 +51,8 @@ constexpr ScaledTable MakeScaledTable(Rule rule) {
     for (std::int32_t value = kScaledLow; value <= kScaledHigh; ++value) {
         const std::int32_t output = rule(value);
         const std::int32_t error = value - output;
-        table.entries[value - kScaledLow] = {error * 112, error * 256 + output};
+        table.entries[value - kScaledLow] = error * 112;
+        table.entries[kScaledCount + value - kScaledLow] = error * 256 + output;
     }
     return table;
 }
@@ -107,14 +104,14 @@ struct ScaledSpread {
 };
 
 struct ScaledScheme : ScaledSpread {
-    const ScaledEntry* table;  // &kScaled<Rule>[0]: a local copy, since byte stores may alias
+    const std::int32_t* table;  // ScaledTable::Zero(): a local copy, since byte stores may alias
 
     // The value is input + (entry >> 8); adding the input in 256ths leaves the shift unchanged
     // and takes that addition off the chain. Returns error × 256 + output.
     std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here) const {
-        const ScaledEntry& q = table[(std::int64_t{here} + std::int64_t{input} * 256 + right) >> 8];
-        right = q.right;
-        return q.packed;
+        const std::int64_t value = (std::int64_t{here} + std::int64_t{input} * 256 + right) >> 8;
+        right = table[value];
+        return table[value + kScaledCount];
     }
 };
 
@@ -259,7 +256,7 @@ void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_
 
 template <typename Rule>
 ScaledScheme TableScheme() {
-    return {{}, &kScaled<Rule>[0]};
+    return {{}, kScaled<Rule>.Zero()};
 }
 
 }  // namespace
