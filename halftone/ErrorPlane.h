@@ -121,8 +121,8 @@ public:
         : m_rule(rule), m_nRightWeight(rightWeight), m_nRightShift(rightShift) {
         for (std::int32_t i = 0; i < kCount; ++i) {
             const Quantized q = Compute(kLow + i);
-            m_entries[i] = {static_cast<std::int32_t>(q.right), static_cast<std::int16_t>(q.error),
-                            static_cast<std::uint8_t>(q.output)};
+            m_entries[i] = static_cast<std::int32_t>(q.right);
+            m_entries[kCount + i] = q.error * 256 + q.output;
         }
     }
 
@@ -130,22 +130,17 @@ public:
     // indexes the table (from the entry of value 0) with no widening on the chain.
     Quantized operator()(std::int64_t value) const {
         if (static_cast<std::uint64_t>(value - kLow) < static_cast<std::uint64_t>(kCount)) [[likely]] {
-            const Entry& entry = (m_entries - kLow)[value];
-            return {entry.right, entry.error, entry.output};
+            const std::int32_t* zero = m_entries - kLow;
+            const std::int32_t packed = zero[value + kCount];
+            return {zero[value], packed >> 8, packed & 255};
         }
         return Compute(static_cast<std::int32_t>(value));
     }
 
 private:
-    // Values of −1024..1023: their errors fit 16 bits.
+    // Values of −1024..1023: their errors are small enough to share an entry with the output.
     static constexpr std::int32_t kLow = -1024;
     static constexpr std::int32_t kCount = 2048;
-
-    struct Entry {
-        std::int32_t right;
-        std::int16_t error;
-        std::uint8_t output;
-    };
 
     Quantized Compute(std::int32_t value) const {
         const std::int32_t output = m_rule(value);
@@ -157,7 +152,9 @@ private:
     Rule m_rule;
     std::int32_t m_nRightWeight;
     int m_nRightShift;
-    Entry m_entries[kCount];
+    // The right shares of all tabled values, then their errors and outputs as error × 256 + output,
+    // in one array, so that a value indexes both straight from one register.
+    std::int32_t m_entries[2 * kCount];
 };
 
 }  // namespace halftone
