@@ -44,9 +44,9 @@ public:
     std::int32_t* operator[](int c) const { return m_pPlanes[c]; }
 
 private:
-    // A large calloc'd block comes as fresh zero pages from the kernel, so first touch costs a page
-    // fault per 4 KiB. Asking for huge pages on its 2 MiB-aligned interior, before anything touches
-    // it, cuts those faults some 500-fold and keeps the zeroing free. Advice only.
+    // A large calloc'd block comes as fresh zero pages from the kernel (so calloc need not clear
+    // it), and first touch costs a page fault per 4 KiB. Asking for huge pages on its 2 MiB-aligned
+    // interior, before anything touches it, cuts those faults some 500-fold. Advice only.
     static void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
         constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;

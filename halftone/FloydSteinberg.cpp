@@ -84,7 +84,8 @@ static_assert(kScaled<PaletteRule<kPalette64, 2>>.ErrorsStayWithin127());
 // entries, each written once, when all three of its shares are known (that row holds nothing
 // before): a loop without a chain, which the compiler vectorises. The third writes the row's
 // bytes from the low bytes of the entries: written in the first pass, right beside the bytes it
-// still reads, they held up those reads and so the chain.
+// still reads, they held up those reads and so the chain. Sums are of the same shares in another
+// order and never leave 32 bits, so every value read is the one the plain loop reads.
 
 // below[x] = 48 e(x + 1) + 80 e(x) + 16 e(x − 1), the shares beyond either end dropped; the
 // entries hold error × 256 + output.
@@ -167,9 +168,7 @@ struct RoundedScheme {
 // ---- Rows -------------------------------------------------------------------------------------
 
 // The row functions are kept out of line: inside the picture loop the compiler ran short of
-// registers and put the chain's running shares on the stack. Where a scheme writes the bytes in
-// the first pass, each pixel's bytes are read one pixel ahead, before the bytes at hand are
-// written, for the reason given above.
+// registers and put the chain's running shares on the stack.
 
 // Black and white from the truncated mean; here is the row's plane row, here + width the next.
 template <typename Scheme>
@@ -202,8 +201,8 @@ template <typename Scheme>
             here2[x] = scheme.Treat(right2, in2, entry2);
         }
     } else {
-        // The bytes read as they come: with the errors in their own registers, reading ahead
-        // would not fit.
+        // The errors take all 32 bits, so the bytes are written here; reading the next pixel's
+        // bytes ahead of those writes ran the registers out.
         for (std::int32_t x = 0; x < width; ++x) {
             std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
             const std::int32_t in0 = q[0], in1 = q[1], in2 = q[2];
