@@ -21,7 +21,8 @@ public:
     // Ok() is false, so a method can leave the picture alone before touching it.
     ErrorPlanes(std::int32_t width, std::int32_t height) {
         if (width <= 0 || height <= 0) return;
-        const std::uint64_t entries = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        const std::uint64_t entries =
+            static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
         // No object may exceed PTRDIFF_MAX bytes; asking for more only provokes the allocator.
         if (entries > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
                           sizeof(std::int32_t))
@@ -129,7 +130,8 @@ public:
     // value is a sum of 32-bit terms that stays within 32 bits; it comes in 64 bits so that it
     // indexes the table (from the entry of value 0) with no widening on the chain.
     Quantized operator()(std::int64_t value) const {
-        if (static_cast<std::uint64_t>(value - kLow) < static_cast<std::uint64_t>(kCount)) [[likely]] {
+        if (static_cast<std::uint64_t>(value - kLow) < static_cast<std::uint64_t>(kCount))
+            [[likely]] {
             const std::int32_t* zero = m_entries - kLow;
             const std::int32_t packed = zero[value + kCount];
             return {zero[value], packed >> 8, packed & 255};
@@ -145,7 +147,8 @@ private:
     Quantized Compute(std::int32_t value) const {
         const std::int32_t output = m_rule(value);
         const std::int32_t error = LimitError(value - output);
-        const std::int64_t right = (std::int64_t{error} * m_nRightWeight) >> m_nRightShift;  // fits 32 bits
+        const std::int64_t right =
+            (std::int64_t{error} * m_nRightWeight) >> m_nRightShift;  // fits 32 bits
         return {right, error, output};
     }
 

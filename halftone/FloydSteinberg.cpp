@@ -99,7 +99,8 @@ struct ScaledSpread {
             return;
         }
         below[0] = e(1) * 48 + e(0) * 80;
-        for (std::int32_t x = 1; x < width - 1; ++x) below[x] = e(x + 1) * 48 + e(x) * 80 + e(x - 1) * 16;
+        for (std::int32_t x = 1; x < width - 1; ++x)
+            below[x] = e(x + 1) * 48 + e(x) * 80 + e(x - 1) * 16;
         below[width - 1] = e(width - 1) * 80 + e(width - 2) * 16;
     }
 };
@@ -146,7 +147,8 @@ struct RoundedScheme {
 
     const RoundedQuantizer<LevelRule>& quantize;
 
-    std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here, std::uint8_t& output) const {
+    std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here,
+                       std::uint8_t& output) const {
         const Quantized q = quantize(std::int64_t{input} + here + right);
         output = static_cast<std::uint8_t>(q.output);
         right = q.right;
@@ -172,8 +174,8 @@ struct RoundedScheme {
 
 // Black and white from the truncated mean; here is the row's plane row, here + width the next.
 template <typename Scheme>
-[[gnu::noinline]] void MonoRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here, std::int32_t width,
-                               bool rowBelow) {
+[[gnu::noinline]] void MonoRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here,
+                               std::int32_t width, bool rowBelow) {
     static_assert(Scheme::kOutputLater);
     std::int64_t right = 0;
     for (std::int32_t x = 0; x < width; ++x) {
@@ -181,13 +183,15 @@ template <typename Scheme>
         here[x] = scheme.Treat(right, (q[0] + q[1] + q[2]) / 3, here[x]);
     }
     if (rowBelow) Scheme::Spread(here, here + width, width);
-    for (std::int32_t x = 0; x < width; ++x, p += 3) p[0] = p[1] = p[2] = static_cast<std::uint8_t>(here[x]);
+    for (std::int32_t x = 0; x < width; ++x, p += 3)
+        p[0] = p[1] = p[2] = static_cast<std::uint8_t>(here[x]);
 }
 
 // Each channel with its own plane, the three side by side so that their chains overlap.
 template <typename Scheme>
-[[gnu::noinline]] void RgbRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here0, std::int32_t* here1,
-                              std::int32_t* here2, std::int32_t width, bool rowBelow) {
+[[gnu::noinline]] void RgbRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here0,
+                              std::int32_t* here1, std::int32_t* here2, std::int32_t width,
+                              bool rowBelow) {
     std::int64_t right0 = 0, right1 = 0, right2 = 0;
     if constexpr (Scheme::kOutputLater) {
         for (std::int32_t x = 0; x < width; ++x) {
@@ -227,26 +231,28 @@ template <typename Scheme>
 }
 
 template <typename Scheme>
-void DiffuseMono(const Scheme& scheme, const ErrorPlanes<1>& planes, std::uint8_t* work, std::int32_t width,
-                 std::int32_t height) {
+void DiffuseMono(const Scheme& scheme, const ErrorPlanes<1>& planes, std::uint8_t* work,
+                 std::int32_t width, std::int32_t height) {
     const auto w = static_cast<std::size_t>(width);
     for (std::int32_t y = 0; y < height; ++y)
-        MonoRow(scheme, work + 3 * w * static_cast<std::size_t>(y), planes[0] + w * static_cast<std::size_t>(y),
-                width, y + 1 < height);
+        MonoRow(scheme, work + 3 * w * static_cast<std::size_t>(y),
+                planes[0] + w * static_cast<std::size_t>(y), width, y + 1 < height);
 }
 
 template <typename Scheme>
-void DiffuseRgb(const Scheme& scheme, const ErrorPlanes<3>& planes, std::uint8_t* work, std::int32_t width,
-                std::int32_t height) {
+void DiffuseRgb(const Scheme& scheme, const ErrorPlanes<3>& planes, std::uint8_t* work,
+                std::int32_t width, std::int32_t height) {
     const auto w = static_cast<std::size_t>(width);
     for (std::int32_t y = 0; y < height; ++y) {
         const std::size_t row = w * static_cast<std::size_t>(y);
-        RgbRow(scheme, work + 3 * row, planes[0] + row, planes[1] + row, planes[2] + row, width, y + 1 < height);
+        RgbRow(scheme, work + 3 * row, planes[0] + row, planes[1] + row, planes[2] + row, width,
+               y + 1 < height);
     }
 }
 
 template <typename Scheme>
-void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height, Scheme scheme) {
+void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             Scheme scheme) {
     if (width <= 0 || height <= 0) return;
     const ErrorPlanes<3> planes(width, height);
     if (!planes.Ok()) return;
@@ -286,7 +292,8 @@ void FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t
     FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette64, 2>>());
 }
 
-void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount) {
+void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                        std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
     if (levelCount < 1 || levelCount > 256) return;  // the step 256 / N must be at least 1
     const ErrorPlanes<3> planes(width, height);

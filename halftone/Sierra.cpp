@@ -35,18 +35,26 @@ std::int32_t Share(std::int32_t e) {
 //  2    4    5    4    2
 //       2    3    2
 
-std::int32_t S2(std::int32_t e) { return e >> 4; }  // floor(2e / 32)
-std::int32_t S3(std::int32_t e) { return Share<3, 5>(e); }
-std::int32_t S4(std::int32_t e) { return e >> 3; }  // floor(4e / 32)
-std::int32_t S5(std::int32_t e) { return Share<5, 5>(e); }
+std::int32_t S2(std::int32_t e) {
+    return e >> 4;
+}  // floor(2e / 32)
+std::int32_t S3(std::int32_t e) {
+    return Share<3, 5>(e);
+}
+std::int32_t S4(std::int32_t e) {
+    return e >> 3;
+}  // floor(4e / 32)
+std::int32_t S5(std::int32_t e) {
+    return Share<5, 5>(e);
+}
 
 struct SierraFilter {
     static constexpr std::int32_t kRightWeight = 5, kRightShift = 5;
 
     // The right-hand shares on the row: next = floor(5 e(x) / 32) + floor(3 e(x − 1) / 32).
     struct Carry {
-        std::int64_t next = 0;  // for x + 1
-        std::int32_t after = 0; // floor(3 e(x) / 32), for x + 2
+        std::int64_t next = 0;   // for x + 1
+        std::int32_t after = 0;  // floor(3 e(x) / 32), for x + 2
         void Push(const Quantized& q) {
             next = std::int64_t{after} + q.right;
             after = S3(q.error);
@@ -70,7 +78,8 @@ struct SierraFilter {
         return sum;
     }
 
-    static void Spread(const std::int32_t* e, std::int32_t* below, std::int32_t width, bool oneBelow, bool twoBelow) {
+    static void Spread(const std::int32_t* e, std::int32_t* below, std::int32_t width,
+                       bool oneBelow, bool twoBelow) {
         // Columns 0, 1 and the last two lack a tap; the interior has all of them.
         const std::int32_t lead = width < 2 ? width : 2;
         const std::int32_t tail = width - 2 > lead ? width - 2 : lead;
@@ -83,9 +92,11 @@ struct SierraFilter {
         }
         if (twoBelow) {
             std::int32_t* b = below + width;
-            const std::int32_t first = width < 1 ? width : 1, last = width - 1 > first ? width - 1 : first;
+            const std::int32_t first = width < 1 ? width : 1,
+                               last = width - 1 > first ? width - 1 : first;
             for (std::int32_t x = 0; x < first; ++x) b[x] = TwoBelowAt(e, x, width);
-            for (std::int32_t x = first; x < last; ++x) b[x] = S2(e[x - 1]) + S3(e[x]) + S2(e[x + 1]);
+            for (std::int32_t x = first; x < last; ++x)
+                b[x] = S2(e[x - 1]) + S3(e[x]) + S2(e[x + 1]);
             for (std::int32_t x = last; x < width; ++x) b[x] = TwoBelowAt(e, x, width);
         }
     }
@@ -105,7 +116,8 @@ struct SierraLiteFilter {
     };
 
     // below[x] = floor(e(x) / 4) + floor(e(x + 1) / 4); the row two below gets nothing.
-    static void Spread(const std::int32_t* e, std::int32_t* below, std::int32_t width, bool oneBelow, bool) {
+    static void Spread(const std::int32_t* e, std::int32_t* below, std::int32_t width,
+                       bool oneBelow, bool) {
         if (!oneBelow) return;
         for (std::int32_t x = 0; x < width - 1; ++x) below[x] = (e[x] >> 2) + (e[x + 1] >> 2);
         below[width - 1] = e[width - 1] >> 2;
@@ -120,9 +132,11 @@ struct SierraLiteFilter {
 // word waits for that store, and would so join the chain.
 
 template <typename Filter>
-[[gnu::noinline]] void MonoRow(const RoundedQuantizer<ThresholdRule>& quantizer, std::uint8_t* p, std::int32_t* here,
-                               std::int32_t width, bool oneBelow, bool twoBelow) {
-    const RoundedQuantizer<ThresholdRule>* quantize = &quantizer;  // in a register: byte stores may alias
+[[gnu::noinline]] void MonoRow(const RoundedQuantizer<ThresholdRule>& quantizer, std::uint8_t* p,
+                               std::int32_t* here, std::int32_t width, bool oneBelow,
+                               bool twoBelow) {
+    const RoundedQuantizer<ThresholdRule>* quantize =
+        &quantizer;  // in a register: byte stores may alias
     typename Filter::Carry carry;
     std::int32_t gray = (p[0] + p[1] + p[2]) / 3;
     auto treat = [&](std::int32_t x, std::int32_t nextGray) {
@@ -143,18 +157,20 @@ template <typename Filter>
 
 template <typename Filter>
 void MonoRows(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t* plane) {
-    const RoundedQuantizer<ThresholdRule> quantize(ThresholdRule{}, Filter::kRightWeight, Filter::kRightShift);
+    const RoundedQuantizer<ThresholdRule> quantize(ThresholdRule{}, Filter::kRightWeight,
+                                                   Filter::kRightShift);
     const auto w = static_cast<std::size_t>(width);
     for (std::int32_t y = 0; y < height; ++y)
-        MonoRow<Filter>(quantize, work + 3 * w * static_cast<std::size_t>(y), plane + w * static_cast<std::size_t>(y),
-                        width, y + 1 < height, y + 2 < height);
+        MonoRow<Filter>(quantize, work + 3 * w * static_cast<std::size_t>(y),
+                        plane + w * static_cast<std::size_t>(y), width, y + 1 < height,
+                        y + 2 < height);
 }
 
 // Each channel with its own plane, the three side by side so that their chains overlap. Here the
 // bytes are read as they come: with three channels the registers do not stretch to reading ahead.
-[[gnu::noinline]] void RgbRow(const RoundedQuantizer<LevelRule>& quantizer, std::uint8_t* p, std::int32_t* here0,
-                              std::int32_t* here1, std::int32_t* here2, std::int32_t width, bool oneBelow,
-                              bool twoBelow) {
+[[gnu::noinline]] void RgbRow(const RoundedQuantizer<LevelRule>& quantizer, std::uint8_t* p,
+                              std::int32_t* here0, std::int32_t* here1, std::int32_t* here2,
+                              std::int32_t width, bool oneBelow, bool twoBelow) {
     const RoundedQuantizer<LevelRule>* quantize = &quantizer;
     SierraFilter::Carry carry0, carry1, carry2;
     for (std::int32_t x = 0; x < width; ++x, p += 3) {
@@ -177,13 +193,13 @@ void MonoRows(std::uint8_t* work, std::int32_t width, std::int32_t height, std::
     SierraFilter::Spread(here2, here2 + width, width, oneBelow, twoBelow);
 }
 
-void SierraRgbRows(std::uint8_t* work, std::int32_t width, std::int32_t height, const ErrorPlanes<3>& planes,
-                   const RoundedQuantizer<LevelRule>& quantize) {
+void SierraRgbRows(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                   const ErrorPlanes<3>& planes, const RoundedQuantizer<LevelRule>& quantize) {
     const auto w = static_cast<std::size_t>(width);
     for (std::int32_t y = 0; y < height; ++y) {
         const std::size_t row = w * static_cast<std::size_t>(y);
-        RgbRow(quantize, work + 3 * row, planes[0] + row, planes[1] + row, planes[2] + row, width, y + 1 < height,
-               y + 2 < height);
+        RgbRow(quantize, work + 3 * row, planes[0] + row, planes[1] + row, planes[2] + row, width,
+               y + 1 < height, y + 2 < height);
     }
 }
 
@@ -205,12 +221,14 @@ void SierraLiteMono(std::uint8_t* work, std::int32_t width, std::int32_t height)
     DiffuseMono<SierraLiteFilter>(work, width, height);
 }
 
-void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount) {
+void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
     if (levelCount < 1 || levelCount > 256) return;  // the step 256 / N must be at least 1
     const ErrorPlanes<3> planes(width, height);
     if (!planes.Ok()) return;
-    const RoundedQuantizer<LevelRule> quantize(LevelRule{levelCount, 256 / levelCount}, SierraFilter::kRightWeight,
+    const RoundedQuantizer<LevelRule> quantize(LevelRule{levelCount, 256 / levelCount},
+                                               SierraFilter::kRightWeight,
                                                SierraFilter::kRightShift);
     SierraRgbRows(work, width, height, planes, quantize);
 }

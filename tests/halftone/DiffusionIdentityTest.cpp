@@ -37,17 +37,25 @@ struct Pair {
 };
 
 // Failure messages name the pair rather than dump its bytes.
-void PrintTo(const Pair& pair, std::ostream* os) { *os << pair.name; }
+void PrintTo(const Pair& pair, std::ostream* os) {
+    *os << pair.name;
+}
 
 std::vector<Pair> Pairs() {
     std::vector<Pair> pairs = {
         {"FloydSteinbergMono", halftone::FloydSteinbergMono, reference::FloydSteinbergMono},
-        {"FloydSteinbergRgb3Bit", halftone::FloydSteinbergRgb3Bit, reference::FloydSteinbergRgb3Bit},
-        {"FloydSteinbergRgb6Bit", halftone::FloydSteinbergRgb6Bit, reference::FloydSteinbergRgb6Bit},
-        {"FloydSteinbergRgb9Bit", halftone::FloydSteinbergRgb9Bit, reference::FloydSteinbergRgb9Bit},
-        {"FloydSteinbergRgb12Bit", halftone::FloydSteinbergRgb12Bit, reference::FloydSteinbergRgb12Bit},
-        {"FloydSteinbergRgb15Bit", halftone::FloydSteinbergRgb15Bit, reference::FloydSteinbergRgb15Bit},
-        {"FloydSteinbergRgb18Bit", halftone::FloydSteinbergRgb18Bit, reference::FloydSteinbergRgb18Bit},
+        {"FloydSteinbergRgb3Bit", halftone::FloydSteinbergRgb3Bit,
+         reference::FloydSteinbergRgb3Bit},
+        {"FloydSteinbergRgb6Bit", halftone::FloydSteinbergRgb6Bit,
+         reference::FloydSteinbergRgb6Bit},
+        {"FloydSteinbergRgb9Bit", halftone::FloydSteinbergRgb9Bit,
+         reference::FloydSteinbergRgb9Bit},
+        {"FloydSteinbergRgb12Bit", halftone::FloydSteinbergRgb12Bit,
+         reference::FloydSteinbergRgb12Bit},
+        {"FloydSteinbergRgb15Bit", halftone::FloydSteinbergRgb15Bit,
+         reference::FloydSteinbergRgb15Bit},
+        {"FloydSteinbergRgb18Bit", halftone::FloydSteinbergRgb18Bit,
+         reference::FloydSteinbergRgb18Bit},
         {"SierraMono", halftone::SierraMono, reference::SierraMono},
         {"SierraLiteMono", halftone::SierraLiteMono, reference::SierraLiteMono},
     };
@@ -56,10 +64,10 @@ std::vector<Pair> Pairs() {
     const std::int32_t kCounts[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 100, 129, 200, 254, 255, 256, 257};
     for (std::int32_t n : kCounts) {
         const std::string count = n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);
-        pairs.push_back({"FloydSteinbergRgbN_" + count, nullptr, nullptr, halftone::FloydSteinbergRgbN,
-                         reference::FloydSteinbergRgbN, n});
-        pairs.push_back(
-            {"SierraRgbN_" + count, nullptr, nullptr, halftone::SierraRgbN, reference::SierraRgbN, n});
+        pairs.push_back({"FloydSteinbergRgbN_" + count, nullptr, nullptr,
+                         halftone::FloydSteinbergRgbN, reference::FloydSteinbergRgbN, n});
+        pairs.push_back({"SierraRgbN_" + count, nullptr, nullptr, halftone::SierraRgbN,
+                         reference::SierraRgbN, n});
     }
     return pairs;
 }
@@ -70,8 +78,8 @@ struct Size {
 
 // One pixel, one column, one row, fewer columns or rows than the Sierra filter reaches (1 and 2),
 // just enough (3 to 5), and larger ones with odd and even widths.
-constexpr Size kSizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {2, 9}, {9, 2}, {3, 5}, {5, 3},
-                           {4, 6}, {17, 13}, {64, 3}, {200, 150}};
+constexpr Size kSizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2},   {2, 9},  {9, 2},
+                           {3, 5}, {5, 3}, {4, 6}, {17, 13}, {64, 3}, {200, 150}};
 
 std::uint8_t NextByte(std::uint32_t& state) {
     state = state * 1664525u + 1013904223u;
@@ -94,8 +102,12 @@ const Content kContents[] = {
     {"random extremes",  // every byte 0 or 255: the largest errors either way
      [](int w, int h) {
          std::uint32_t state = static_cast<std::uint32_t>(w * 31 + h * 17 + 5);
-         auto extreme = [&state] { return static_cast<std::uint8_t>(NextByte(state) & 0x80 ? 255 : 0); };
-         return testing_support::Generate(w, h, [&](int, int) { return Bgr{extreme(), extreme(), extreme()}; });
+         auto extreme = [&state] {
+             return static_cast<std::uint8_t>(NextByte(state) & 0x80 ? 255 : 0);
+         };
+         return testing_support::Generate(w, h, [&](int, int) {
+             return Bgr{extreme(), extreme(), extreme()};
+         });
      }},
     {"black", [](int w, int h) { return testing_support::Gray(w, h, 0); }},
     {"white", [](int w, int h) { return testing_support::Gray(w, h, 255); }},
@@ -116,10 +128,10 @@ std::string FirstDifference(const WorkImage& tuned, const WorkImage& expected) {
     for (std::size_t i = 0; i < expected.bytes.size(); ++i)
         if (tuned.bytes[i] != expected.bytes[i]) {
             const std::size_t pixel = i / 3;
-            return "pixel (" + std::to_string(pixel % static_cast<std::size_t>(expected.width)) + ", " +
-                   std::to_string(pixel / static_cast<std::size_t>(expected.width)) + ") byte " +
-                   std::to_string(i % 3) + ": " + std::to_string(tuned.bytes[i]) + " instead of " +
-                   std::to_string(expected.bytes[i]);
+            return "pixel (" + std::to_string(pixel % static_cast<std::size_t>(expected.width)) +
+                   ", " + std::to_string(pixel / static_cast<std::size_t>(expected.width)) +
+                   ") byte " + std::to_string(i % 3) + ": " + std::to_string(tuned.bytes[i]) +
+                   " instead of " + std::to_string(expected.bytes[i]);
         }
     return "";
 }
@@ -141,6 +153,8 @@ TEST_P(DiffusionIdentityTest, GivesTheReferenceBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, DiffusionIdentityTest, ::testing::ValuesIn(Pairs()),
-                         [](const ::testing::TestParamInfo<Pair>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Pair>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -58,12 +58,16 @@ void SpreadRounded(std::int32_t* entry, std::ptrdiff_t width, Neighbours n, std:
     if (n.lowerRight) entry[width + 1] += Share(error, 256);
 }
 
-std::int32_t Threshold(std::int32_t value) { return value >= 128 ? 255 : 0; }
+std::int32_t Threshold(std::int32_t value) {
+    return value >= 128 ? 255 : 0;
+}
 
 template <typename Quantize>
-void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height, Quantize quantize) {
+void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             Quantize quantize) {
     if (width <= 0 || height <= 0) return;
-    Plane planes[3] = {ZeroPlane(width, height), ZeroPlane(width, height), ZeroPlane(width, height)};
+    Plane planes[3] = {ZeroPlane(width, height), ZeroPlane(width, height),
+                       ZeroPlane(width, height)};
     std::uint8_t* p = work;
     std::size_t i = 0;
     for (std::int32_t y = 0; y < height; ++y) {
@@ -97,21 +101,23 @@ struct Tap {
 };
 
 constexpr Tap kSierra[] = {
-    {1, 0, 5}, {2, 0, 3},                                              //
-    {-2, 1, 2}, {-1, 1, 4}, {0, 1, 5}, {1, 1, 4}, {2, 1, 2},           //
-    {-1, 2, 2}, {0, 2, 3}, {1, 2, 2},                                  //
+    {1, 0, 5},  {2, 0, 3},                                    //
+    {-2, 1, 2}, {-1, 1, 4}, {0, 1, 5}, {1, 1, 4}, {2, 1, 2},  //
+    {-1, 2, 2}, {0, 2, 3},  {1, 2, 2},                        //
 };
 constexpr Tap kSierraLite[] = {{1, 0, 2}, {-1, 1, 1}, {0, 1, 1}};
 
 // share = ((error × weight × 256) >> log2(denominator)) >> 8, each target tested on its own.
 template <std::size_t N>
-void SpreadTaps(const Tap (&taps)[N], int denominatorShift, std::int32_t* plane, std::int32_t x, std::int32_t y,
-                std::int32_t width, std::int32_t height, std::int32_t error) {
+void SpreadTaps(const Tap (&taps)[N], int denominatorShift, std::int32_t* plane, std::int32_t x,
+                std::int32_t y, std::int32_t width, std::int32_t height, std::int32_t error) {
     for (const Tap& tap : taps) {
         const std::int64_t tx = std::int64_t{x} + tap.dx, ty = std::int64_t{y} + tap.dy;
         if (tx < 0 || tx >= width || ty >= height) continue;
-        const auto share = static_cast<std::int32_t>(((std::int64_t{error} * (tap.weight * 256)) >> denominatorShift) >> 8);
-        plane[static_cast<std::size_t>(ty) * static_cast<std::size_t>(width) + static_cast<std::size_t>(tx)] += share;
+        const auto share = static_cast<std::int32_t>(
+            ((std::int64_t{error} * (tap.weight * 256)) >> denominatorShift) >> 8);
+        plane[static_cast<std::size_t>(ty) * static_cast<std::size_t>(width) +
+              static_cast<std::size_t>(tx)] += share;
     }
 }
 
@@ -127,7 +133,8 @@ void DiffuseMono(const Tap (&taps)[N], int denominatorShift, std::uint8_t* work,
             const std::int32_t value = (p[0] + p[1] + p[2]) / 3 + plane[i];
             const std::int32_t output = value >= 128 ? 255 : 0;
             p[0] = p[1] = p[2] = static_cast<std::uint8_t>(output);
-            SpreadTaps(taps, denominatorShift, plane.data(), x, y, width, height, LimitError(value - output));
+            SpreadTaps(taps, denominatorShift, plane.data(), x, y, width, height,
+                       LimitError(value - output));
         }
 }
 
@@ -170,12 +177,14 @@ void FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t
     FloydSteinbergTable(work, width, height, halftone::kPalette64, 2);
 }
 
-void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount) {
+void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                        std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
     if (levelCount < 1 || levelCount > 256) return;
     const std::int32_t levels = levelCount;
     const std::int32_t step = 256 / levelCount;
-    Plane planes[3] = {ZeroPlane(width, height), ZeroPlane(width, height), ZeroPlane(width, height)};
+    Plane planes[3] = {ZeroPlane(width, height), ZeroPlane(width, height),
+                       ZeroPlane(width, height)};
     std::uint8_t* p = work;
     std::size_t i = 0;
     for (std::int32_t y = 0; y < height; ++y) {
@@ -205,19 +214,22 @@ void SierraLiteMono(std::uint8_t* work, std::int32_t width, std::int32_t height)
     DiffuseMono(kSierraLite, 2, work, width, height);
 }
 
-void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount) {
+void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
     if (levelCount < 1 || levelCount > 256) return;
     const std::int32_t levels = levelCount;
     const std::int32_t step = 256 / levelCount;
-    Plane planes[3] = {ZeroPlane(width, height), ZeroPlane(width, height), ZeroPlane(width, height)};
+    Plane planes[3] = {ZeroPlane(width, height), ZeroPlane(width, height),
+                       ZeroPlane(width, height)};
     std::uint8_t* p = work;
     for (std::int32_t y = 0; y < height; ++y)
         for (std::int32_t x = 0; x < width; ++x, p += 3)
             for (int c = 0; c < 3; ++c) {
                 std::int32_t* plane = planes[c].data();
                 const std::int32_t value =
-                    p[c] + plane[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+                    p[c] + plane[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x)];
                 std::int32_t level = value / step;
                 if (level < 0) level = 0;
                 if (level > levels) level = levels;

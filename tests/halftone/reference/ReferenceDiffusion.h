@@ -14,10 +14,12 @@ void FloydSteinbergRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t 
 void FloydSteinbergRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void FloydSteinbergRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
-void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount);
+void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                        std::int32_t levelCount);
 
 void SierraMono(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void SierraLiteMono(std::uint8_t* work, std::int32_t width, std::int32_t height);
-void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t levelCount);
+void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                std::int32_t levelCount);
 
 }  // namespace reference
