@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "halftone/Halftone.h"
+
 namespace cli {
 namespace {
 
@@ -106,7 +108,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (!options.method->takesLevelCount)
             return Error("method " + std::to_string(options.method->code) + " takes no --levels");
         const auto levels = ParseInteger(*levelsText);
-        if (!levels || *levels < 1 || *levels > 256)
+        if (!levels || *levels < halftone::kMinLevelCount || *levels > halftone::kMaxLevelCount)
             return Error("--levels must be a whole number from 1 to 256, not '" + *levelsText +
                          "'");
         options.levels = static_cast<std::int32_t>(*levels);

@@ -20,6 +20,14 @@
 
 namespace halftone {
 
+// The level counts the N-level methods accept: they divide 256 by the count.
+inline constexpr std::int32_t kMinLevelCount = 1;
+inline constexpr std::int32_t kMaxLevelCount = 256;
+
+constexpr bool IsLevelCount(std::int32_t levelCount) {
+    return levelCount >= kMinLevelCount && levelCount <= kMaxLevelCount;
+}
+
 // Black and white by a tiled threshold matrix: white where (b + g + r) / 3 >= threshold.
 void OrderedMono2x2(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void OrderedMono3x3(std::uint8_t* work, std::int32_t width, std::int32_t height);

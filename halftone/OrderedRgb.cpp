@@ -79,7 +79,7 @@ void OrderedRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height
 void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                  std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
-    if (levelCount < 1 || levelCount > 256) return;  // 256 / N and t / N need N in 1..256
+    if (!IsLevelCount(levelCount)) return;  // 256 / N and t / N need N in 1..256
     const std::int32_t n = levelCount;
     const std::int32_t step = 256 / n;
     OrderedRgbBySum(work, width, height, n, 0, [n, step](std::int32_t sum) {

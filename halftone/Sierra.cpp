@@ -224,7 +224,7 @@ void SierraLiteMono(std::uint8_t* work, std::int32_t width, std::int32_t height)
 void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                 std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
-    if (levelCount < 1 || levelCount > 256) return;  // the step 256 / N must be at least 1
+    if (!IsLevelCount(levelCount)) return;  // the step 256 / N must be at least 1
     const ErrorPlanes<3> planes(width, height);
     if (!planes.Ok()) return;
     const RoundedQuantizer<LevelRule> quantize(LevelRule{levelCount, 256 / levelCount},

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "halftone/Halftone.h"
 #include "pipeline/MethodCodes.h"
 #include "platform/DrawingSurface.h"
 
@@ -20,8 +21,8 @@ struct DisplayRequest {
 };
 
 // The level counts a method accepts; the fields are validated against the same bounds.
-inline constexpr std::int32_t kMinLevelCount = 1;
-inline constexpr std::int32_t kMaxLevelCount = 256;
+using halftone::kMaxLevelCount;
+using halftone::kMinLevelCount;
 
 // A level count as a method may receive it: below 1 becomes 1, above 256 becomes 255 (the
 // re-check's rule); counts in 1..256 pass unchanged.
