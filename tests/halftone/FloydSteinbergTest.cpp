@@ -24,12 +24,7 @@ constexpr int W = 255;
 
 // Small gray pictures, where every share can be followed by hand.
 TEST(FloydSteinbergTest, SmallGrayPictures) {
-    const struct {
-        const char* name;
-        Method method;
-        int width, height;
-        std::vector<int> input, expected;
-    } cases[] = {
+    const testing_support::GrayCase cases[] = {
         // Entries -11760, then -3408 after the lower-left share of (1, 0): -3408 >> 8 is -14.
         {"worked example, 2x2 of 150",
          halftone::FloydSteinbergMono,
@@ -102,12 +97,7 @@ TEST(FloydSteinbergTest, SmallGrayPictures) {
          {37, 255, 57},
          {0, 255, 64}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const WorkImage out =
-            Halftoned(c.method, testing_support::FromGrays(c.width, c.height, c.input));
-        EXPECT_EQ(testing_support::Grays(out), c.expected);
-    }
+    testing_support::ExpectGrayCases(cases);
 }
 
 // A single pixel spreads nothing, so it shows each quantiser on its own, table entries included.

@@ -26,12 +26,7 @@ constexpr Method kSierra = halftone::SierraMono;
 constexpr Method kLite = halftone::SierraLiteMono;
 
 TEST(SierraTest, SmallGrayPictures) {
-    const struct {
-        const char* name;
-        Method method;
-        int width, height;
-        std::vector<int> input, expected;
-    } cases[] = {
+    const testing_support::GrayCase cases[] = {
         // Errors 100, 115, 126 push 15 and 9, 17 and 10, then 19: the last pixel reaches 129.
         {"row of 100", kSierra, 4, 1, {100, 100, 100, 100}, {B, B, B, W}},
         {"row of 100, lite", kLite, 4, 1, {100, 100, 100, 100}, {B, W, B, B}},
@@ -104,12 +99,7 @@ TEST(SierraTest, SmallGrayPictures) {
          {84, 255, 119},
          {0, 255, 128}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const WorkImage out =
-            Halftoned(c.method, testing_support::FromGrays(c.width, c.height, c.input));
-        EXPECT_EQ(testing_support::Grays(out), c.expected);
-    }
+    testing_support::ExpectGrayCases(cases);
 }
 
 TEST(SierraTest, RgbNOnTheExampleRow) {

@@ -1,7 +1,11 @@
 // Method functions as test tables hold them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "tests/support/TestPictures.h"
 
@@ -21,6 +25,22 @@ void WithLevels(std::uint8_t* work, std::int32_t width, std::int32_t height) {
 inline WorkImage Halftoned(Method method, WorkImage image) {
     method(image.data(), image.width, image.height);
     return image;
+}
+
+// A small gray picture, given and expected as one gray value per pixel in raster order.
+struct GrayCase {
+    const char* name;
+    Method method;
+    int width, height;
+    std::vector<int> input, expected;
+};
+
+// Checks every case, naming the failing ones.
+inline void ExpectGrayCases(std::span<const GrayCase> cases) {
+    for (const GrayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Grays(Halftoned(c.method, FromGrays(c.width, c.height, c.input))), c.expected);
+    }
 }
 
 }  // namespace testing_support
