@@ -117,10 +117,12 @@ struct ScaledScheme : ScaledSpread {
     }
 };
 
-// The black-and-white rule by arithmetic, which here makes a shorter chain than a table: whether
-// the value reaches 128 is read off the sum in 256ths itself, beside the shift, as an all-ones
-// mask (no branch: the outcome is as good as random), and the right share is 112 × value less
-// 112 × 255 for white.
+// The black-and-white rule by arithmetic, for the one chain of the mono rows, where it is shorter
+// than a table: whether the value reaches 128 is read off the sum in 256ths itself, beside the
+// shift, as an all-ones mask (no branch: the outcome is as good as random), and the right share
+// is 112 × value less 112 × 255 for white. The colour rows take the table instead: with three
+// such chains side by side the registers ran out, and one channel's running share went through
+// the stack, a store and a load on its chain for every pixel.
 struct ThresholdScheme : ScaledSpread {
     static std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here) {
         const std::int64_t sum = std::int64_t{here} + std::int64_t{input} * 256 + right;
@@ -274,7 +276,7 @@ void FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t hei
 }
 
 void FloydSteinbergRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb(work, width, height, ThresholdScheme{});
+    FloydSteinbergScaledRgb(work, width, height, TableScheme<ThresholdRule>());
 }
 void FloydSteinbergRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
     FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette4, 6>>());
