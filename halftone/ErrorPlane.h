@@ -71,14 +71,12 @@ private:
     // The first touch of a fresh page is where a plane's time goes outside the loop, and here it
     // varies tenfold: pages the system has lately handed back to its host cost far more. Faulting
     // the planes in beforehand, one thread each, overlaps that wait instead of paying it plane
-    // after plane inside the diffusion loop; the pages stay zero. Only for several planes (a
-    // single one has nothing to overlap with, and faulted ahead it loses the cache warmth of pages
-    // zeroed just before the loop writes them) large enough to be worth a thread; where a thread
-    // cannot be had this thread does the work.
+    // after plane inside the diffusion loop; the pages stay zero. Only for blocks large enough to
+    // be worth a thread, and where a thread cannot be had this thread does the work.
     void PrefaultTogether([[maybe_unused]] std::size_t size) const {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
         constexpr std::size_t kWorthAThread = std::size_t{8} << 20;
-        if (Count < 2 || size < kWorthAThread) return;
+        if (size < kWorthAThread) return;
         const auto populate = [size](void* block) {
             std::uintptr_t first = 0, last = 0;
             Interior(block, size, first, last);
