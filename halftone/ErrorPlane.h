@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <system_error>
-#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -38,7 +36,6 @@ public:
             }
             AdviseHugePages(m_pPlanes[c], static_cast<std::size_t>(entries) * sizeof(std::int32_t));
         }
-        PrefaultTogether(static_cast<std::size_t>(entries) * sizeof(std::int32_t));
     }
     ~ErrorPlanes() { Release(); }
     ErrorPlanes(const ErrorPlanes&) = delete;
@@ -53,47 +50,11 @@ private:
     // interior, before anything touches it, cuts those faults some 500-fold. Advice only.
     static void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-        std::uintptr_t first = 0, last = 0;
-        Interior(block, size, first, last);
-        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
-    }
-
-    // The 2 MiB-aligned interior of a block, where the advice goes; empty if there is none.
-    static void Interior(void* block, std::size_t size, std::uintptr_t& first,
-                         std::uintptr_t& last) {
         constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
         const auto start = reinterpret_cast<std::uintptr_t>(block);
-        first = (start + kHuge - 1) & ~(kHuge - 1);
-        last = (start + size) & ~(kHuge - 1);
-    }
-
-    // The first touch of a fresh page is where a plane's time goes outside the loop, and here it
-    // varies tenfold: pages the system has lately handed back to its host cost far more. Faulting
-    // the planes in beforehand, one thread each, overlaps that wait instead of paying it plane
-    // after plane inside the diffusion loop; the pages stay zero. Only for blocks large enough to
-    // be worth a thread, and where a thread cannot be had this thread does the work.
-    void PrefaultTogether([[maybe_unused]] std::size_t size) const {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-        constexpr std::size_t kWorthAThread = std::size_t{8} << 20;
-        if (size < kWorthAThread) return;
-        const auto populate = [size](void* block) {
-            std::uintptr_t first = 0, last = 0;
-            Interior(block, size, first, last);
-            if (last > first)
-                ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-        };
-        std::thread helpers[Count > 1 ? Count - 1 : 1];
-        for (int c = 1; c < Count; ++c) {
-            try {
-                helpers[c - 1] = std::thread(populate, m_pPlanes[c]);
-            } catch (const std::system_error&) {
-                populate(m_pPlanes[c]);
-            }
-        }
-        populate(m_pPlanes[0]);
-        for (std::thread& helper : helpers)
-            if (helper.joinable()) helper.join();
+        const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t last = (start + size) & ~(kHuge - 1);
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
     }
 
