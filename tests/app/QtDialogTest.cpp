@@ -57,9 +57,12 @@ private:
     std::unique_ptr<QtDialogWindow> m_window;
     QStringList m_messages;
 
-private slots:
-    void init() {
+    enum class Picture { kPresent, kMissing };
+
+    // A fresh dialog in a fresh folder, with or without its picture, message boxes recorded.
+    void OpenDialog(Picture picture) {
         m_folder = std::make_unique<dialog_testing::PictureFolder>(dialog_testing::TestPicture());
+        if (picture == Picture::kMissing) m_folder->Remove();
         m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         m_messages.clear();
@@ -69,6 +72,9 @@ private slots:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
+
+private slots:
+    void init() { OpenDialog(Picture::kPresent); }
 
     void cleanup() {
         m_window.reset();
@@ -234,16 +240,8 @@ private slots:
 
     void missingPictureAtStartIsReportedOnce() {
         cleanup();
-        m_folder = std::make_unique<dialog_testing::PictureFolder>(dialog_testing::TestPicture());
-        m_folder->Remove();
-        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
-        m_window = std::make_unique<QtDialogWindow>(*m_dlg);
-        m_messages.clear();
-        m_window->SetMessageBox(
-            [this](QWidget*, const QString&, const QString& text) { m_messages << text; });
-        m_window->Open();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        OpenDialog(Picture::kMissing);
+        if (QTest::currentTestFailed()) return;
         for (int i = 0; i < 3; ++i) {
             m_window->repaint();
             QTest::qWait(20);
