@@ -25,6 +25,11 @@ int CMyDIB::Fail(LoadFailure kind, std::string message) {
     return 0;
 }
 
+int CMyDIB::FailIo(const char* operation, int error) {
+    return Fail(LoadFailure::kInputOutput,
+                std::string(operation) + " error: " + platform::DescribeError(error));
+}
+
 int CMyDIB::Load(const std::string& path) {
     platform::OpenResult opened = platform::OpenForReading(path);
     if (!opened.file) {
@@ -43,8 +48,7 @@ int CMyDIB::Read(platform::File& file) {
 
     std::uint8_t fileHeader[kFileHeaderSize];
     platform::ReadResult got = file.Read(fileHeader, sizeof fileHeader);
-    if (got.error != 0)
-        return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+    if (got.error != 0) return FailIo("read", got.error);
     if (got.count < sizeof fileHeader)
         return Fail(LoadFailure::kNotBmp, "not a BMP file (" + Plural(got.count, "byte") +
                                               ", the file header alone takes 14)");
@@ -54,8 +58,7 @@ int CMyDIB::Read(platform::File& file) {
 
     std::uint8_t infoHeader[kInfoHeaderSize];
     got = file.Read(infoHeader, sizeof infoHeader);
-    if (got.error != 0)
-        return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+    if (got.error != 0) return FailIo("read", got.error);
     if (got.count < sizeof infoHeader)
         return Fail(LoadFailure::kTruncated,
                     "information header is short (" + std::to_string(got.count) + " of 40 bytes)");
@@ -68,9 +71,7 @@ int CMyDIB::Read(platform::File& file) {
     std::memcpy(header.get(), infoHeader, kInfoHeaderSize);
     if (tableBytes > 0) {
         got = file.Read(header.get() + kInfoHeaderSize, tableBytes);
-        if (got.error != 0)
-            return Fail(LoadFailure::kInputOutput,
-                        "read error: " + platform::DescribeError(got.error));
+        if (got.error != 0) return FailIo("read", got.error);
         if (got.count < tableBytes)
             return Fail(LoadFailure::kTruncated, "colour table is short (" +
                                                      std::to_string(got.count) + " of " +
@@ -112,11 +113,9 @@ int CMyDIB::Read(platform::File& file) {
     platform::LargeBlock work = platform::AllocateLargeBlock(blockSize);
     if (!bits || !work) return Fail(LoadFailure::kOutOfMemory, "out of memory for " + claim);
 
-    if (const int error = file.Seek(rowsAt); error != 0)
-        return Fail(LoadFailure::kInputOutput, "seek error: " + platform::DescribeError(error));
+    if (const int error = file.Seek(rowsAt); error != 0) return FailIo("seek", error);
     got = file.Read(bits.get(), blockSize);
-    if (got.error != 0)
-        return Fail(LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error));
+    if (got.error != 0) return FailIo("read", got.error);
     if (got.count != blockSize)
         return Fail(LoadFailure::kTruncated, "pixel rows are short (" + std::to_string(got.count) +
                                                  " of " + std::to_string(blockSize) + " bytes)");

@@ -71,6 +71,8 @@ public:
 
 private:
     int Fail(LoadFailure kind, std::string message);
+    // An error of the file layer: "read error: Is a directory".
+    int FailIo(const char* operation, int error);
 
     std::unique_ptr<std::uint8_t[]> m_pBMI;  // information header and colour table
     platform::LargeBlock m_pBits;            // stored rows, as in the file

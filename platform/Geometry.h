@@ -1,6 +1,7 @@
 // Rectangles and sizes in pixels, with the origin at the top-left and y growing downwards.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -18,5 +19,17 @@ struct Rect {
     std::int32_t height = 0;
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The part of area that lies inside a width × height surface, as half-open bounds in 64 bits so
+// that no edge of a 32-bit rectangle overflows; empty when right <= left or bottom <= top.
+struct Span2D {
+    std::int64_t left, top, right, bottom;
+};
+
+inline Span2D ClipTo(const Rect& area, std::int64_t width, std::int64_t height) {
+    return {std::max<std::int64_t>(area.x, 0), std::max<std::int64_t>(area.y, 0),
+            std::min<std::int64_t>(std::int64_t{area.x} + area.width, width),
+            std::min<std::int64_t>(std::int64_t{area.y} + area.height, height)};
+}
 
 }  // namespace platform

@@ -21,12 +21,7 @@ void MemorySurface::StretchPicture(const Rect& destination, const Rect& source,
 }
 
 void MemorySurface::FillBackground(const Rect& area) {
-    const std::int64_t left = std::max<std::int64_t>(area.x, 0);
-    const std::int64_t top = std::max<std::int64_t>(area.y, 0);
-    const std::int64_t right =
-        std::min<std::int64_t>(std::int64_t{area.x} + area.width, m_size.width);
-    const std::int64_t bottom =
-        std::min<std::int64_t>(std::int64_t{area.y} + area.height, m_size.height);
+    const auto [left, top, right, bottom] = ClipTo(area, m_size.width, m_size.height);
     for (std::int64_t y = top; y < bottom; ++y)
         for (std::int64_t x = left; x < right; ++x)
             m_pixels[static_cast<std::size_t>(y * m_size.width + x)] = kBackground;

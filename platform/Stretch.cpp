@@ -1,6 +1,4 @@
 // Nearest-neighbour scaling shared by every drawing surface, so the screen and the tests agree.
-#include <algorithm>
-
 #include "platform/DrawingSurface.h"
 
 namespace platform {
@@ -10,12 +8,7 @@ void StretchNearest(const BottomUpPicture& picture, const Rect& source, const Re
     if (source.width <= 0 || source.height <= 0 || destination.width <= 0 ||
         destination.height <= 0)
         return;
-    const std::int64_t left = std::max<std::int64_t>(destination.x, 0);
-    const std::int64_t top = std::max<std::int64_t>(destination.y, 0);
-    const std::int64_t right =
-        std::min<std::int64_t>(std::int64_t{destination.x} + destination.width, target.width);
-    const std::int64_t bottom =
-        std::min<std::int64_t>(std::int64_t{destination.y} + destination.height, target.height);
+    const auto [left, top, right, bottom] = ClipTo(destination, target.width, target.height);
     for (std::int64_t y = top; y < bottom; ++y) {
         // dy < destination.height and source.height < 2^31, so the products fit in 64 bits.
         const std::int64_t dy = y - destination.y;
