@@ -25,16 +25,21 @@ public:
             static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
         // No object may exceed PTRDIFF_MAX bytes; asking for more only provokes the allocator.
         if (entries > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
-                          sizeof(std::int32_t))
+                              sizeof(std::int32_t) -
+                          kStagger * Count)
             return;
+        m_nWidth = static_cast<std::size_t>(width);
+        const std::size_t bytes = static_cast<std::size_t>(entries) * sizeof(std::int32_t);
         for (int c = 0; c < Count; ++c) {
-            m_pPlanes[c] = static_cast<std::int32_t*>(
-                std::calloc(static_cast<std::size_t>(entries), sizeof(std::int32_t)));
-            if (m_pPlanes[c] == nullptr) {
+            const std::size_t offset = kStagger * static_cast<std::size_t>(c);
+            m_pBlocks[c] = static_cast<std::int32_t*>(
+                std::calloc(static_cast<std::size_t>(entries) + offset, sizeof(std::int32_t)));
+            if (m_pBlocks[c] == nullptr) {
                 Release();
                 return;
             }
-            AdviseHugePages(m_pPlanes[c], static_cast<std::size_t>(entries) * sizeof(std::int32_t));
+            m_pPlanes[c] = m_pBlocks[c] + offset;
+            AdviseHugePages(m_pBlocks[c], bytes + offset * sizeof(std::int32_t));
         }
     }
     ~ErrorPlanes() { Release(); }
@@ -44,13 +49,39 @@ public:
     bool Ok() const { return m_pPlanes[Count - 1] != nullptr; }
     std::int32_t* operator[](int c) const { return m_pPlanes[c]; }
 
+    // Rows 0..rows − 1 are done with: no entry of theirs is read again. Their memory goes back to
+    // the system a huge page at a time, and the rows still to come get those pages again, backed
+    // and warm, instead of fresh ones, which a virtual machine is slow to hand out. The planes
+    // stay whole-picture planes: only entries that are never read again lose their pages.
+    void RowsDone([[maybe_unused]] std::int32_t rows) {
+#if defined(__linux__) && defined(MADV_DONTNEED)
+        const std::size_t done = m_nWidth * static_cast<std::size_t>(rows) * sizeof(std::int32_t);
+        for (int c = 0; c < Count; ++c) {
+            const auto start = reinterpret_cast<std::uintptr_t>(m_pPlanes[c]);
+            const std::uintptr_t first =
+                m_released[c] != 0 ? m_released[c] : (start + kHuge - 1) & ~(kHuge - 1);
+            const std::uintptr_t last = (start + done) & ~(kHuge - 1);
+            if (last <= first) continue;
+            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+            m_released[c] = last;
+        }
+#endif
+    }
+
 private:
+    static constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+
+    // Large blocks from the allocator start at the same place in their pages, so entry x of every
+    // plane would too, and the loops that step through the planes side by side would find each
+    // read of one plane held up behind the write just made to another at nearly the same
+    // address. Each plane starts a cache line further than the one before.
+    static constexpr std::size_t kStagger = 64 / sizeof(std::int32_t);
+
     // A large calloc'd block comes as fresh zero pages from the kernel (so calloc need not clear
     // it), and first touch costs a page fault per 4 KiB. Asking for huge pages on its 2 MiB-aligned
     // interior, before anything touches it, cuts those faults some 500-fold. Advice only.
     static void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-        constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
         const auto start = reinterpret_cast<std::uintptr_t>(block);
         const std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
         const std::uintptr_t last = (start + size) & ~(kHuge - 1);
@@ -60,13 +91,16 @@ private:
 
     // In the order the planes were made: 0, 1, 2.
     void Release() {
-        for (std::int32_t*& plane : m_pPlanes) {
-            std::free(plane);
-            plane = nullptr;
+        for (int c = 0; c < Count; ++c) {
+            std::free(m_pBlocks[c]);
+            m_pBlocks[c] = m_pPlanes[c] = nullptr;
         }
     }
 
-    std::int32_t* m_pPlanes[Count] = {};
+    std::int32_t* m_pBlocks[Count] = {};  // as the allocator gave them
+    std::int32_t* m_pPlanes[Count] = {};  // entry (0, 0) of each plane
+    std::size_t m_nWidth = 0;
+    std::uintptr_t m_released[Count] = {};  // where each plane's pages still held begin, or 0
 };
 
 // The per-share rounding schemes spread errors that, where the top level stays below 255, grow

@@ -233,22 +233,25 @@ template <typename Scheme>
 }
 
 template <typename Scheme>
-void DiffuseMono(const Scheme& scheme, const ErrorPlanes<1>& planes, std::uint8_t* work,
+void DiffuseMono(const Scheme& scheme, ErrorPlanes<1>& planes, std::uint8_t* work,
                  std::int32_t width, std::int32_t height) {
     const auto w = static_cast<std::size_t>(width);
-    for (std::int32_t y = 0; y < height; ++y)
+    for (std::int32_t y = 0; y < height; ++y) {
         MonoRow(scheme, work + 3 * w * static_cast<std::size_t>(y),
                 planes[0] + w * static_cast<std::size_t>(y), width, y + 1 < height);
+        planes.RowsDone(y + 1);
+    }
 }
 
 template <typename Scheme>
-void DiffuseRgb(const Scheme& scheme, const ErrorPlanes<3>& planes, std::uint8_t* work,
+void DiffuseRgb(const Scheme& scheme, ErrorPlanes<3>& planes, std::uint8_t* work,
                 std::int32_t width, std::int32_t height) {
     const auto w = static_cast<std::size_t>(width);
     for (std::int32_t y = 0; y < height; ++y) {
         const std::size_t row = w * static_cast<std::size_t>(y);
         RgbRow(scheme, work + 3 * row, planes[0] + row, planes[1] + row, planes[2] + row, width,
                y + 1 < height);
+        planes.RowsDone(y + 1);
     }
 }
 
@@ -256,7 +259,7 @@ template <typename Scheme>
 void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height,
                              Scheme scheme) {
     if (width <= 0 || height <= 0) return;
-    const ErrorPlanes<3> planes(width, height);
+    ErrorPlanes<3> planes(width, height);
     if (!planes.Ok()) return;
     DiffuseRgb(scheme, planes, work, width, height);
 }
@@ -270,7 +273,7 @@ ScaledScheme TableScheme() {
 
 void FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) return;
-    const ErrorPlanes<1> planes(width, height);
+    ErrorPlanes<1> planes(width, height);
     if (!planes.Ok()) return;
     DiffuseMono(ThresholdScheme{}, planes, work, width, height);
 }
@@ -298,7 +301,7 @@ void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t hei
                         std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
     if (levelCount < 1 || levelCount > 256) return;  // the step 256 / N must be at least 1
-    const ErrorPlanes<3> planes(width, height);
+    ErrorPlanes<3> planes(width, height);
     if (!planes.Ok()) return;
     // The right share is floor(7 e / 16), the plain rule's (e × 1792) >> 12.
     const RoundedQuantizer<LevelRule> quantize(LevelRule{levelCount, 256 / levelCount}, 7, 4);

@@ -156,14 +156,17 @@ template <typename Filter>
 }
 
 template <typename Filter>
-void MonoRows(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t* plane) {
+void MonoRows(std::uint8_t* work, std::int32_t width, std::int32_t height,
+              ErrorPlanes<1>& planes) {
     const RoundedQuantizer<ThresholdRule> quantize(ThresholdRule{}, Filter::kRightWeight,
                                                    Filter::kRightShift);
     const auto w = static_cast<std::size_t>(width);
-    for (std::int32_t y = 0; y < height; ++y)
+    for (std::int32_t y = 0; y < height; ++y) {
         MonoRow<Filter>(quantize, work + 3 * w * static_cast<std::size_t>(y),
-                        plane + w * static_cast<std::size_t>(y), width, y + 1 < height,
+                        planes[0] + w * static_cast<std::size_t>(y), width, y + 1 < height,
                         y + 2 < height);
+        planes.RowsDone(y + 1);
+    }
 }
 
 // Each channel with its own plane, the three side by side so that their chains overlap. Here the
@@ -194,21 +197,22 @@ void MonoRows(std::uint8_t* work, std::int32_t width, std::int32_t height, std::
 }
 
 void SierraRgbRows(std::uint8_t* work, std::int32_t width, std::int32_t height,
-                   const ErrorPlanes<3>& planes, const RoundedQuantizer<LevelRule>& quantize) {
+                   ErrorPlanes<3>& planes, const RoundedQuantizer<LevelRule>& quantize) {
     const auto w = static_cast<std::size_t>(width);
     for (std::int32_t y = 0; y < height; ++y) {
         const std::size_t row = w * static_cast<std::size_t>(y);
         RgbRow(quantize, work + 3 * row, planes[0] + row, planes[1] + row, planes[2] + row, width,
                y + 1 < height, y + 2 < height);
+        planes.RowsDone(y + 1);
     }
 }
 
 template <typename Filter>
 void DiffuseMono(std::uint8_t* work, std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) return;
-    const ErrorPlanes<1> planes(width, height);
+    ErrorPlanes<1> planes(width, height);
     if (!planes.Ok()) return;
-    MonoRows<Filter>(work, width, height, planes[0]);
+    MonoRows<Filter>(work, width, height, planes);
 }
 
 }  // namespace
@@ -225,7 +229,7 @@ void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                 std::int32_t levelCount) {
     if (width <= 0 || height <= 0) return;
     if (!IsLevelCount(levelCount)) return;  // the step 256 / N must be at least 1
-    const ErrorPlanes<3> planes(width, height);
+    ErrorPlanes<3> planes(width, height);
     if (!planes.Ok()) return;
     const RoundedQuantizer<LevelRule> quantize(LevelRule{levelCount, 256 / levelCount},
                                                SierraFilter::kRightWeight,

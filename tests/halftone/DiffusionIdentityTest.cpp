@@ -152,6 +152,21 @@ TEST_P(DiffusionIdentityTest, GivesTheReferenceBytes) {
         }
 }
 
+// The planes hand back the pages of finished rows while the rows below are still worked on; that
+// takes planes of several huge pages (2 MiB), so here one larger picture, with rows that straddle
+// the page boundaries, for every fixed method and one count of each N-level method.
+TEST(DiffusionIdentityLargeTest, GivesTheReferenceBytesWhileFinishedRowsAreReleased) {
+    const WorkImage input = testing_support::Awkward(1001, 1700, 11);  // 6.8 MB per plane
+    for (const Pair& pair : Pairs()) {
+        if (pair.tunedN != nullptr && pair.levelCount != 4) continue;
+        SCOPED_TRACE(pair.name);
+        WorkImage expected = input, tuned = input;
+        pair.Run(false, expected);
+        pair.Run(true, tuned);
+        ASSERT_EQ(FirstDifference(tuned, expected), "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryMethod, DiffusionIdentityTest, ::testing::ValuesIn(Pairs()),
                          [](const ::testing::TestParamInfo<Pair>& info) {
                              return info.param.name;
