@@ -45,6 +45,7 @@ int Render(const cli::Options& options) {
     const std::int32_t levels = options.levels.value_or(1);
     settings.levels = {levels, levels, levels};
     pipeline::ProcessPicture(picture, settings);
+    picture.ReleaseWork();  // its pages can then hold the output file's
 
     // The rows go out straight from the picture: no third copy of a large block.
     const auto headers = image::EncodeBmpHeaders(picture);

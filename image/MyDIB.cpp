@@ -145,7 +145,7 @@ std::size_t CMyDIB::GetBlockSize() const {
 
 void CMyDIB::BitsToWork() {
     // A picture 0 pixels wide may still claim two billion empty rows; there is nothing to copy.
-    if (GetBlockSize() == 0) return;
+    if (GetBlockSize() == 0 || !m_pWork) return;
     const std::size_t stride = GetStride();
     const std::size_t rowBytes = static_cast<std::size_t>(GetWidth()) * 3;
     const std::size_t height = static_cast<std::size_t>(GetHeight());
@@ -155,13 +155,17 @@ void CMyDIB::BitsToWork() {
 }
 
 void CMyDIB::WorkToBits() {
-    if (GetBlockSize() == 0) return;
+    if (GetBlockSize() == 0 || !m_pWork) return;
     const std::size_t stride = GetStride();
     const std::size_t rowBytes = static_cast<std::size_t>(GetWidth()) * 3;
     const std::size_t height = static_cast<std::size_t>(GetHeight());
     for (std::size_t s = 0; s < height; ++s)
         std::memcpy(m_pBits.get() + stride * s, m_pWork.get() + rowBytes * (height - 1 - s),
                     rowBytes);
+}
+
+void CMyDIB::ReleaseWork() {
+    m_pWork.reset();
 }
 
 }  // namespace image

@@ -54,6 +54,10 @@ public:
     void BitsToWork();
     // The exact inverse: copies the work image back; the fill bytes keep the values read.
     void WorkToBits();
+    // For a caller done with the work image: its block goes back to the system now rather than
+    // with the picture, so that what comes next (writing the file) can have that memory. GetWork()
+    // is null, and BitsToWork and WorkToBits do nothing, until the next successful load.
+    void ReleaseWork();
 
     // Need a successful load.
     const std::uint8_t* GetBMI() const { return m_pBMI.get(); }

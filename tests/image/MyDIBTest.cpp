@@ -279,6 +279,21 @@ TEST_P(RowConversionTest, WorkIsTopDownWithoutFillAndTheRoundTripKeepsEveryByte)
 
 namespace {
 
+// Released, the work image is gone and the conversions leave the stored rows alone.
+TEST(RowConversionTest, AfterReleaseWorkTheStoredRowsStayAsTheyAre) {
+    const std::vector<std::uint8_t> bmp = BuildBmp(testing_support::Awkward(5, 3));
+    platform::MemoryFile file(bmp);
+    CMyDIB picture;
+    ASSERT_EQ(picture.Read(file), 1);
+    picture.ReleaseWork();
+    EXPECT_EQ(picture.GetWork(), nullptr);
+    picture.BitsToWork();
+    picture.WorkToBits();
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
+        std::vector<std::uint8_t>(bmp.begin() + 54, bmp.end()));
+}
+
 // Two billion empty rows are a valid claim for a picture 0 pixels wide; the copies must not
 // walk them one by one.
 TEST(RowConversionTest, ZeroWidthWithHugeHeightIsImmediate) {
