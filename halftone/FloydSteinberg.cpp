@@ -11,6 +11,7 @@
 
 #include "halftone/ErrorPlane.h"
 #include "halftone/Halftone.h"
+#include "halftone/PackedOutput.h"
 #include "halftone/Palettes.h"
 
 namespace halftone {
@@ -185,8 +186,7 @@ template <typename Scheme>
         here[x] = scheme.Treat(right, (q[0] + q[1] + q[2]) / 3, here[x]);
     }
     if (rowBelow) Scheme::Spread(here, here + width, width);
-    for (std::int32_t x = 0; x < width; ++x, p += 3)
-        p[0] = p[1] = p[2] = static_cast<std::uint8_t>(here[x]);
+    WriteGrayFromPacked(p, here, width);
 }
 
 // Each channel with its own plane, the three side by side so that their chains overlap.
@@ -197,8 +197,8 @@ template <typename Scheme>
     std::int64_t right0 = 0, right1 = 0, right2 = 0;
     if constexpr (Scheme::kOutputLater) {
         for (std::int32_t x = 0; x < width; ++x) {
-            // All reads before the writes: the planes lie alike in their pages, so a read of one
-            // just behind a write to another at the same index looks like a read of that write.
+            // All reads before the writes: a read of one plane just behind a write to another at
+            // nearly the same place in its page waits for that write (see ErrorPlanes).
             const std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
             const std::int32_t in0 = q[0], in1 = q[1], in2 = q[2];
             const std::int32_t entry0 = here0[x], entry1 = here1[x], entry2 = here2[x];
@@ -223,13 +223,7 @@ template <typename Scheme>
         Scheme::Spread(here1, here1 + width, width);
         Scheme::Spread(here2, here2 + width, width);
     }
-    if constexpr (Scheme::kOutputLater) {
-        for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            p[0] = static_cast<std::uint8_t>(here0[x]);
-            p[1] = static_cast<std::uint8_t>(here1[x]);
-            p[2] = static_cast<std::uint8_t>(here2[x]);
-        }
-    }
+    if constexpr (Scheme::kOutputLater) WriteRgbFromPacked(p, here0, here1, here2, width);
 }
 
 template <typename Scheme>
