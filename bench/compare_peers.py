@@ -1,5 +1,6 @@
 """The measuring half of bench/compare-peers: draws the picture, runs every command, prints the table."""
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -94,8 +95,14 @@ def main():
 
         times = {key: [] for key in commands}
         memory = {key: 0 for key in commands}
-        for _ in range(runs):  # alternate: every command once per round
-            for key, (argv, shell) in commands.items():
+        # Alternate: every command once per round, in a new order each round. A command that frees
+        # much memory slows whatever runs a moment later, while the system takes those pages back;
+        # in a fixed order that would always be the same command.
+        order = list(commands)
+        for round_ in range(runs):
+            random.Random(round_).shuffle(order)
+            for key in order:
+                argv, shell = commands[key]
                 elapsed, rss = run(argv, shell, os.path.join(work, "time.txt"))
                 times[key].append(elapsed)
                 memory[key] = max(memory[key], rss)
