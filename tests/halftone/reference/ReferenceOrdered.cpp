@@ -1,0 +1,71 @@
+// Straightforward per-channel threshold halftoning: a division and the clamps for every byte.
+#include "tests/halftone/reference/ReferenceOrdered.h"
+
+#include <cstddef>
+
+#include "halftone/ThresholdTables.h"
+
+namespace reference {
+namespace {
+
+// Calls channel(c, t) for every byte c of the picture, with its pixel's threshold t.
+template <typename Channel>
+void EachChannel(std::uint8_t* work, std::int32_t width, std::int32_t height, Channel channel) {
+    if (width <= 0 || height <= 0) return;
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = work + 3 * (static_cast<std::size_t>(y) * width + x);
+            const std::int32_t t = halftone::kThreshold16x16[x % 16][y % 16];
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(channel(p[c], t));
+        }
+}
+
+template <std::int32_t D, std::int32_t Offset, std::int32_t S, std::int32_t K>
+void Fixed(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    EachChannel(work, width, height, [](std::int32_t c, std::int32_t t) {
+        const std::int32_t d = t / D + Offset;
+        std::int32_t q = (c + d) / S;
+        if (q < 0) q = 0;
+        if (q > K) q = K;
+        return q * S;
+    });
+}
+
+}  // namespace
+
+void OrderedRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    EachChannel(work, width, height,
+                [](std::int32_t c, std::int32_t t) { return c > t ? 255 : 0; });
+}
+void OrderedRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    Fixed<3, 0, 85, 3>(work, width, height);
+}
+void OrderedRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    Fixed<7, -2, 36, 7>(work, width, height);
+}
+void OrderedRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    Fixed<15, 0, 17, 15>(work, width, height);
+}
+void OrderedRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    Fixed<31, 0, 8, 31>(work, width, height);
+}
+void OrderedRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    Fixed<63, 0, 4, 63>(work, width, height);
+}
+
+void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                 std::int32_t levelCount) {
+    if (levelCount < 1 || levelCount > 256) return;
+    const std::int32_t n = levelCount, s = 256 / n;
+    EachChannel(work, width, height, [n, s](std::int32_t c, std::int32_t t) {
+        std::int32_t q = (c + t / n) / s;
+        if (q < 0) q = 0;
+        if (q > n) q = n;
+        std::int32_t v = q * s;
+        if (v > 255) v = 255;
+        if (v < 0) v = 0;
+        return v;
+    });
+}
+
+}  // namespace reference

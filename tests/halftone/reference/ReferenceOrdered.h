@@ -1,0 +1,18 @@
+// The per-channel threshold methods as plain loops, step by step as their rules state them: the
+// yardstick for the tuned ones in halftone/, which must give the same bytes for every input.
+#pragma once
+
+#include <cstdint>
+
+namespace reference {
+
+void OrderedRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void OrderedRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void OrderedRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void OrderedRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void OrderedRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void OrderedRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                 std::int32_t levelCount);
+
+}  // namespace reference
