@@ -1,6 +1,7 @@
 // Error planes of the diffusion methods: for each plane one signed 32-bit entry per pixel of the
 // whole picture, indexed y × width + x, zeroed, taken from the C allocator and released when the
-// owner goes out of scope, on every path out of the method.
+// owner goes out of scope, on every path out of the method. The pages of rows a method has
+// finished with may go back earlier (RowsDone).
 #pragma once
 
 #include <cstddef>
