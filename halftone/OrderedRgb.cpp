@@ -42,7 +42,7 @@ struct VectorRule {
     int shift = 0;
 
     explicit VectorRule(const SumRule& rule) {
-        for (shift = 0; shift < 16 && !exact; ++shift) {
+        for (shift = 0; shift < 16; ++shift) {
             const std::uint32_t m = ((std::uint32_t{1} << (9 + shift)) + rule.divisor - 1) /
                                     static_cast<std::uint32_t>(rule.divisor);
             if (m > 0xFFFF) break;

@@ -12,15 +12,15 @@
 
 #include "halftone/Halftone.h"
 #include "tests/halftone/reference/ReferenceDiffusion.h"
+#include "tests/support/MethodCalls.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
 
 using testing_support::Bgr;
+using testing_support::LevelMethod;
+using testing_support::Method;
 using testing_support::WorkImage;
-
-using Method = void (*)(std::uint8_t*, std::int32_t, std::int32_t);
-using LevelMethod = void (*)(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t);
 
 struct Pair {
     std::string name;
@@ -81,11 +81,6 @@ struct Size {
 constexpr Size kSizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2},   {2, 9},  {9, 2},
                            {3, 5}, {5, 3}, {4, 6}, {17, 13}, {64, 3}, {200, 150}};
 
-std::uint8_t NextByte(std::uint32_t& state) {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<std::uint8_t>(state >> 24);
-}
-
 struct Content {
     const char* name;
     WorkImage (*make)(int width, int height);
@@ -94,20 +89,14 @@ struct Content {
 const Content kContents[] = {
     {"random bytes",
      [](int w, int h) {
-         std::uint32_t state = static_cast<std::uint32_t>(w * 7919 + h);
-         return testing_support::Generate(w, h, [&state](int, int) {
-             return Bgr{NextByte(state), NextByte(state), NextByte(state)};
-         });
+         return testing_support::RandomBytes(w, h, static_cast<std::uint32_t>(w * 7919 + h));
      }},
     {"random extremes",  // every byte 0 or 255: the largest errors either way
      [](int w, int h) {
-         std::uint32_t state = static_cast<std::uint32_t>(w * 31 + h * 17 + 5);
-         auto extreme = [&state] {
-             return static_cast<std::uint8_t>(NextByte(state) & 0x80 ? 255 : 0);
-         };
-         return testing_support::Generate(w, h, [&](int, int) {
-             return Bgr{extreme(), extreme(), extreme()};
-         });
+         WorkImage image =
+             testing_support::RandomBytes(w, h, static_cast<std::uint32_t>(w * 31 + h * 17 + 5));
+         for (std::uint8_t& byte : image.bytes) byte = byte & 0x80 ? 255 : 0;
+         return image;
      }},
     {"black", [](int w, int h) { return testing_support::Gray(w, h, 0); }},
     {"white", [](int w, int h) { return testing_support::Gray(w, h, 255); }},

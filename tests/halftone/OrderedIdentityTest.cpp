@@ -9,14 +9,16 @@
 
 #include "halftone/Halftone.h"
 #include "tests/halftone/reference/ReferenceOrdered.h"
+#include "tests/support/MethodCalls.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
 
 using testing_support::Bgr;
+using testing_support::Halftoned;
+using testing_support::Method;
+using testing_support::WithLevels;
 using testing_support::WorkImage;
-
-using Method = void (*)(std::uint8_t*, std::int32_t, std::int32_t);
 
 struct Pair {
     std::string name;
@@ -28,28 +30,18 @@ constexpr std::int32_t kWidths[] = {1, 5, 15, 16, 17, 31, 33, 47, 64, 259};
 // Row y holds the channel values 3x + y + k (mod 256) for its three channels k, so that over 16
 // rows every value meets every threshold; then random bytes.
 std::vector<WorkImage> Pictures(std::int32_t width) {
-    std::uint32_t state = static_cast<std::uint32_t>(width) * 2654435761u;
-    auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<std::uint8_t>(state >> 24);
-    };
     const auto at = [](int x, int y, int k) { return static_cast<std::uint8_t>(3 * x + y + k); };
     return {testing_support::Generate(
                 width, 272, [&](int x, int y) { return Bgr{at(x, y, 0), at(x, y, 1), at(x, y, 2)}; }),
-            testing_support::Generate(width, 19, [&](int, int) {
-                return Bgr{next(), next(), next()};
-            })};
+            testing_support::RandomBytes(width, 19, static_cast<std::uint32_t>(width) * 2654435761u)};
 }
 
-void ExpectSame(Method tuned, Method reference) {
+void ExpectSame(const Pair& pair) {
+    SCOPED_TRACE(pair.name);
     for (const std::int32_t width : kWidths) {
         SCOPED_TRACE("width " + std::to_string(width));
-        for (const WorkImage& input : Pictures(width)) {
-            WorkImage expected = input, got = input;
-            reference(expected.data(), expected.width, expected.height);
-            tuned(got.data(), got.width, got.height);
-            ASSERT_EQ(got.bytes, expected.bytes);
-        }
+        for (const WorkImage& input : Pictures(width))
+            ASSERT_EQ(Halftoned(pair.tuned, input).bytes, Halftoned(pair.reference, input).bytes);
     }
 }
 
@@ -62,33 +54,21 @@ TEST(OrderedIdentityTest, FixedLevelCountsGiveTheReferenceBytes) {
         {"15 bit", halftone::OrderedRgb15Bit, reference::OrderedRgb15Bit},
         {"18 bit", halftone::OrderedRgb18Bit, reference::OrderedRgb18Bit},
     };
-    for (const Pair& pair : pairs) {
-        SCOPED_TRACE(pair.name);
-        ExpectSame(pair.tuned, pair.reference);
-    }
+    for (const Pair& pair : pairs) ExpectSame(pair);
 }
 
 // Steps of 256 down to 1, powers of two and others, top levels below 255, counts outside 1..256.
-template <std::int32_t N>
-void Tuned(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    halftone::OrderedRgbN(work, width, height, N);
-}
-template <std::int32_t N>
-void Reference(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    reference::OrderedRgbN(work, width, height, N);
-}
 template <std::int32_t... N>
 std::vector<Pair> LevelPairs() {
-    return {{"N " + std::to_string(N), Tuned<N>, Reference<N>}...};
+    return {{"N " + std::to_string(N), WithLevels<halftone::OrderedRgbN, N>,
+             WithLevels<reference::OrderedRgbN, N>}...};
 }
 
 TEST(OrderedIdentityTest, EveryKindOfLevelCountGivesTheReferenceBytes) {
     for (const Pair& pair :
          LevelPairs<-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 17, 63, 64, 100, 128, 129, 200, 255, 256,
-                    257>()) {
-        SCOPED_TRACE(pair.name);
-        ExpectSame(pair.tuned, pair.reference);
-    }
+                    257>())
+        ExpectSame(pair);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "halftone/Halftone.h"
+#include "tests/support/MethodCalls.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -15,12 +16,7 @@ namespace {
 using testing_support::Bgr;
 using testing_support::WorkImage;
 
-using Method = void (*)(std::uint8_t*, std::int32_t, std::int32_t);
-
-template <void (*F)(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t), std::int32_t N>
-void WithCount(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    F(work, width, height, N);
-}
+using testing_support::Method;
 
 // Ramps in blue and green, noise in red, white bands across and blue-free bands down: smooth
 // areas, extremes and bright areas above an unreachable top level all occur.
@@ -66,10 +62,10 @@ TEST(ReferenceResultsTest, EveryMethodGivesTheReferenceBytes) {
         {"OrderedRgb12Bit", halftone::OrderedRgb12Bit, 0x98f8a8f82a6250c8},
         {"OrderedRgb15Bit", halftone::OrderedRgb15Bit, 0x48038226e211b0cf},
         {"OrderedRgb18Bit", halftone::OrderedRgb18Bit, 0x756af43864bc0003},
-        {"OrderedRgbN 1", WithCount<halftone::OrderedRgbN, 1>, 0xec10f3be68632cc7},
-        {"OrderedRgbN 5", WithCount<halftone::OrderedRgbN, 5>, 0x0b97f7fc83239655},
-        {"OrderedRgbN 7", WithCount<halftone::OrderedRgbN, 7>, 0x5aa153d65de1ed4b},
-        {"OrderedRgbN 129", WithCount<halftone::OrderedRgbN, 129>, 0x13b225af86bbec98},
+        {"OrderedRgbN 1", testing_support::WithLevels<halftone::OrderedRgbN, 1>, 0xec10f3be68632cc7},
+        {"OrderedRgbN 5", testing_support::WithLevels<halftone::OrderedRgbN, 5>, 0x0b97f7fc83239655},
+        {"OrderedRgbN 7", testing_support::WithLevels<halftone::OrderedRgbN, 7>, 0x5aa153d65de1ed4b},
+        {"OrderedRgbN 129", testing_support::WithLevels<halftone::OrderedRgbN, 129>, 0x13b225af86bbec98},
         {"FloydSteinbergMono", halftone::FloydSteinbergMono, 0x1b1a25262bff0999},
         {"FloydSteinbergRgb3Bit", halftone::FloydSteinbergRgb3Bit, 0x59333ade22baae05},
         {"FloydSteinbergRgb6Bit", halftone::FloydSteinbergRgb6Bit, 0x76dc8e28de946146},
@@ -77,19 +73,19 @@ TEST(ReferenceResultsTest, EveryMethodGivesTheReferenceBytes) {
         {"FloydSteinbergRgb12Bit", halftone::FloydSteinbergRgb12Bit, 0x384c1a8c3abe8d09},
         {"FloydSteinbergRgb15Bit", halftone::FloydSteinbergRgb15Bit, 0x723500c9faa5e27f},
         {"FloydSteinbergRgb18Bit", halftone::FloydSteinbergRgb18Bit, 0xe4ac2f36bd74cec7},
-        {"FloydSteinbergRgbN 1", WithCount<halftone::FloydSteinbergRgbN, 1>, 0xcc9cf0a4bac61b29},
-        {"FloydSteinbergRgbN 2", WithCount<halftone::FloydSteinbergRgbN, 2>, 0x17257dc18cc3942d},
-        {"FloydSteinbergRgbN 5", WithCount<halftone::FloydSteinbergRgbN, 5>, 0xfbd0106b1fbe4449},
-        {"FloydSteinbergRgbN 7", WithCount<halftone::FloydSteinbergRgbN, 7>, 0xbad5fe45403bf593},
-        {"FloydSteinbergRgbN 129", WithCount<halftone::FloydSteinbergRgbN, 129>,
+        {"FloydSteinbergRgbN 1", testing_support::WithLevels<halftone::FloydSteinbergRgbN, 1>, 0xcc9cf0a4bac61b29},
+        {"FloydSteinbergRgbN 2", testing_support::WithLevels<halftone::FloydSteinbergRgbN, 2>, 0x17257dc18cc3942d},
+        {"FloydSteinbergRgbN 5", testing_support::WithLevels<halftone::FloydSteinbergRgbN, 5>, 0xfbd0106b1fbe4449},
+        {"FloydSteinbergRgbN 7", testing_support::WithLevels<halftone::FloydSteinbergRgbN, 7>, 0xbad5fe45403bf593},
+        {"FloydSteinbergRgbN 129", testing_support::WithLevels<halftone::FloydSteinbergRgbN, 129>,
          0xa0e1c02282b88b31},
         {"SierraMono", halftone::SierraMono, 0x7ee6f6d3e75453ee},
         {"SierraLiteMono", halftone::SierraLiteMono, 0x26eb61a0510e465c},
-        {"SierraRgbN 1", WithCount<halftone::SierraRgbN, 1>, 0xdee3f06ffe60beff},
-        {"SierraRgbN 2", WithCount<halftone::SierraRgbN, 2>, 0x3819f4497a89161d},
-        {"SierraRgbN 5", WithCount<halftone::SierraRgbN, 5>, 0xc9bbf59593bec15c},
-        {"SierraRgbN 7", WithCount<halftone::SierraRgbN, 7>, 0x7fa823d70e77deef},
-        {"SierraRgbN 129", WithCount<halftone::SierraRgbN, 129>, 0xe10f3762b6304a26},
+        {"SierraRgbN 1", testing_support::WithLevels<halftone::SierraRgbN, 1>, 0xdee3f06ffe60beff},
+        {"SierraRgbN 2", testing_support::WithLevels<halftone::SierraRgbN, 2>, 0x3819f4497a89161d},
+        {"SierraRgbN 5", testing_support::WithLevels<halftone::SierraRgbN, 5>, 0xc9bbf59593bec15c},
+        {"SierraRgbN 7", testing_support::WithLevels<halftone::SierraRgbN, 7>, 0x7fa823d70e77deef},
+        {"SierraRgbN 129", testing_support::WithLevels<halftone::SierraRgbN, 129>, 0xe10f3762b6304a26},
     };
     const WorkImage input = ReferencePicture();
     ASSERT_EQ(Hex(Digest(input)), Hex(0x833e4ebd39d64652));  // the picture itself

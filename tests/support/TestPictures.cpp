@@ -43,6 +43,15 @@ WorkImage Awkward(int width, int height, std::uint32_t seed) {
     });
 }
 
+WorkImage RandomBytes(int width, int height, std::uint32_t seed) {
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    // Braced initialisers are evaluated left to right: blue, green, red.
+    return Generate(width, height, [&next](int, int) { return Bgr{next(), next(), next()}; });
+}
+
 WorkImage FromGrays(int width, int height, const std::vector<int>& grays) {
     return Generate(width, height, [&](int x, int y) {
         const auto v = static_cast<std::uint8_t>(grays.at(static_cast<std::size_t>(y) * width + x));

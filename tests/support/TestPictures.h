@@ -28,6 +28,9 @@ WorkImage Gray(int width, int height, std::uint8_t value);
 WorkImage Generate(int width, int height, const std::function<Bgr(int x, int y)>& pixel);
 // Asymmetric, with three different channels, so swaps, flips and index mix-ups show.
 WorkImage Awkward(int width, int height, std::uint32_t seed = 1);
+// Bytes from a small linear congruential generator started at seed, in raster order and blue,
+// green, red within a pixel.
+WorkImage RandomBytes(int width, int height, std::uint32_t seed);
 
 // A gray picture from its values in raster order (three equal bytes per pixel).
 WorkImage FromGrays(int width, int height, const std::vector<int>& grays);
