@@ -1,7 +1,7 @@
 // The application object: names the settings key, runs the dialog, and ends with it.
 #pragma once
 
-#include "platform/Dialog.h"
+#include "platform/dialog/Dialog.h"
 
 class CQuenbyApp {
 public:

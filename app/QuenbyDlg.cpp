@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "pipeline/Display.h"
-#include "platform/DataExchange.h"
+#include "platform/dialog/DataExchange.h"
 #include "resources/QuenbyDialog.h"
 
 using namespace resources;

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Dialog.h"
 #include "platform/MessageBox.h"
+#include "platform/dialog/Dialog.h"
 
 class CQuenbyDlg : public platform::Dialog {
 public:

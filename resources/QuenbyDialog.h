@@ -1,7 +1,7 @@
 // The resources of the dialog: control ids, the icon and dialog template 102.
 #pragma once
 
-#include "platform/DialogTemplate.h"
+#include "platform/dialog/DialogTemplate.h"
 
 namespace resources {
 

@@ -1,7 +1,7 @@
 // The application services on Qt. A QApplication must exist before one is made.
 #pragma once
 
-#include "platform/Dialog.h"
+#include "platform/dialog/Dialog.h"
 
 namespace platform::qt {
 

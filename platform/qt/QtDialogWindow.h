@@ -8,8 +8,8 @@
 #include <functional>
 #include <map>
 
-#include "platform/Dialog.h"
-#include "platform/UpDown.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/dialog/UpDown.h"
 
 namespace platform::qt {
 

@@ -7,7 +7,7 @@
 #include <QStylePainter>
 #include <chrono>
 
-#include "platform/UpDown.h"
+#include "platform/dialog/UpDown.h"
 
 namespace platform::qt {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/QuenbyDlg.h"
-#include "platform/MemoryDialogWindow.h"
+#include "platform/dialog/MemoryDialogWindow.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/QuenbyDlg.h"
-#include "platform/UpDown.h"
+#include "platform/dialog/UpDown.h"
 #include "platform/qt/QtDialogWindow.h"
 #include "platform/qt/QtFrame.h"
 #include "resources/QuenbyDialog.h"

@@ -1,5 +1,5 @@
 // Dialog units to pixels.
-#include "platform/DialogTemplate.h"
+#include "platform/dialog/DialogTemplate.h"
 
 namespace platform {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/DialogTemplate.h"
 #include "platform/DrawingSurface.h"
 #include "platform/Geometry.h"
+#include "platform/dialog/DialogTemplate.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The in-memory dialog window.
-#include "platform/MemoryDialogWindow.h"
+#include "platform/dialog/MemoryDialogWindow.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // Field and check box exchange with the number scan and the range validation.
-#include "platform/DataExchange.h"
+#include "platform/dialog/DataExchange.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
-#include "platform/Dialog.h"
 #include "platform/MessageBox.h"
+#include "platform/dialog/Dialog.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 // The default behaviour of a dialog.
-#include "platform/Dialog.h"
+#include "platform/dialog/Dialog.h"
 
-#include "platform/DataExchange.h"
+#include "platform/dialog/DataExchange.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
 // The spin control's own step.
-#include "platform/UpDown.h"
+#include "platform/dialog/UpDown.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include "platform/DataExchange.h"
-#include "platform/Dialog.h"
+#include "platform/dialog/DataExchange.h"
+#include "platform/dialog/Dialog.h"
 
 namespace platform {
 

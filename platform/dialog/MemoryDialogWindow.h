@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dialog.h"
 #include "platform/MemorySurface.h"
-#include "platform/UpDown.h"
+#include "platform/dialog/Dialog.h"
+#include "platform/dialog/UpDown.h"
 
 namespace platform {
 

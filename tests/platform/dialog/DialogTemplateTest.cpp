@@ -1,0 +1,31 @@
+// Dialog units to pixels.
+#include <gtest/gtest.h>
+
+#include "platform/dialog/DialogTemplate.h"
+
+namespace {
+
+TEST(DialogUnitsTest, MapsCornersFromTheFontsAverageWidthAndHeight) {
+    // An 8-point shell font at 96 dpi: 52 letters 312 pixels wide, 13 high.
+    const platform::BaseUnits units = platform::BaseUnitsFromFont(312, 13);
+    EXPECT_EQ(units.x, 6);
+    EXPECT_EQ(units.y, 13);
+    const struct {
+        const char* name;
+        platform::DialogRect rect;
+        platform::Rect pixels;
+    } cases[] = {
+        {"Dialog", {0, 0, 733, 288}, {0, 0, 1100, 468}},  // 1099.5 rounds up
+        {"RightFrame", {306, 5, 295, 258}, {459, 8, 443, 419}},
+        {"NeighbourButtonsTouch", {605, 23, 60, 16}, {908, 37, 90, 26}},  // 605 * 1.5 = 907.5
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::MapDialogRect(c.rect, units), c.pixels);
+    }
+    const platform::Rect above = platform::MapDialogRect({605, 7, 60, 16}, units);
+    const platform::Rect below = platform::MapDialogRect({605, 23, 60, 16}, units);
+    EXPECT_EQ(above.y + above.height, below.y);
+}
+
+}  // namespace
