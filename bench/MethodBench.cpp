@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "image/BmpWriter.h"
+#include "image/BmpFormat.h"
 #include "image/MyDIB.h"
 #include "pipeline/MethodCodes.h"
 #include "platform/ReplaceFile.h"
@@ -75,18 +75,9 @@ void Reader(benchmark::State& state) {
         (std::filesystem::temp_directory_path() / ("quenby-bench-" + std::to_string(size) + ".bmp"))
             .string();
     {
-        std::vector<std::uint8_t> file(54 + 3 * static_cast<std::size_t>(size) * size);
-        const std::uint8_t header[54] = {'B', 'M'};
-        std::memcpy(file.data(), header, 54);
-        image::WriteLe32(file.data() + 2, static_cast<std::uint32_t>(file.size()));
-        image::WriteLe32(file.data() + 10, 54);
-        image::WriteLe32(file.data() + 14, 40);
-        image::WriteLe32(file.data() + 18, static_cast<std::uint32_t>(size));
-        image::WriteLe32(file.data() + 22, static_cast<std::uint32_t>(size));
-        image::WriteLe16(file.data() + 26, 1);
-        image::WriteLe16(file.data() + 28, 24);
-        std::memcpy(file.data() + 54, Pristine(size).data(), Pristine(size).size());
-        if (platform::WriteFileReplacing(path, {file}) != 0) {
+        // Widths of a multiple of 4 need no fill, so the pristine bytes are the rows as they are.
+        const auto headers = image::EncodeBmpHeaders(size, size, image::StrideOf(24, size));
+        if (!headers || platform::WriteFileReplacing(path, {*headers, Pristine(size)}) != 0) {
             state.SkipWithError("cannot write the benchmark picture");
             return;
         }

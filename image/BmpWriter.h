@@ -10,15 +10,12 @@
 
 namespace image {
 
-inline constexpr std::size_t kBmpHeadersSize = 54;
-
-// The 54 header bytes of the file that holds picture's stored rows: a 14-byte file header and
-// the 40-byte information header (the loaded one with biSize 40 and the sizes made to describe
-// this file). Empty when the file would exceed the format's 4 GiB size field.
+// The 54 header bytes of the file that holds picture's stored rows: a 14-byte file header and a
+// 40-byte information header that describes this file, whatever header the input carried; only
+// the resolution is carried on. Empty when the file would exceed the format's 4 GiB size field.
 std::optional<std::array<std::uint8_t, kBmpHeadersSize>> EncodeBmpHeaders(const CMyDIB& picture);
 
-// The whole file: a 14-byte file header, the 40-byte information header (the loaded one with
-// biSize 40 and the sizes made to describe this file) and the stored rows with their fill bytes.
+// The whole file: those headers and the stored rows with their fill bytes.
 // Empty when the file would exceed the format's 4 GiB size field.
 std::optional<std::vector<std::uint8_t>> EncodeBmp24(const CMyDIB& picture);
 

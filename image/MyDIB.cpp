@@ -43,6 +43,32 @@ int CMyDIB::Load(const std::string& path) {
     return result;
 }
 
+int CMyDIB::ReadInfoHeader(platform::File& file, std::uint8_t (&info)[kInfoHeaderSize]) {
+    const auto shortHeader = [this](std::size_t count) {
+        return Fail(LoadFailure::kTruncated,
+                    "information header is short (" + std::to_string(count) + " of 40 bytes)");
+    };
+    // The size field comes first in every layout and says which layout follows.
+    platform::ReadResult got = file.Read(info, 4);
+    if (got.error != 0) return FailIo("read", got.error);
+    if (got.count < 4) return shortHeader(got.count);
+    const std::uint32_t size = ReadLe32(info + InfoHeaderAt::biSize);
+    switch (size) {
+        case kOs2InfoHeaderSize:
+            return Fail(LoadFailure::kUnsupported,
+                        "BMP header of 12 bytes (OS/2) is not supported");
+        case kOs2ShortInfoHeaderSize:
+            return Fail(LoadFailure::kUnsupported,
+                        "BMP header of 16 bytes (OS/2 2.x) is not supported");
+        default:
+            // Read as 40 bytes whatever the size says: longer headers begin with these fields.
+            got = file.Read(info + 4, kInfoHeaderSize - 4);
+            if (got.error != 0) return FailIo("read", got.error);
+            if (got.count < kInfoHeaderSize - 4) return shortHeader(4 + got.count);
+            return 1;
+    }
+}
+
 int CMyDIB::Read(platform::File& file) {
     const std::uint64_t start = file.GetPosition();
 
@@ -57,11 +83,7 @@ int CMyDIB::Read(platform::File& file) {
         return Fail(LoadFailure::kNotBmp, "not a BMP file (no \"BM\" signature)");
 
     std::uint8_t infoHeader[kInfoHeaderSize];
-    got = file.Read(infoHeader, sizeof infoHeader);
-    if (got.error != 0) return FailIo("read", got.error);
-    if (got.count < sizeof infoHeader)
-        return Fail(LoadFailure::kTruncated,
-                    "information header is short (" + std::to_string(got.count) + " of 40 bytes)");
+    if (!ReadInfoHeader(file, infoHeader)) return 0;
     const BitmapInfoHeader ih = BitmapInfoHeader::Decode(infoHeader);
 
     const std::uint32_t entries = ColourTableEntries(ih.biBitCount);

@@ -7,8 +7,9 @@
 // Load and Read return 1 on success and 0 on failure; GetLastError then says why. Only an
 // unopenable file is shown to the user (through platform::ShowMessage); the other failures are
 // silent and leave their reason in GetLastError. Pictures the methods cannot process are refused:
-// anything but 24 bits per pixel, a negative width or height, compressed rows, a row block over
-// 4 GiB, and a file shorter than the rows it announces (checked before anything is allocated).
+// OS/2 information headers of 12 and 16 bytes, anything but 24 bits per pixel, a negative width
+// or height, compressed rows, a row block over 4 GiB, and a file shorter than the rows it
+// announces (checked before anything is allocated).
 #pragma once
 
 #include <cstdint>
@@ -77,6 +78,9 @@ private:
     int Fail(LoadFailure kind, std::string message);
     // An error of the file layer: "read error: Is a directory".
     int FailIo(const char* operation, int error);
+    // Reads the information header that follows the file header into info, in the 40-byte layout;
+    // refuses the layouts it cannot read by their size.
+    int ReadInfoHeader(platform::File& file, std::uint8_t (&info)[kInfoHeaderSize]);
 
     std::unique_ptr<std::uint8_t[]> m_pBMI;  // information header and colour table
     platform::LargeBlock m_pBits;            // stored rows, as in the file

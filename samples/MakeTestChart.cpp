@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "image/BmpFormat.h"
+
 namespace {
 
 constexpr int kWidth = 440;
@@ -82,14 +84,6 @@ Rgb Pixel(int x, int y) {
     return {Clamp(225 - 90 * d), Clamp(180 - 70 * d), Clamp(150 - 40 * d)};
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,25 +91,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make-test-chart OUTPUT.bmp\n");
         return 2;
     }
-    const std::uint32_t stride = (kWidth * 3 + 3) / 4 * 4;
-    const std::uint32_t block = stride * kHeight;
-    std::vector<std::uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, 54 + block);
-    Put32(out, 0);
-    Put32(out, 54);
-    Put32(out, 40);
-    Put32(out, kWidth);
-    Put32(out, kHeight);
-    Put16(out, 1);
-    Put16(out, 24);
-    Put32(out, 0);
-    Put32(out, block);
-    Put32(out, 2835);  // 72 dpi
-    Put32(out, 2835);
-    Put32(out, 0);
-    Put32(out, 0);
+    const std::uint32_t stride = static_cast<std::uint32_t>(image::StrideOf(24, kWidth));
+    const auto headers = image::EncodeBmpHeaders(kWidth, kHeight, stride, {2835, 2835});  // 72 dpi
+    std::vector<std::uint8_t> out(headers->begin(), headers->end());
     for (int row = 0; row < kHeight; ++row) {
         const int y = kHeight - 1 - row;  // bottom line first
         for (int x = 0; x < kWidth; ++x) {

@@ -75,6 +75,12 @@ std::vector<ReadCase> ReadCases() {
         {"BadSignature", Bmp(2, 2, [](BmpLayout& s) { s.signature = 0x4D43; }),
          LoadFailure::kNotBmp, "\"BM\""},
         {"ShortInfoHeader", Cut(Bmp(2, 2), 14 + 39), LoadFailure::kTruncated, "39 of 40"},
+        {"SizeFieldShort", Cut(Bmp(2, 2), 14 + 3), LoadFailure::kTruncated, "3 of 40"},
+        // Refused by their size, not by pixel bytes taken for the fields they do not have.
+        {"Os2Header", Bmp(4, 4, [](BmpLayout& s) { s.infoSize = 12; }), LoadFailure::kUnsupported,
+         "BMP header of 12 bytes (OS/2) is not supported"},
+        {"Os2ShortHeader", Bmp(4, 4, [](BmpLayout& s) { s.infoSize = 16; }),
+         LoadFailure::kUnsupported, "BMP header of 16 bytes (OS/2 2.x) is not supported"},
         {"ShortColourTable",
          Cut(Bmp(2, 2,
                  [](BmpLayout& s) {
@@ -123,9 +129,16 @@ TEST_P(ReadTest, AcceptsOrRefusesWithAReason) {
     if (c.expected == LoadFailure::kNone) {
         ASSERT_EQ(result, 1);
         ASSERT_NE(picture.GetBMI(), nullptr);
-        EXPECT_EQ(picture.GetBlockSize(),
-                  picture.GetStride() * static_cast<std::size_t>(picture.GetHeight()));
         EXPECT_EQ(picture.GetInfoHeader().biSize, c.file[14] | (c.file[15] << 8));
+        // The rows are the file's bytes at bfOffBits, as many as the header's size announces.
+        const std::size_t rowsAt = image::ReadLe32(c.file.data() + 10);
+        const std::size_t block = image::StrideOf(24, image::ReadLe32(c.file.data() + 18)) *
+                                  image::ReadLe32(c.file.data() + 22);
+        ASSERT_LE(rowsAt + block, c.file.size());
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(picture.GetBits(),
+                                      picture.GetBits() + picture.GetBlockSize()),
+            std::vector<std::uint8_t>(c.file.begin() + rowsAt, c.file.begin() + rowsAt + block));
     } else {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(picture.GetBMI(), nullptr);
@@ -221,6 +234,23 @@ TEST_F(LoadTest, GoodFileLoads) {
     EXPECT_EQ(picture.GetHeight(), 3);
     EXPECT_EQ(0, std::memcmp(picture.GetBits(), bmp.data() + 54, 48));
     EXPECT_TRUE(m_messages.empty());
+}
+
+// Blocks of 2 MiB and more come from their own mappings; this one is not a whole number of them.
+TEST_F(LoadTest, PictureOfSeveralMegabytesLoadsWhole) {
+    const testing_support::WorkImage expected = testing_support::Awkward(1001, 1000);
+    const std::vector<std::uint8_t> bmp = BuildBmp(expected);
+    testing_support::WriteFile("bitmap.bmp", bmp);
+    CMyDIB picture;
+    ASSERT_EQ(picture.Load("./bitmap.bmp"), 1) << picture.GetLastError().message;
+    ASSERT_EQ(picture.GetBlockSize(), 3004u * 1000u);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
+        std::vector<std::uint8_t>(bmp.begin() + 54, bmp.end()));
+    picture.BitsToWork();
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(picture.GetWork(), picture.GetWork() + expected.bytes.size()),
+        expected.bytes);
 }
 
 struct SizeCase {

@@ -15,21 +15,30 @@ std::vector<std::uint8_t> BuildBmp(const BmpLayout& layout, const WorkImage& wor
     const std::uint64_t height =
         layout.height < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(layout.height))
                           : static_cast<std::uint64_t>(layout.height);
-    const std::size_t headers =
-        14 + std::max<std::uint32_t>(layout.infoSize, 40) + 4 * layout.colourEntries;
-    const std::uint32_t offBits = layout.offBits < 0 ? static_cast<std::uint32_t>(headers)
-                                                     : static_cast<std::uint32_t>(layout.offBits);
-    std::vector<std::uint8_t> out(headers);
+    std::vector<std::uint8_t> out(14 + std::max<std::uint32_t>(layout.infoSize, 40));
     std::uint8_t* p = out.data();
     image::WriteLe16(p, layout.signature);
-    image::WriteLe32(p + 10, offBits);
     image::WriteLe32(p + 14, layout.infoSize);
-    image::WriteLe32(p + 18, static_cast<std::uint32_t>(layout.width));
-    image::WriteLe32(p + 22, static_cast<std::uint32_t>(layout.height));
-    image::WriteLe16(p + 26, 1);
-    image::WriteLe16(p + 28, layout.bitCount);
-    image::WriteLe32(p + 30, layout.compression);
-    for (std::size_t i = 54; i < headers; ++i) out[i] = static_cast<std::uint8_t>(i * 7);
+    if (layout.infoSize == 12) {
+        image::WriteLe16(p + 18, static_cast<std::uint16_t>(layout.width));
+        image::WriteLe16(p + 20, static_cast<std::uint16_t>(layout.height));
+        image::WriteLe16(p + 22, 1);
+        image::WriteLe16(p + 24, layout.bitCount);
+    } else {
+        image::WriteLe32(p + 18, static_cast<std::uint32_t>(layout.width));
+        image::WriteLe32(p + 22, static_cast<std::uint32_t>(layout.height));
+        image::WriteLe16(p + 26, 1);
+        image::WriteLe16(p + 28, layout.bitCount);
+        image::WriteLe32(p + 30, layout.compression);
+    }
+    if (layout.infoSize < 40) out.resize(14 + layout.infoSize);
+    out.resize(out.size() + 4 * layout.colourEntries);
+    for (std::size_t i = 54; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 7);
+
+    const std::size_t headers = out.size();
+    const std::uint32_t offBits = layout.offBits < 0 ? static_cast<std::uint32_t>(headers)
+                                                     : static_cast<std::uint32_t>(layout.offBits);
+    image::WriteLe32(out.data() + 10, offBits);
 
     if (offBits > out.size()) out.resize(offBits, 0x5A);
     out.resize(offBits);

@@ -14,7 +14,9 @@ struct BmpLayout {
     std::int32_t height = 0;
     std::uint16_t bitCount = 24;
     std::uint32_t compression = 0;
-    std::uint32_t infoSize = 40;  // more than 40 inserts extra header bytes before the rows
+    // More than 40 inserts extra header bytes before the rows; 12 writes the OS/2 1.x header of
+    // 16-bit fields; other sizes below 40 cut the 40-byte header short (as OS/2 2.x files do).
+    std::uint32_t infoSize = 40;
     std::uint16_t signature = 0x4D42;
     std::uint32_t colourEntries = 0;  // colour-table entries written after the header
     std::int64_t offBits = -1;        // -1: right after the headers and colour table
