@@ -18,11 +18,10 @@ BaseUnits BaseUnitsFromFont(std::int32_t alphabetWidth, std::int32_t height) {
 }
 
 Rect MapDialogRect(const DialogRect& rect, BaseUnits units) {
-    // Corners are mapped, not sizes, so controls that touch in dialog units touch on screen.
-    const std::int32_t left = Scale(rect.x, units.x, 4);
-    const std::int32_t top = Scale(rect.y, units.y, 8);
-    return {left, top, Scale(rect.x + rect.width, units.x, 4) - left,
-            Scale(rect.y + rect.height, units.y, 8) - top};
+    // Origin and size are mapped on their own, so that controls of one size in dialog units have
+    // one size on screen; neighbours may then be a pixel apart or overlap by one.
+    return {Scale(rect.x, units.x, 4), Scale(rect.y, units.y, 8), Scale(rect.width, units.x, 4),
+            Scale(rect.height, units.y, 8)};
 }
 
 }  // namespace platform

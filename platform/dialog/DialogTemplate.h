@@ -64,7 +64,8 @@ struct BaseUnits {
 // width is their rounded mean) and the font's height, both in pixels.
 BaseUnits BaseUnitsFromFont(std::int32_t alphabetWidth, std::int32_t height);
 
-// Dialog units to pixels: both corners rounded to the nearest pixel (halves away from zero).
+// Dialog units to pixels: the origin and the size each rounded to the nearest pixel (halves away
+// from zero), so equal sizes in dialog units stay equal in pixels.
 Rect MapDialogRect(const DialogRect& rect, BaseUnits units);
 
 }  // namespace platform

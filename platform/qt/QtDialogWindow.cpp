@@ -24,6 +24,16 @@ QRect ToQRect(const Rect& r) {
     return {r.x, r.y, r.width, r.height};
 }
 
+// A check box that takes a click anywhere in its rectangle, as the template draws it; Qt's own
+// takes only clicks on the indicator and the caption.
+class TemplateCheckBox final : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 BaseUnits UnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
     return BaseUnitsFromFont(metrics.horizontalAdvance(QStringLiteral(
@@ -76,7 +86,7 @@ void QtDialogWindow::Build(const DialogTemplate& dialogTemplate) {
                 break;
             }
             case ControlKind::kCheckBox: {
-                auto* box = new QCheckBox(caption, this);
+                auto* box = new TemplateCheckBox(caption, this);
                 QObject::connect(box, &QCheckBox::clicked, this,
                                  [this, id = control.id] { m_dialog.OnCommand(id); });
                 widget = box;

@@ -101,6 +101,18 @@ private slots:
         QCOMPARE(arrows.left(), field.right() + 1);
         QCOMPARE(arrows.top(), field.top());
         QCOMPARE(arrows.height(), field.height());
+        // The template gives both frames one size.
+        QCOMPARE(Item(kLeftFrame)->size(), Item(kRightFrame)->size());
+    }
+
+    void grayscaleBoxTakesClicksAcrossItsTemplateRectangle() {
+        auto* box = qobject_cast<QCheckBox*>(Item(kGrayscaleBox));
+        const int captionEnd = box->fontMetrics().horizontalAdvance(box->text()) + 30;
+        QVERIFY2(box->width() > captionEnd, "121 dialog units reach well past the caption");
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 2, box->height() / 2));
+        QVERIFY(box->isChecked());
+        QCOMPARE(m_dlg->m_bGrayscale, 1);
+        QVERIFY(Shown(kRightFrame) == Expected(101));
     }
 
     void methodButton_data() {
