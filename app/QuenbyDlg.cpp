@@ -11,17 +11,6 @@ using namespace resources;
 
 namespace {
 
-struct MethodButton {
-    int id;
-    int code;
-};
-
-constexpr MethodButton kMethodButtons[] = {
-    {1013, 30},  {1021, 31},  {1022, 32},  {1006, 16},  {1002, 8},   {1003, 4},   {1004, 3},
-    {1005, 2},   {1014, 201}, {1015, 202}, {1016, 203}, {1017, 204}, {1018, 205}, {1019, 206},
-    {1007, 101}, {1008, 102}, {1009, 103}, {1010, 104}, {1011, 105}, {1012, 106},
-};
-
 // A spin step may leave at most 255: the step that writes 256 is the spin's own.
 constexpr std::int32_t kMaxSteppedLevelCount = 255;
 
@@ -105,9 +94,7 @@ void CQuenbyDlg::OnPaint() {
 }
 
 void CQuenbyDlg::OnCommand(int id) {
-    const auto button = std::find_if(std::begin(kMethodButtons), std::end(kMethodButtons),
-                                     [id](const MethodButton& b) { return b.id == id; });
-    if (button != std::end(kMethodButtons)) {
+    if (const MethodButton* button = FindMethodButton(id)) {
         UserAction action(*this);
         return RunMethod(button->code);
     }

@@ -22,7 +22,6 @@ public:
     // One display of code with the fields' current settings; m_nMethod takes the code.
     void RunMethod(int code);
 
-    platform::IconHandle OnQueryDragIcon() const { return m_hIcon; }
     void OnGrayscaleClicked();
     void OnDeltaposFsSpin(const platform::UpDownNotification& notification, int* pResult);
     void OnDeltaposBayerSpin(const platform::UpDownNotification& notification, int* pResult);

@@ -48,7 +48,6 @@ struct ControlTemplate {
 };
 
 struct DialogTemplate {
-    int id;
     std::string_view caption;
     DialogRect rect;  // the client area; position 0, 0 means centred on the screen
     std::span<const ControlTemplate> controls;  // in tab order

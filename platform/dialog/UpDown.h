@@ -13,8 +13,6 @@ class UpDown {
 public:
     explicit UpDown(int id) : m_id(id) {}
 
-    int Id() const { return m_id; }
-    int Buddy() const { return m_buddy; }
     void SetBuddy(int fieldId) { m_buddy = fieldId; }
     void SetRange(std::int32_t lower, std::int32_t upper);
 

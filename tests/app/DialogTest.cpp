@@ -93,7 +93,7 @@ TEST_F(DialogTest, StartsWithCountsOfOneAndShowsCode101) {
     EXPECT_EQ(window.Log(), Join({Write("1", "1", "1", "0"),
                                   {"big icon 128", "small icon 128", "default paint"},
                                   Read()}));
-    EXPECT_EQ(window.Focus(), 1013);  // "Quenby FS", the first tab stop
+    EXPECT_EQ(window.Focus(), kQuenbyFsButton);  // the first tab stop
     EXPECT_EQ(dlg.m_nMethod, 101);
     EXPECT_EQ(dlg.m_bGrayscale, 0);
     EXPECT_EQ(Shown(kRightFrame), Expected(101));
@@ -249,7 +249,7 @@ TEST_P(FieldReadTest, ReadBeforeTheButtonsDisplay) {
     window.Tick(kGrayscaleBox, 0);  // only a read that gets as far as the box sees this
     window.Type(c.field, c.text);
 
-    window.Click(1005);  // "Quenby 2x2"
+    window.Click(kQuenby2x2Button);
 
     EXPECT_EQ(Member(c.field), c.member);
     EXPECT_EQ(dlg.m_nMethod, 2);
@@ -290,7 +290,7 @@ TEST_F(DialogTest, RangeMessageComesBeforeTheDisplayAndTheMethodGetsACutCount) {
         frameUnchangedAtMessage = Shown(kRightFrame) == before;
     };
     window.Type(kBayerField, "300");
-    window.Click(1005);
+    window.Click(kQuenby2x2Button);
     EXPECT_EQ(frameUnchangedAtMessage, true);
     EXPECT_EQ(dlg.m_nBayerLevels, 300);
     EXPECT_EQ(Shown(kRightFrame), Expected(2));
@@ -303,7 +303,7 @@ TEST_F(DialogTest, RangeMessageComesBeforeTheDisplayAndTheMethodGetsACutCount) {
 
 TEST_F(DialogTest, GrayBoxTogglesThePassOnTheLastCode) {
     Start();
-    window.Click(1005);
+    window.Click(kQuenby2x2Button);
     const struct {
         int code;  // shown before the clicks
     } codes[] = {{2}, {5}};
@@ -366,7 +366,7 @@ TEST_F(DialogTest, MissingPictureIsReportedOncePerUserActionAndBothFramesAreClea
     window.Paint();
     window.Paint();
     EXPECT_EQ(window.Messages(), Log{kCannotOpen});
-    window.Click(1005);
+    window.Click(kQuenby2x2Button);
     EXPECT_EQ(window.Messages(), (Log{kCannotOpen, kCannotOpen}));
     const std::vector<platform::Pixel> cleared(Shown(kLeftFrame).size(),
                                                platform::MemorySurface::kBackground);
@@ -387,7 +387,7 @@ TEST_F(DialogTest, RepaintWhileAMessageBoxIsOpenRedrawsWhatTheFramesHold) {
         folder.Replace(dialog_testing::TestPicture());
     };
     window.Type(kFsField, "abc");
-    window.Click(1005);
+    window.Click(kQuenby2x2Button);
     EXPECT_EQ(unchanged, true);
     EXPECT_EQ(Shown(kRightFrame), Expected(2));
     EXPECT_EQ(window.Messages(), Log{kNotAnInteger});
@@ -396,19 +396,19 @@ TEST_F(DialogTest, RepaintWhileAMessageBoxIsOpenRedrawsWhatTheFramesHold) {
 TEST_F(DialogTest, RepaintsRepeatNoMessageButTheNextActionShowsItAgain) {
     Start();
     window.Type(kFsField, "abc");
-    window.Click(1005);
+    window.Click(kQuenby2x2Button);
     window.Paint();
     window.Paint();
     EXPECT_EQ(window.Messages(), Log{kNotAnInteger});
     EXPECT_EQ(window.Focus(), kFsField) << "repaints still read the fields";
-    window.Click(1002);
+    window.Click(kQuenby8x8Button);
     EXPECT_EQ(window.Messages(), (Log{kNotAnInteger, kNotAnInteger}));
 }
 
 TEST_F(DialogTest, ExitAndEscapeEndTheDialogEnterShowsTheDefaultButtonsCode) {
     Start();
     window.Type(kFsField, "abc");
-    window.Click(1005);  // the failed read moves the focus into the field
+    window.Click(kQuenby2x2Button);  // the failed read moves the focus into the field
     ASSERT_EQ(window.Focus(), kFsField);
     window.Type(kFsField, "40");
     window.PressEnter();

@@ -41,7 +41,7 @@ TEST(UpDownTest, TakesTheFieldsNumberNotifiesFirstAndWritesOnlyWhenItMoved) {
         {10, platform::ControlKind::kEdit, "", {0, 0, 30, 14}, platform::kTabStop},
         {11, platform::ControlKind::kSpin, "", {30, 0, 10, 14}, platform::kNoStyle},
     };
-    const platform::DialogTemplate t{1, "spin", {0, 0, 50, 20}, controls};
+    const platform::DialogTemplate t{"spin", {0, 0, 50, 20}, controls};
     const struct {
         const char* name;
         std::string text;
