@@ -59,6 +59,8 @@ TEST(StretchTest, WholePictureScalesEachDirectionByItsOwnFactorWithoutBlending) 
          {2, 3},
          [](std::int32_t x) { return 2 * x + 1; },
          [](std::int32_t y) { return y; }},
+        // 3 rows onto 1: the middle row, not the top one.
+        {"ReducedInY", {5, 1}, [](std::int32_t x) { return x; }, [](std::int32_t) { return 1; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
