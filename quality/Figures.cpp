@@ -1,0 +1,325 @@
+// The figures in one pass over the bytes (psnr, tone, colours) and one streaming pass over rows
+// (eye_psnr, ssim) that keeps only the last sixteen rows of each filtered plane.
+//
+// The low-pass filter is linear, so the filtered difference of two pictures is the difference
+// of the filtered pictures, and the luma of a filtered picture is the filtered luma: eye_psnr
+// filters the per-channel difference (small integers, where single precision is ample) and ssim
+// filters the luma of each picture in double precision, because the variances are differences
+// of large nearly equal terms.
+#include "quality/Figures.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <exception>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "quality/LowPass.h"
+
+namespace quality {
+namespace {
+
+constexpr double kLumaR = 0.299, kLumaG = 0.587, kLumaB = 0.114;
+constexpr double kC1 = (0.01 * 255) * (0.01 * 255);
+constexpr double kC2 = (0.03 * 255) * (0.03 * 255);
+constexpr double kPeakSquared = 255.0 * 255.0;
+
+// Four running sums in turn, so that the additions need not wait for each other; the order
+// is fixed, so the sum is the same on every run.
+double SumOfSquares(const float* values, std::int32_t count) {
+    double lanes[4] = {0, 0, 0, 0};
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            const double v = values[i + k];
+            lanes[k] += v * v;
+        }
+    for (; i < count; ++i) lanes[0] += static_cast<double>(values[i]) * values[i];
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+
+// The SSIM of each pixel of a row from its local means mx, my and the local means of x² + y²
+// and of xy, summed; ess is overwritten by the map. SSIM needs the two variances only as their
+// sum, which saves filtering one plane.
+QUENBY_WIDE_CLONES double SsimSum(const double* __restrict mx, const double* __restrict my,
+                                  double* __restrict ess, const double* __restrict exy,
+                                  std::int32_t count) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        const double mxy = mx[i] * my[i];
+        const double mss = mx[i] * mx[i] + my[i] * my[i];
+        const double variances = ess[i] - mss, cov = exy[i] - mxy;
+        ess[i] = ((2 * mxy + kC1) * (2 * cov + kC2)) / ((mss + kC1) * (variances + kC2));
+    }
+    double lanes[4] = {0, 0, 0, 0};
+    std::int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int k = 0; k < 4; ++k) lanes[k] += ess[i + k];
+    for (; i < count; ++i) lanes[0] += ess[i];
+    return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+}
+
+// The integer figures of some pixels: squared differences, each channel's summed difference
+// (result less input) for the tone, and the set of the result's colours.
+struct ExactSums {
+    std::uint64_t squares = 0;
+    std::int64_t channelDiff[3] = {0, 0, 0};
+    std::vector<std::uint64_t> seen;
+
+    void Add(const std::uint8_t* input, const std::uint8_t* result, std::size_t pixels) {
+        seen.assign((std::size_t{1} << 24) / 64, 0);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::uint8_t* a = input + 3 * i;
+            const std::uint8_t* b = result + 3 * i;
+            std::uint32_t pixelSquares = 0;
+            for (int c = 0; c < 3; ++c) {
+                const std::int32_t d = b[c] - a[c];
+                pixelSquares += static_cast<std::uint32_t>(d * d);
+                channelDiff[c] += d;
+            }
+            squares += pixelSquares;
+            const std::uint32_t colour = b[0] | (b[1] << 8) | (b[2] << 16);
+            seen[colour >> 6] |= std::uint64_t{1} << (colour & 63);
+        }
+    }
+
+    void Merge(const ExactSums& other) {
+        squares += other.squares;
+        for (int c = 0; c < 3; ++c) channelDiff[c] += other.channelDiff[c];
+        for (std::size_t i = 0; i < seen.size(); ++i) seen[i] |= other.seen[i];
+    }
+
+    std::uint32_t Colours() const {
+        std::uint32_t count = 0;
+        for (std::uint64_t word : seen) count += static_cast<std::uint32_t>(std::popcount(word));
+        return count;
+    }
+};
+
+// A ring wide enough for the eleven rows one output row needs, with a power-of-two size.
+constexpr int kRingRows = 16;
+static_assert(kRingRows >= kLowPassTaps);
+
+// Bands shorter than this would spend more on their overlap than they gain.
+constexpr std::int32_t kMinBandRows = 64;
+
+double Psnr(double mse) {
+    return mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(kPeakSquared / mse);
+}
+
+template <typename T>
+void PadEdges(T* padded, std::int32_t width) {
+    for (int i = 0; i < kLowPassRadius; ++i) {
+        padded[i] = padded[kLowPassRadius];
+        padded[kLowPassRadius + width + i] = padded[kLowPassRadius + width - 1];
+    }
+}
+
+// A plane of kRingRows rows of width values, row r in slot r mod kRingRows.
+template <typename T>
+class Ring {
+public:
+    explicit Ring(std::int32_t width)
+        : m_width(width), m_values(static_cast<std::size_t>(width) * kRingRows) {}
+    T* Row(std::int32_t row) {
+        return m_values.data() + static_cast<std::size_t>(row % kRingRows) * m_width;
+    }
+
+private:
+    std::int32_t m_width;
+    std::vector<T> m_values;
+};
+
+// eye_psnr's squared differences and ssim's values of each row, for the rows of one band.
+class BandMeter {
+public:
+    BandMeter(const std::uint8_t* input, const std::uint8_t* result, std::int32_t width,
+              std::int32_t height)
+        : m_input(input),
+          m_result(result),
+          m_width(width),
+          m_height(height),
+          m_lumaIn(width),
+          m_lumaOut(width),
+          m_diff{Ring<float>(width), Ring<float>(width), Ring<float>(width)},
+          m_x(width),
+          m_y(width),
+          m_ss(width),
+          m_xy(width),
+          m_paddedD(static_cast<std::size_t>(width) + 2 * kLowPassRadius),
+          m_paddedF(static_cast<std::size_t>(width) + 2 * kLowPassRadius),
+          m_column(4 * static_cast<std::size_t>(width)),
+          m_columnF(width) {}
+
+    // Adds rows first..last-1 of both sums to eyeRows and ssimRows (indexed by row).
+    void Measure(std::int32_t first, std::int32_t last, double* eyeRows, double* ssimRows) {
+        std::int32_t nextA = std::max(0, first - 2 * kLowPassRadius);
+        std::int32_t nextB = std::max(0, first - kLowPassRadius);
+        for (std::int32_t r = first; r < last; ++r) {
+            for (; nextB <= std::min(m_height - 1, r + kLowPassRadius); ++nextB) {
+                for (; nextA <= std::min(m_height - 1, nextB + kLowPassRadius); ++nextA)
+                    FilterInputRow(nextA);
+                FilterFirstPass(nextB, nextB >= first && nextB < last, eyeRows);
+            }
+            ssimRows[r] = SsimRow(r);
+        }
+    }
+
+private:
+    template <typename T>
+    void Gather(Ring<T>& ring, std::int32_t row, const T* rows[kLowPassTaps]) {
+        for (int k = 0; k < kLowPassTaps; ++k)
+            rows[k] = ring.Row(std::clamp(row + k - kLowPassRadius, 0, m_height - 1));
+    }
+
+    // The horizontal pass over one input row: both lumas and the three channel differences.
+    void FilterInputRow(std::int32_t row) {
+        const std::size_t start = 3 * static_cast<std::size_t>(row) * m_width;
+        const std::uint8_t* a = m_input + start;
+        const std::uint8_t* b = m_result + start;
+        double* pd = m_paddedD.data() + kLowPassRadius;
+        for (int side = 0; side < 2; ++side) {
+            const std::uint8_t* p = side == 0 ? a : b;
+            for (std::int32_t x = 0; x < m_width; ++x)
+                pd[x] = kLumaR * p[3 * x + 2] + kLumaG * p[3 * x + 1] + kLumaB * p[3 * x];
+            PadEdges(m_paddedD.data(), m_width);
+            FilterPaddedRow(m_paddedD.data(), (side == 0 ? m_lumaIn : m_lumaOut).Row(row),
+                            m_width);
+        }
+        float* pf = m_paddedF.data() + kLowPassRadius;
+        for (int c = 0; c < 3; ++c) {
+            for (std::int32_t x = 0; x < m_width; ++x)
+                pf[x] = static_cast<float>(b[3 * x + c] - a[3 * x + c]);
+            PadEdges(m_paddedF.data(), m_width);
+            FilterPaddedRow(m_paddedF.data(), m_diff[c].Row(row), m_width);
+        }
+    }
+
+    // The vertical pass of the first filter: the low-passed lumas x and y of one row, whose
+    // products then take the horizontal pass of the second; and, inside the band, the row's
+    // sum of squared low-passed differences.
+    void FilterFirstPass(std::int32_t row, bool inBand, double* eyeRows) {
+        const double* rows[kLowPassTaps];
+        const float* rowsF[kLowPassTaps];
+        if (inBand) {
+            double sum = 0;
+            for (int c = 0; c < 3; ++c) {
+                Gather(m_diff[c], row, rowsF);
+                FilterColumns(rowsF, m_columnF.data(), m_width);
+                sum += SumOfSquares(m_columnF.data(), m_width);
+            }
+            eyeRows[row] = sum;
+        }
+        double* x = m_column.data();
+        double* y = x + m_width;
+        Gather(m_lumaIn, row, rows);
+        FilterColumns(rows, x, m_width);
+        Gather(m_lumaOut, row, rows);
+        FilterColumns(rows, y, m_width);
+        double* pd = m_paddedD.data() + kLowPassRadius;
+        const auto horizontal = [&](Ring<double>& ring, auto value) {
+            for (std::int32_t i = 0; i < m_width; ++i) pd[i] = value(i);
+            PadEdges(m_paddedD.data(), m_width);
+            FilterPaddedRow(m_paddedD.data(), ring.Row(row), m_width);
+        };
+        horizontal(m_x, [&](std::int32_t i) { return x[i]; });
+        horizontal(m_y, [&](std::int32_t i) { return y[i]; });
+        horizontal(m_ss, [&](std::int32_t i) { return x[i] * x[i] + y[i] * y[i]; });
+        horizontal(m_xy, [&](std::int32_t i) { return x[i] * y[i]; });
+    }
+
+    // The vertical pass of the second filter and the SSIM of each pixel of one row, summed.
+    double SsimRow(std::int32_t row) {
+        const double* rows[kLowPassTaps];
+        double* mx = m_column.data();
+        double* my = mx + m_width;
+        double* ess = my + m_width;
+        double* exy = ess + m_width;
+        Gather(m_x, row, rows);
+        FilterColumns(rows, mx, m_width);
+        Gather(m_y, row, rows);
+        FilterColumns(rows, my, m_width);
+        Gather(m_ss, row, rows);
+        FilterColumns(rows, ess, m_width);
+        Gather(m_xy, row, rows);
+        FilterColumns(rows, exy, m_width);
+        return SsimSum(mx, my, ess, exy, m_width);
+    }
+
+    const std::uint8_t* m_input;
+    const std::uint8_t* m_result;
+    std::int32_t m_width, m_height;
+    Ring<double> m_lumaIn, m_lumaOut;
+    Ring<float> m_diff[3];
+    Ring<double> m_x, m_y, m_ss, m_xy;
+    std::vector<double> m_paddedD;
+    std::vector<float> m_paddedF;
+    std::vector<double> m_column;
+    std::vector<float> m_columnF;
+};
+
+}  // namespace
+
+Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result, std::int32_t width,
+                       std::int32_t height, std::int32_t threadCount) {
+    Figures figures;
+    if (width <= 0 || height <= 0) {
+        figures.psnr = figures.eyePsnr = std::numeric_limits<double>::infinity();
+        figures.ssim = 1;
+        return figures;
+    }
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+
+    // Every row's sums come out the same whichever band computes them, and the rows are added
+    // in order, so the figures do not depend on the number of bands.
+    std::vector<double> eyeRows(height), ssimRows(height);
+    const std::int32_t bands = std::clamp(threadCount, 1, std::max(1, height / kMinBandRows));
+    std::vector<ExactSums> exact(bands);
+    std::vector<std::exception_ptr> failures(bands);
+    const auto measureBand = [&](std::int32_t band) {
+        const auto first = static_cast<std::int32_t>(std::int64_t{height} * band / bands);
+        const auto last = static_cast<std::int32_t>(std::int64_t{height} * (band + 1) / bands);
+        try {
+            const std::size_t begin = static_cast<std::size_t>(first) * width;
+            const std::size_t end = static_cast<std::size_t>(last) * width;
+            exact[band].Add(input + 3 * begin, result + 3 * begin, end - begin);
+            BandMeter(input, result, width, height)
+                .Measure(first, last, eyeRows.data(), ssimRows.data());
+        } catch (...) {
+            failures[band] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    std::int32_t band = 1;
+    try {
+        for (; band < bands; ++band) helpers.emplace_back(measureBand, band);
+    } catch (const std::system_error&) {
+        // No more threads to be had: this thread does the remaining bands itself.
+    }
+    measureBand(0);
+    for (; band < bands; ++band) measureBand(band);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    for (std::int32_t b = 1; b < bands; ++b) exact[0].Merge(exact[b]);
+    const double n = static_cast<double>(pixels);
+    figures.psnr = Psnr(static_cast<double>(exact[0].squares) / (3 * n));
+    figures.tone = (kLumaR * static_cast<double>(exact[0].channelDiff[2]) +
+                    kLumaG * static_cast<double>(exact[0].channelDiff[1]) +
+                    kLumaB * static_cast<double>(exact[0].channelDiff[0])) /
+                   n;
+    figures.colours = exact[0].Colours();
+    double eyeSum = 0, ssimSum = 0;
+    for (std::int32_t r = 0; r < height; ++r) {
+        eyeSum += eyeRows[r];
+        ssimSum += ssimRows[r];
+    }
+    figures.eyePsnr = Psnr(eyeSum / (3 * n));
+    figures.ssim = ssimSum / n;
+    return figures;
+}
+
+}  // namespace quality

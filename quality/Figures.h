@@ -1,0 +1,38 @@
+// The quality figures of a halftone result against the picture its method was given.
+//
+// Both pictures are work images of the same size (width × height pixels, top-down, 3 bytes per
+// pixel in the order blue, green, red, rows of exactly width × 3 bytes, as halftone/Halftone.h
+// describes). With R, G, B the channels and Y = 0.299 R + 0.587 G + 0.114 B the luma:
+// - psnr: 10 log10(255² / MSE), MSE over the three channels of every pixel; +inf when equal.
+// - eyePsnr: the same after low-passing both pictures per channel by the Gaussian of
+//   quality/LowPass.h (σ = 1.5 px, taps -5..5 normalised to sum 1, clamped edges).
+// - ssim: the mean over every pixel of the SSIM of the luma of the two low-passed pictures,
+//   local means, population variances and covariance by the same Gaussian, C1 = (0.01·255)²,
+//   C2 = (0.03·255)².
+// - tone: the mean luma of the result less the mean luma of the input.
+// - colours: the number of distinct colours in the result.
+// Every figure is within 1e-6 relative of a double-precision evaluation of its formula, and
+// does not depend on the thread count.
+#pragma once
+
+#include <cstdint>
+
+namespace quality {
+
+struct Figures {
+    double psnr = 0;
+    double eyePsnr = 0;
+    double ssim = 0;
+    double tone = 0;
+    std::uint32_t colours = 0;
+};
+
+// The figures of result against input, in bands of rows on up to threadCount threads (fewer
+// when the system has no more to give). A picture without pixels equals its result: psnr and
+// eyePsnr +inf, ssim 1, tone 0, colours 0. Each band's working rows take about 1.2 KB per
+// column; std::bad_alloc is thrown when they cannot be had.
+[[nodiscard]] Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result,
+                                     std::int32_t width, std::int32_t height,
+                                     std::int32_t threadCount);
+
+}  // namespace quality
