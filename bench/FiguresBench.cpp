@@ -22,13 +22,14 @@ void Figures(benchmark::State& state) {
             std::uint8_t* p = &input[3 * (static_cast<std::size_t>(y) * size + x)];
             p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / size + noise, 0, 255));
             p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / size + noise, 0, 255));
-            p[2] = static_cast<std::uint8_t>(std::clamp((x + y) * 255 / (2 * size) + noise, 0, 255));
+            p[2] =
+                static_cast<std::uint8_t>(std::clamp((x + y) * 255 / (2 * size) + noise, 0, 255));
         }
     std::vector<std::uint8_t> result = input;
     halftone::FloydSteinbergRgb9Bit(result.data(), size, size);
     for (auto _ : state) {
-        const quality::Figures f = quality::MeasureFigures(input.data(), result.data(), size, size,
-                                                            static_cast<std::int32_t>(state.range(1)));
+        const quality::Figures f = quality::MeasureFigures(
+            input.data(), result.data(), size, size, static_cast<std::int32_t>(state.range(1)));
         benchmark::DoNotOptimize(f);
     }
     state.SetItemsProcessed(state.iterations() * size * size);

@@ -186,8 +186,7 @@ private:
             for (std::int32_t x = 0; x < m_width; ++x)
                 pd[x] = kLumaR * p[3 * x + 2] + kLumaG * p[3 * x + 1] + kLumaB * p[3 * x];
             PadEdges(m_paddedD.data(), m_width);
-            FilterPaddedRow(m_paddedD.data(), (side == 0 ? m_lumaIn : m_lumaOut).Row(row),
-                            m_width);
+            FilterPaddedRow(m_paddedD.data(), (side == 0 ? m_lumaIn : m_lumaOut).Row(row), m_width);
         }
         float* pf = m_paddedF.data() + kLowPassRadius;
         for (int c = 0; c < 3; ++c) {

@@ -34,7 +34,8 @@ const Weights<T>& WeightsAs() {
 // The kernel is symmetric: pairs of taps share one multiplication. Each output is its own
 // chain of operations, so the compiler may widen the loop without changing a single result.
 template <typename T>
-[[gnu::always_inline]] inline void FilterPadded(const T* __restrict padded, T* __restrict out, std::int32_t width) {
+[[gnu::always_inline]] inline void FilterPadded(const T* __restrict padded, T* __restrict out,
+                                                std::int32_t width) {
     const Weights<T> weights = WeightsAs<T>();
     const T* w = weights.w;
     const T* c = padded + kLowPassRadius;
@@ -48,11 +49,13 @@ template <typename T>
 // Eleven row pointers are more than the compiler will check for overlap at run time, so the
 // loop says they do not overlap the output.
 template <typename T>
-[[gnu::always_inline]] inline void ColumnsOf(const T* __restrict r0, const T* __restrict r1, const T* __restrict r2,
-               const T* __restrict r3, const T* __restrict r4, const T* __restrict r5,
-               const T* __restrict r6, const T* __restrict r7, const T* __restrict r8,
-               const T* __restrict r9, const T* __restrict r10, T* __restrict out,
-               std::int32_t width) {
+[[gnu::always_inline]] inline void ColumnsOf(const T* __restrict r0, const T* __restrict r1,
+                                             const T* __restrict r2, const T* __restrict r3,
+                                             const T* __restrict r4, const T* __restrict r5,
+                                             const T* __restrict r6, const T* __restrict r7,
+                                             const T* __restrict r8, const T* __restrict r9,
+                                             const T* __restrict r10, T* __restrict out,
+                                             std::int32_t width) {
     const Weights<T> weights = WeightsAs<T>();
     const T* w = weights.w;
     for (std::int32_t x = 0; x < width; ++x) {

@@ -1,7 +1,5 @@
 // The figures against a plain double-precision evaluation of their definitions: two-dimensional
 // Gaussian sums with clamped coordinates, variances as weighted squared deviations.
-#include "quality/Figures.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "halftone/Halftone.h"
+#include "quality/Figures.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -106,7 +105,8 @@ quality::Figures Reference(const WorkImage& in, const WorkImage& out) {
             const double cov = Window([&](int dx, int dy) {
                 return (x.At(px + dx, py + dy) - mx) * (y.At(px + dx, py + dy) - my);
             });
-            ssim += (2 * mx * my + c1) * (2 * cov + c2) / ((mx * mx + my * my + c1) * (vx + vy + c2));
+            ssim +=
+                (2 * mx * my + c1) * (2 * cov + c2) / ((mx * mx + my * my + c1) * (vx + vy + c2));
         }
     std::set<std::uint32_t> colours;
     for (std::size_t i = 0; i < out.bytes.size(); i += 3)
@@ -166,8 +166,8 @@ TEST(Figures, DoNotDependOnTheThreadCount) {
     const quality::Figures one = Measure(in, out);
     for (int threads : {2, 3, 4, 7, 16}) {
         SCOPED_TRACE(threads);
-        const quality::Figures f =
-            quality::MeasureFigures(in.bytes.data(), out.bytes.data(), in.width, in.height, threads);
+        const quality::Figures f = quality::MeasureFigures(in.bytes.data(), out.bytes.data(),
+                                                           in.width, in.height, threads);
         EXPECT_EQ(one.psnr, f.psnr);
         EXPECT_EQ(one.eyePsnr, f.eyePsnr);
         EXPECT_EQ(one.ssim, f.ssim);
