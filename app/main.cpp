@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "app/QuenbyApp.h"
+#include "halftone/Threads.h"
+#include "parallel/ThreadCount.h"
+#include "parallel/ThreadPool.h"
 #include "platform/qt/QtApplication.h"
 
 namespace {
@@ -27,9 +30,17 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
+    const parallel::ThreadSetting threads = parallel::ThreadsFromEnvironment();
+    if (threads.threads == 0) {
+        std::fprintf(stderr, "quenby: %s\n", threads.error.c_str());
+        return 1;
+    }
+    parallel::ThreadPool pool(threads.threads);
+    halftone::UseThreadPool(&pool);
     QApplication qt(argc, argv);
     platform::qt::QtApplication platform;
     CQuenbyApp app(platform);
     app.InitInstance();
+    halftone::UseThreadPool(nullptr);
     return 0;
 }

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "cli/Options.h"
+#include "halftone/Threads.h"
 #include "image/BmpWriter.h"
 #include "image/MyDIB.h"
+#include "parallel/ThreadCount.h"
+#include "parallel/ThreadPool.h"
 #include "pipeline/ProcessPicture.h"
 #include "platform/File.h"
 #include "platform/MessageBox.h"
@@ -80,8 +83,18 @@ int main(int argc, char** argv) {
         case cli::Action::kListMethods:
             ListMethods();
             return 0;
-        case cli::Action::kRender:
-            return Render(*parsed.options);
+        case cli::Action::kRender: {
+            const parallel::ThreadSetting threads = parallel::ThreadsFromEnvironment();
+            if (threads.threads == 0) {
+                std::cerr << kProgram << ": " << threads.error << '\n';
+                return 2;
+            }
+            parallel::ThreadPool pool(threads.threads);
+            halftone::UseThreadPool(&pool);
+            const int status = Render(*parsed.options);
+            halftone::UseThreadPool(nullptr);
+            return status;
+        }
     }
     return 0;
 }

@@ -1,5 +1,8 @@
 // Threshold-matrix halftoning to black and white.
+#include <cstddef>
+
 #include "halftone/Halftone.h"
+#include "halftone/RowBands.h"
 #include "halftone/ThresholdTables.h"
 
 namespace halftone {
@@ -8,14 +11,14 @@ namespace {
 // Pixels per block: a multiple of every matrix size, so one row of thresholds serves each block.
 constexpr int kBlock = 48;
 
+// Rows first..end − 1.
 template <int N>
-[[gnu::always_inline]] inline void OrderedMono(std::uint8_t* work, std::int32_t width,
-                                               std::int32_t height,
-                                               const std::int32_t (&table)[N][N]) {
+[[gnu::always_inline]] inline void OrderedMonoRows(std::uint8_t* work, std::int32_t width,
+                                                   std::int32_t first, std::int32_t end,
+                                                   const std::int32_t (&table)[N][N]) {
     static_assert(kBlock % N == 0);
-    if (width <= 0 || height <= 0) return;
-    std::uint8_t* p = work;
-    for (std::int32_t y = 0; y < height; ++y) {
+    std::uint8_t* p = work + 3 * static_cast<std::ptrdiff_t>(width) * first;
+    for (std::int32_t y = first; y < end; ++y) {
         // (b + g + r) / 3 >= t exactly when b + g + r >= 3t, which needs no division.
         std::int32_t limit[kBlock];
         for (int i = 0; i < kBlock; ++i) limit[i] = 3 * table[i % N][y % N];
@@ -33,31 +36,55 @@ template <int N>
     }
 }
 
-}  // namespace
-
 // The inner loop vectorises well with AVX2's byte shuffles; the clone is picked at load time
-// and gives the same bytes as the baseline one.
+// and gives the same bytes as the baseline one. The clones are of the functions that run a band
+// of rows, since those are what the threads call.
 #define QUENBY_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
 
-QUENBY_VECTOR_CLONES void OrderedMono2x2(std::uint8_t* work, std::int32_t width,
-                                         std::int32_t height) {
-    OrderedMono(work, width, height, kThreshold2x2);
+QUENBY_VECTOR_CLONES void Rows2x2(std::uint8_t* work, std::int32_t width, std::int32_t first,
+                                  std::int32_t end) {
+    OrderedMonoRows(work, width, first, end, kThreshold2x2);
 }
-QUENBY_VECTOR_CLONES void OrderedMono3x3(std::uint8_t* work, std::int32_t width,
-                                         std::int32_t height) {
-    OrderedMono(work, width, height, kThreshold3x3);
+QUENBY_VECTOR_CLONES void Rows3x3(std::uint8_t* work, std::int32_t width, std::int32_t first,
+                                  std::int32_t end) {
+    OrderedMonoRows(work, width, first, end, kThreshold3x3);
 }
-QUENBY_VECTOR_CLONES void OrderedMono4x4(std::uint8_t* work, std::int32_t width,
-                                         std::int32_t height) {
-    OrderedMono(work, width, height, kThreshold4x4);
+QUENBY_VECTOR_CLONES void Rows4x4(std::uint8_t* work, std::int32_t width, std::int32_t first,
+                                  std::int32_t end) {
+    OrderedMonoRows(work, width, first, end, kThreshold4x4);
 }
-QUENBY_VECTOR_CLONES void OrderedMono8x8(std::uint8_t* work, std::int32_t width,
-                                         std::int32_t height) {
-    OrderedMono(work, width, height, kThreshold8x8);
+QUENBY_VECTOR_CLONES void Rows8x8(std::uint8_t* work, std::int32_t width, std::int32_t first,
+                                  std::int32_t end) {
+    OrderedMonoRows(work, width, first, end, kThreshold8x8);
 }
-QUENBY_VECTOR_CLONES void OrderedMono16x16(std::uint8_t* work, std::int32_t width,
-                                           std::int32_t height) {
-    OrderedMono(work, width, height, kThreshold16x16);
+QUENBY_VECTOR_CLONES void Rows16x16(std::uint8_t* work, std::int32_t width, std::int32_t first,
+                                    std::int32_t end) {
+    OrderedMonoRows(work, width, first, end, kThreshold16x16);
+}
+
+void OrderedMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                 void (*rows)(std::uint8_t*, std::int32_t, std::int32_t, std::int32_t)) {
+    if (width <= 0 || height <= 0) return;
+    ForRowBands(height,
+                [&](std::int32_t first, std::int32_t end) { rows(work, width, first, end); });
+}
+
+}  // namespace
+
+void OrderedMono2x2(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    OrderedMono(work, width, height, Rows2x2);
+}
+void OrderedMono3x3(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    OrderedMono(work, width, height, Rows3x3);
+}
+void OrderedMono4x4(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    OrderedMono(work, width, height, Rows4x4);
+}
+void OrderedMono8x8(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    OrderedMono(work, width, height, Rows8x8);
+}
+void OrderedMono16x16(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    OrderedMono(work, width, height, Rows16x16);
 }
 
 }  // namespace halftone

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "halftone/Halftone.h"
+#include "halftone/RowBands.h"
 #include "halftone/ThresholdTables.h"
 
 #if defined(__SSE2__)
@@ -92,41 +93,61 @@ inline void SixteenPixels(std::uint8_t* p, const __m128i (&share)[6], const Vect
 
 #endif
 
-// share(t) gives d for a threshold t.
+// What OrderedRgbBySum hands each band of rows: the rule, its table and its vector form.
+struct SumTables {
+    SumRule rule;
+    VectorRule vector;
+    std::uint8_t outputOf[kSumHigh - kSumLow + 1];  // rule(s) at s − kSumLow
+
+    explicit SumTables(const SumRule& r) : rule(r), vector(r) {
+        for (std::int32_t s = kSumLow; s <= kSumHigh; ++s)
+            outputOf[s - kSumLow] = static_cast<std::uint8_t>(rule(s));
+    }
+};
+
+// Rows first..end − 1. The tables come by value: as a local copy the compiler knows that the
+// byte stores leave them alone.
 template <typename Share>
-void OrderedRgbBySum(std::uint8_t* work, std::int32_t width, std::int32_t height, Share share,
-                     const SumRule& rule) {
-    if (width <= 0 || height <= 0) return;
-    // One table per call, filled by the rule itself, for the pixels the vector steps leave.
-    std::uint8_t outputOf[kSumHigh - kSumLow + 1];
-    for (std::int32_t s = kSumLow; s <= kSumHigh; ++s)
-        outputOf[s - kSumLow] = static_cast<std::uint8_t>(rule(s));
-    [[maybe_unused]] const VectorRule vector(rule);
-    std::uint8_t* p = work;
-    for (std::int32_t y = 0; y < height; ++y) {
+void OrderedRgbRows(std::uint8_t* work, std::int32_t width, std::int32_t first, std::int32_t end,
+                    Share share, const SumTables tables) {
+    std::uint8_t* p = work + 3 * static_cast<std::ptrdiff_t>(width) * first;
+    for (std::int32_t y = first; y < end; ++y) {
         int biasedShare[16];  // d − kSumLow for each x mod 16 on this row
         for (int k = 0; k < 16; ++k) biasedShare[k] = share(kThreshold16x16[k][y % 16]) - kSumLow;
         std::int32_t x = 0;
 #if QUENBY_VECTOR_ORDERED_RGB
-        if (vector.exact) {
+        if (tables.vector.exact) {
             // The 48 bytes of sixteen pixels take their pixel's share: byte i that of pixel i / 3.
             alignas(16) std::int16_t lanes[48];
             for (int i = 0; i < 48; ++i) lanes[i] = static_cast<std::int16_t>(biasedShare[i / 3]);
             __m128i shares[6];
             for (int k = 0; k < 6; ++k)
                 shares[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8 * k));
-            const __m128i top = _mm_set1_epi16(static_cast<short>(rule.top));
-            const __m128i outputStep = _mm_set1_epi16(static_cast<short>(rule.outputStep));
-            for (; x + 16 <= width; x += 16, p += 48) SixteenPixels(p, shares, vector, top, outputStep);
+            const __m128i top = _mm_set1_epi16(static_cast<short>(tables.rule.top));
+            const __m128i outputStep = _mm_set1_epi16(static_cast<short>(tables.rule.outputStep));
+            for (; x + 16 <= width; x += 16, p += 48)
+                SixteenPixels(p, shares, tables.vector, top, outputStep);
         }
 #endif
         for (; x < width; ++x, p += 3) {
             const int d = biasedShare[x % 16];
-            p[0] = outputOf[p[0] + d];
-            p[1] = outputOf[p[1] + d];
-            p[2] = outputOf[p[2] + d];
+            p[0] = tables.outputOf[p[0] + d];
+            p[1] = tables.outputOf[p[1] + d];
+            p[2] = tables.outputOf[p[2] + d];
         }
     }
+}
+
+// share(t) gives d for a threshold t.
+template <typename Share>
+void OrderedRgbBySum(std::uint8_t* work, std::int32_t width, std::int32_t height, Share share,
+                     const SumRule& rule) {
+    if (width <= 0 || height <= 0) return;
+    // Filled once per call, by the rule itself, for the pixels the vector steps leave.
+    const SumTables tables(rule);
+    ForRowBands(height, [&](std::int32_t first, std::int32_t end) {
+        OrderedRgbRows(work, width, first, end, share, tables);
+    });
 }
 
 // The fixed level counts: d = t / D + Offset, q = (c + d) / S held within 0..K, written as q × S.

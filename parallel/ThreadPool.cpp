@@ -1,0 +1,67 @@
+// The pool's job hand-out: one job at a time, its tasks claimed by a shared counter.
+#include "parallel/ThreadPool.h"
+
+#include <atomic>
+
+namespace parallel {
+
+struct ThreadPool::Job {
+    void (*run)(void*, int);
+    void* task;
+    int count;
+    std::atomic<int> next{0};  // the lowest task not yet claimed
+    int inside = 0;            // workers that hold the job, under m_mutex
+
+    void ClaimAll() {
+        for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) run(task, i);
+    }
+};
+
+ThreadPool::ThreadPool(int threads) {
+    for (int i = 1; i < threads; ++i)
+        m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
+}
+
+ThreadPool::~ThreadPool() = default;
+
+void ThreadPool::Run(int count, void (*run)(void*, int), void* task) {
+    if (count <= 0) return;
+    std::unique_lock busy(m_busy, std::try_to_lock);
+    if (!busy || m_workers.empty() || count == 1) {
+        for (int i = 0; i < count; ++i) run(task, i);
+        return;
+    }
+    Job job{run, task, count};
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pJob = &job;
+        ++m_nGeneration;
+    }
+    m_wake.notify_all();
+    job.ClaimAll();
+    // Every task is claimed; those a worker holds finish before it leaves, and once the job is
+    // withdrawn no worker can join it, so the job may end when the last one has left.
+    std::unique_lock lock(m_mutex);
+    m_pJob = nullptr;
+    m_left.wait(lock, [&job] { return job.inside == 0; });
+}
+
+void ThreadPool::Work(std::stop_token stop) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        Job* job = nullptr;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_wake.wait(lock, stop, [&] { return m_nGeneration != seen; })) return;
+            seen = m_nGeneration;
+            job = m_pJob;
+            if (job == nullptr) continue;  // it ended before this worker woke
+            ++job->inside;
+        }
+        job->ClaimAll();
+        const std::lock_guard lock(m_mutex);
+        if (--job->inside == 0) m_left.notify_one();
+    }
+}
+
+}  // namespace parallel

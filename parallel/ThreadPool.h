@@ -1,0 +1,54 @@
+// A small pool of worker threads that run one job at a time beside the thread that asked for it.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace parallel {
+
+class ThreadPool {
+public:
+    // threads counts the calling thread, so the pool starts threads − 1 workers; 1 or less
+    // starts none. Workers sleep while there is no job.
+    explicit ThreadPool(int threads);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    // Threads a job may run on, the calling one included.
+    int Threads() const { return static_cast<int>(m_workers.size()) + 1; }
+
+    // Runs task(i) for every i in 0..count − 1 and returns when all have finished. The tasks are
+    // handed out one at a time in increasing order of i, to the calling thread and to the
+    // workers, so a task may wait for one of a lower index (a wavefront), never for a higher one.
+    // If another caller's job holds the workers, this one runs all its tasks on its own thread.
+    // Tasks must not throw.
+    template <typename Task>
+    void ForEach(int count, Task&& task) {
+        using T = std::remove_reference_t<Task>;
+        Run(
+            count, [](void* t, int i) { (*static_cast<T*>(t))(i); },
+            const_cast<void*>(static_cast<const void*>(&task)));
+    }
+
+private:
+    struct Job;
+
+    void Run(int count, void (*run)(void*, int), void* task);
+    void Work(std::stop_token stop);
+
+    std::mutex m_busy;  // held by the caller whose job has the workers
+    std::mutex m_mutex;
+    std::condition_variable_any m_wake;   // a new job, or stop
+    std::condition_variable m_left;       // a worker has left the job
+    Job* m_pJob = nullptr;                // the job workers may join, under m_mutex
+    std::uint64_t m_nGeneration = 0;      // counts jobs, under m_mutex
+    std::vector<std::jthread> m_workers;  // last: they stop and join before the rest goes
+};
+
+}  // namespace parallel
