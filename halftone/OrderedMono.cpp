@@ -38,8 +38,13 @@ template <int N>
 
 // The inner loop vectorises well with AVX2's byte shuffles; the clone is picked at load time
 // and gives the same bytes as the baseline one. The clones are of the functions that run a band
-// of rows, since those are what the threads call.
+// of rows, since those are what the threads call. ThreadSanitizer instruments the clone picker,
+// which runs before it is set up, so its builds keep the baseline only.
+#if defined(__SANITIZE_THREAD__)
+#define QUENBY_VECTOR_CLONES
+#else
 #define QUENBY_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+#endif
 
 QUENBY_VECTOR_CLONES void Rows2x2(std::uint8_t* work, std::int32_t width, std::int32_t first,
                                   std::int32_t end) {
