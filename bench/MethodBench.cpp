@@ -2,17 +2,24 @@
 //
 // Each method benchmark copies a pristine picture into the work buffer and then runs the method
 // on it; "CopyBaseline" does the copy alone, so a method's own cost is its time less that one.
+// Every method runs on pools of 1, 2 and 4 threads and of all the machine's ("threads:").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "halftone/Threads.h"
 #include "image/BmpFormat.h"
 #include "image/MyDIB.h"
+#include "parallel/ThreadCount.h"
+#include "parallel/ThreadPool.h"
 #include "pipeline/MethodCodes.h"
 #include "platform/ReplaceFile.h"
 
@@ -54,17 +61,27 @@ void CopyBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 
+// One pool of each size, made when first asked for, as a program makes one.
+parallel::ThreadPool& Pool(int threads) {
+    static std::map<int, std::unique_ptr<parallel::ThreadPool>> pools;
+    std::unique_ptr<parallel::ThreadPool>& pool = pools[threads];
+    if (!pool) pool = std::make_unique<parallel::ThreadPool>(threads);
+    return *pool;
+}
+
 void Method(benchmark::State& state, int code) {
     const int size = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& pristine = Pristine(size);
     std::vector<std::uint8_t> work(pristine.size());
     const pipeline::LevelCounts levels{kLevels, kLevels, kLevels};
+    halftone::UseThreadPool(&Pool(static_cast<int>(state.range(1))));
     for (auto _ : state) {
         std::memcpy(work.data(), pristine.data(), pristine.size());
         pipeline::ApplyMethod(code, work.data(), size, size, levels);
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
     }
+    halftone::UseThreadPool(nullptr);
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 
@@ -99,14 +116,18 @@ void Reader(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::set<int> threadCounts = {1, 2, 4, parallel::MachineThreads()};
     for (int size : kSizes) {
         benchmark::RegisterBenchmark("CopyBaseline", CopyBaseline)
             ->Arg(size)
             ->Unit(benchmark::kMillisecond);
         for (const pipeline::MethodInfo& m : pipeline::Methods())
-            benchmark::RegisterBenchmark(std::string(m.function).c_str(), Method, m.code)
-                ->Arg(size)
-                ->Unit(benchmark::kMillisecond);
+            for (const int threads : threadCounts)
+                benchmark::RegisterBenchmark(std::string(m.function).c_str(), Method, m.code)
+                    ->Args({size, threads})
+                    ->ArgNames({"", "threads"})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
     }
     benchmark::RegisterBenchmark("Reader", Reader)->Arg(4096)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

@@ -1,4 +1,8 @@
-"""The measuring half of bench/compare-peers: draws the picture, runs every command, prints the table."""
+"""The measuring half of bench/compare-peers: draws the picture, runs every command, prints the table.
+
+Beside the peers it times the floor: a plain read() + write() copy of the same file by
+quenby-floor-copy, which no program that reads and writes the whole file can beat; every Quenby
+time is also given as a multiple of it."""
 import os
 import random
 import shutil
@@ -50,7 +54,7 @@ PILLOW_CUBE = (
 
 
 def main():
-    render, runs = sys.argv[1], int(sys.argv[2])
+    render, floor, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     work = tempfile.mkdtemp(prefix="quenby-peers-")
     try:
         src = os.path.join(work, "in.bmp")
@@ -68,6 +72,7 @@ def main():
             "imagemagick fs mono": ["convert", src, "-colorspace", "gray", "-dither", "FloydSteinberg", "-monochrome", out],
             # Older Netpbm releases, Debian 12's among them, name the writer ppmtobmp.
             "netpbm floyd": f"bmptopnm {src} | ppmtopgm | pamditherbw -floyd | {to_bmp} > {out}",
+            "floor": [floor, src, out],
         }
 
         def quenby(code, levels=None):
@@ -76,19 +81,20 @@ def main():
                 argv += ["--levels", str(levels)]
             return argv + [src, out]
 
-        # family, peer (a key of peers or "quenby CODE" for Quenby's own), quenby codes, target ratio
+        # family, peer (a key of peers or "quenby CODE" for Quenby's own), quenby codes, target
+        # ratio, target multiple of the floor
         rows = [
-            ("threshold mono", "gm 2x2", [2, 3, 4, 8, 16], 1.5),
-            ("threshold rgb", "gm rgb 4x4", [(100, 6), 101, 102, 103, 104, 105, 106], 2.5),
-            ("fs mono", "pillow convert('1')", [30], 2.0),
-            ("fs mono", "imagemagick fs mono", [30], None),
-            ("fs mono", "netpbm floyd", [30], None),
-            ("fs rgb", "pillow 64-cube fs", [(200, 4), 201, 202, 203, 204, 205, 206], 2.0),
-            ("sierra mono", "quenby 30", [31, 32], 1 / 1.5),
-            ("sierra rgb", "quenby (200, 4)", [(300, 4)], 1 / 1.5),
+            ("threshold mono", "gm 2x2", [2, 3, 4, 8, 16], 3.0, None),
+            ("threshold rgb", "gm rgb 4x4", [(100, 6), 101, 102, 103, 104, 105, 106], 4.0, None),
+            ("fs mono", "pillow convert('1')", [30], 4.0, 1.5),
+            ("fs mono", "imagemagick fs mono", [30], None, 1.5),
+            ("fs mono", "netpbm floyd", [30], None, 1.5),
+            ("fs rgb", "pillow 64-cube fs", [(200, 4), 201, 202, 203, 204, 205, 206], 5.0, 1.5),
+            ("sierra mono", "quenby 30", [31, 32], 0.8, 1.5),
+            ("sierra rgb", "quenby (200, 4)", [(300, 4)], 0.8, 1.5),
         ]
         commands = {name: (argv, isinstance(argv, str)) for name, argv in peers.items()}
-        for _, _, codes, _ in rows:
+        for _, _, codes, _, _ in rows:
             for c in codes + [30, (200, 4)]:
                 key = f"quenby {c}"
                 commands[key] = (quenby(*c) if isinstance(c, tuple) else quenby(c), False)
@@ -99,6 +105,7 @@ def main():
         # much memory slows whatever runs a moment later, while the system takes those pages back;
         # in a fixed order that would always be the same command.
         order = list(commands)
+        load_before = os.getloadavg()
         for round_ in range(runs):
             random.Random(round_).shuffle(order)
             for key in order:
@@ -108,23 +115,31 @@ def main():
                 memory[key] = max(memory[key], rss)
 
         block = (SIZE * 3 + 3) // 4 * 4 * SIZE
+        floor_median = statistics.median(times["floor"])
+        loads = " ".join(f"{a:.2f}" for a in load_before), " ".join(f"{a:.2f}" for a in os.getloadavg())
         print(f"{SIZE} x {SIZE} pixels, {runs} runs each, medians of whole-process wall time")
+        print(f"{len(os.sched_getaffinity(0))} processors; load average {loads[0]} before, {loads[1]} after")
+        print(f"floor (read() + write() copy of the file): {floor_median:.3f} s")
         print(f"{'family':<15} {'peer':<21} {'peer s':>7} {'quenby':<17} {'quenby s':>8} {'ratio':>6} {'target':>7} "
-              f"{'peak MiB':>8} {'budget':>7}")
+              f"{'floor x':>7} {'target':>7} {'peak MiB':>8} {'budget':>7}")
         ok = True
-        for family, peer, codes, target in rows:
+        for family, peer, codes, target, floor_target in rows:
             peer_median = statistics.median(times[peer])
             for c in codes:
                 key = f"quenby {c}"
                 median = statistics.median(times[key])
                 ratio = peer_median / median
+                floors = median / floor_median
                 code = c[0] if isinstance(c, tuple) else c
                 planes = 0 if code < 30 or 100 <= code < 200 else (4 if code < 100 else 12) * SIZE * SIZE
                 budget = (2 * block + planes) * 1.10
-                met = (target is None or ratio >= target) and memory[key] <= budget
+                met = ((target is None or ratio >= target) and (floor_target is None or floors <= floor_target)
+                       and memory[key] <= budget)
                 ok &= met
                 label = "-" if target is None else f">={target:.2f}"
+                floor_label = "-" if floor_target is None else f"<={floor_target:.2f}"
                 print(f"{family:<15} {peer:<21} {peer_median:7.3f} {key:<17} {median:8.3f} {ratio:6.2f} {label:>7} "
+                      f"{floors:7.2f} {floor_label:>7} "
                       f"{memory[key] / 2**20:8.1f} {budget / 2**20:7.1f}{'' if met else '  MISSED'}")
         print("every target met" if ok else "some targets missed")
     finally:
