@@ -1,10 +1,16 @@
-// The BMP reader and the conversions between stored rows and the work image.
+// The entry point for every picture, the 24-bit BMP reader, and the conversions between stored
+// rows and the work image.
 #include "image/MyDIB.h"
 
 #include <cstring>
 #include <limits>
 #include <new>
 
+#include "image/DecodedPicture.h"
+#include "image/JpegReader.h"
+#include "image/NetpbmReader.h"
+#include "image/PictureFormat.h"
+#include "image/PngReader.h"
 #include "platform/MessageBox.h"
 
 namespace image {
@@ -71,16 +77,62 @@ int CMyDIB::ReadInfoHeader(platform::File& file, std::uint8_t (&info)[kInfoHeade
 
 int CMyDIB::Read(platform::File& file) {
     const std::uint64_t start = file.GetPosition();
+    std::uint8_t signature[kSignatureBytes];
+    const platform::ReadResult got = file.Read(signature, sizeof signature);
+    if (got.error != 0) return FailIo("read", got.error);
+    if (const int error = file.Seek(start); error != 0) return FailIo("seek", error);
+    const std::span<const std::uint8_t> head(signature, got.count);
+    switch (RecogniseFormat(head)) {
+        case PictureFormat::kBmp:
+            return ReadBmp(file, start);
+        case PictureFormat::kPng:
+            return TakeDecoded(ReadPng(file));
+        case PictureFormat::kJpeg:
+            return TakeDecoded(ReadJpeg(file));
+        case PictureFormat::kNetpbm:
+            return TakeDecoded(ReadNetpbm(file));
+        case PictureFormat::kUnknown:
+            break;
+    }
+    return Fail(LoadFailure::kNotPicture, DescribeUnreadable(head));
+}
 
+int CMyDIB::TakeDecoded(DecodedPicture&& picture) {
+    if (picture.Failed()) {
+        m_lastError = picture.Error();
+        return 0;
+    }
+    std::unique_ptr<std::uint8_t[]> header = Allocate(kInfoHeaderSize);
+    platform::LargeBlock work = platform::AllocateLargeBlock(picture.BlockSize());
+    if (!header || !work) return Fail(LoadFailure::kOutOfMemory, "out of memory");
+    std::uint8_t* h = header.get();
+    std::memset(h, 0, kInfoHeaderSize);
+    WriteLe32(h, kInfoHeaderSize);
+    WriteLe32(h + 4, static_cast<std::uint32_t>(picture.Width()));
+    WriteLe32(h + 8, static_cast<std::uint32_t>(picture.Height()));
+    WriteLe16(h + 12, 1);   // biPlanes
+    WriteLe16(h + 14, 24);  // biBitCount
+    WriteLe32(h + 20, static_cast<std::uint32_t>(picture.BlockSize()));
+    WriteLe32(h + 24, static_cast<std::uint32_t>(picture.m_xPelsPerMeter));
+    WriteLe32(h + 28, static_cast<std::uint32_t>(picture.m_yPelsPerMeter));
+
+    m_pBMI = std::move(header);
+    m_pBits = picture.TakeRows();
+    m_pWork = std::move(work);
+    m_lastError = {};
+    return 1;
+}
+
+int CMyDIB::ReadBmp(platform::File& file, std::uint64_t start) {
     std::uint8_t fileHeader[kFileHeaderSize];
     platform::ReadResult got = file.Read(fileHeader, sizeof fileHeader);
     if (got.error != 0) return FailIo("read", got.error);
     if (got.count < sizeof fileHeader)
-        return Fail(LoadFailure::kNotBmp, "not a BMP file (" + Plural(got.count, "byte") +
-                                              ", the file header alone takes 14)");
+        return Fail(LoadFailure::kNotPicture, "not a BMP file (" + Plural(got.count, "byte") +
+                                                  ", the file header alone takes 14)");
     const BitmapFileHeader fh = BitmapFileHeader::Decode(fileHeader);
     if (fh.bfType != kBmpSignature)
-        return Fail(LoadFailure::kNotBmp, "not a BMP file (no \"BM\" signature)");
+        return Fail(LoadFailure::kNotPicture, "not a BMP file (no \"BM\" signature)");
 
     std::uint8_t infoHeader[kInfoHeaderSize];
     if (!ReadInfoHeader(file, infoHeader)) return 0;

@@ -1,15 +1,18 @@
-// CMyDIB: one picture read from a 24-bit BMP file, its stored rows and its work image.
+// CMyDIB: one picture read from a file, its stored rows and its work image.
 //
-// The stored rows are kept exactly as the file holds them (bottom line first, fill bytes up to
-// a multiple of 4). The work image is the same picture top-down with rows of exactly width × 3
-// bytes (blue, green, red), which is what every halftoning method rewrites in place.
+// Read is the one entry point for every picture Quenby takes: it tells the format from the
+// file's first bytes (BMP, PNG, JPEG, Netpbm) and always ends with the layout of a 24-bit BMP.
+// A 24-bit BMP's stored rows are kept exactly as the file holds them (bottom line first, fill
+// bytes up to a multiple of 4); every other picture is decoded into stored rows of that form,
+// with an information header that describes them. The work image is the same picture top-down
+// with rows of exactly width × 3 bytes (blue, green, red), which every method rewrites in place.
 //
 // Load and Read return 1 on success and 0 on failure; GetLastError then says why. Only an
 // unopenable file is shown to the user (through platform::ShowMessage); the other failures are
-// silent and leave their reason in GetLastError. Pictures the methods cannot process are refused:
-// OS/2 information headers of 12 and 16 bytes, anything but 24 bits per pixel, a negative width
-// or height, compressed rows, a row block over 4 GiB, and a file shorter than the rows it
-// announces (checked before anything is allocated).
+// silent and leave their reason in GetLastError, and no picture: never half of one. Of BMP files
+// only 24-bit uncompressed rows with a 40-byte or longer header and no negative width or height
+// are read; any picture whose 24-bit rows would exceed 4 GiB or that is shorter than the data it
+// announces is refused (checked before anything is allocated).
 #pragma once
 
 #include <cstdint>
@@ -22,13 +25,16 @@
 
 namespace image {
 
+class DecodedPicture;
+
 enum class LoadFailure {
     kNone,
     kCannotOpen,   // the file could not be opened
-    kNotBmp,       // no "BM" signature, or the file header is short
+    kNotPicture,   // no signature of a format Quenby reads, or a BMP file header that is short
     kTruncated,    // a header, the colour table or the rows end early
     kUnsupported,  // a valid BMP the methods cannot process
     kTooLarge,     // the row block does not fit the 32-bit computation
+    kCorrupt,      // the data is damaged part of the way through
     kInputOutput,  // the file layer reported an error
     kOutOfMemory,
 };
@@ -48,7 +54,7 @@ public:
     // Opens path, reads it and closes it. An unopenable file shows "Unable to open file: " and the
     // path as given.
     int Load(const std::string& path);
-    // Reads a BMP starting at the file's current position; leaves the file open.
+    // Reads a picture starting at the file's current position; leaves the file open.
     int Read(platform::File& file);
 
     // Copies the stored rows into the work image, reversing the row order; fill bytes stay out.
@@ -75,6 +81,9 @@ public:
     const LoadError& GetLastError() const { return m_lastError; }
 
 private:
+    int ReadBmp(platform::File& file, std::uint64_t start);
+    // Takes a decoded picture's rows as the stored rows, under a 24-bit header.
+    int TakeDecoded(DecodedPicture&& picture);
     int Fail(LoadFailure kind, std::string message);
     // An error of the file layer: "read error: Is a directory".
     int FailIo(const char* operation, int error);

@@ -47,7 +47,7 @@ TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy
         {"Text",
          std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'},
          {},
-         "./bitmap.bmp: not a BMP file (5 bytes, the file header alone takes 14)"},
+         "./bitmap.bmp: not a picture Quenby reads (starts with 68 65 6C 6C)"},
         {"EightBit", EightBitBmp(), {}, "./bitmap.bmp: not a 24-bit BMP (8 bits per pixel)"},
         {"ShortRows", ShortRows(), {}, "./bitmap.bmp: pixel rows are short"},
     };

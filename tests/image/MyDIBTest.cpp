@@ -70,10 +70,10 @@ std::vector<ReadCase> ReadCases() {
              return f;
          }(),
          LoadFailure::kNone, ""},
-        {"Empty", {}, LoadFailure::kNotBmp, "not a BMP"},
-        {"ShortFileHeader", Cut(Bmp(2, 2), 13), LoadFailure::kNotBmp, "13 bytes"},
+        {"Empty", {}, LoadFailure::kNotPicture, "not a picture Quenby reads (the file is empty)"},
+        {"ShortFileHeader", Cut(Bmp(2, 2), 13), LoadFailure::kNotPicture, "13 bytes"},
         {"BadSignature", Bmp(2, 2, [](BmpLayout& s) { s.signature = 0x4D43; }),
-         LoadFailure::kNotBmp, "\"BM\""},
+         LoadFailure::kNotPicture, "not a picture Quenby reads (starts with 43 4D"},
         {"ShortInfoHeader", Cut(Bmp(2, 2), 14 + 39), LoadFailure::kTruncated, "39 of 40"},
         {"SizeFieldShort", Cut(Bmp(2, 2), 14 + 3), LoadFailure::kTruncated, "3 of 40"},
         // Refused by their size, not by pixel bytes taken for the fields they do not have.

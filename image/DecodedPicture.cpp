@@ -1,0 +1,50 @@
+// The size rules every reader shares, and the rows it fills.
+#include "image/DecodedPicture.h"
+
+#include <limits>
+
+namespace image {
+namespace {
+
+std::string Claim(std::string_view claimant, std::uint64_t width, std::uint64_t height) {
+    return std::string(claimant) + " claims " + std::to_string(width) + " x " +
+           std::to_string(height) + " pixels";
+}
+
+}  // namespace
+
+std::optional<LoadError> CheckPictureSize(std::string_view claimant, std::uint64_t width,
+                                          std::uint64_t height) {
+    constexpr std::uint64_t kSideLimit = std::numeric_limits<std::int32_t>::max();
+    if (width > kSideLimit || height > kSideLimit ||
+        StrideOf(24, static_cast<std::int64_t>(width)) * height >
+            std::numeric_limits<std::uint32_t>::max())
+        return LoadError{LoadFailure::kTooLarge,
+                         Claim(claimant, width, height) + ", more than 4 GiB"};
+    return std::nullopt;
+}
+
+std::optional<LoadError> CheckFileCanHold(std::string_view claimant, std::uint64_t width,
+                                          std::uint64_t height, std::uint64_t fileBytes,
+                                          std::uint64_t pixelsPerByte) {
+    // Both sides are at most 2^31 (checked first), so the product cannot wrap.
+    if (width * height / pixelsPerByte <= fileBytes) return std::nullopt;
+    return LoadError{LoadFailure::kTruncated, Claim(claimant, width, height) + ", more than a " +
+                                                  std::to_string(fileBytes) +
+                                                  "-byte file can hold"};
+}
+
+DecodedPicture DecodedPicture::Allocate(std::int32_t width, std::int32_t height) {
+    DecodedPicture picture;
+    picture.m_width = width;
+    picture.m_height = height;
+    picture.m_stride = static_cast<std::size_t>(StrideOf(24, width));
+    picture.m_rows = platform::AllocateLargeBlock(picture.BlockSize());
+    if (!picture.m_rows)
+        return DecodedPicture(LoadFailure::kOutOfMemory, "out of memory for " +
+                                                             std::to_string(width) + " x " +
+                                                             std::to_string(height) + " pixels");
+    return picture;
+}
+
+}  // namespace image

@@ -1,0 +1,189 @@
+// libjpeg reports errors through its error manager, which here longjmps back to Decode. Every
+// object with a destructor lives in JpegSession, made before setjmp and destroyed after it, so a
+// jump never skips a destructor.
+#include "image/JpegReader.h"
+
+#include <cstddef>
+#include <cstdio>
+// jpeglib.h needs size_t and FILE declared first, and jerror.h the configuration it brings.
+#include <jpeglib.h>
+// (separate block: the order matters)
+#include <jerror.h>
+
+#include <csetjmp>
+#include <memory>
+#include <new>
+
+namespace image {
+namespace {
+
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+// Every Huffman-coded block takes at least one bit: an 8 × 8 block per bit is the most a JPEG
+// holds per byte of file.
+constexpr std::uint64_t kMaxPixelsPerByte = 8 * 64;
+
+struct JpegSession {
+    explicit JpegSession(platform::File& f) : file(f), start(f.GetPosition()) {}
+    ~JpegSession() { jpeg_destroy_decompress(&cinfo); }
+    JpegSession(const JpegSession&) = delete;
+    JpegSession& operator=(const JpegSession&) = delete;
+
+    platform::File& file;
+    const std::uint64_t start;
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    jpeg_source_mgr source{};
+    std::jmp_buf jump{};
+    std::unique_ptr<JOCTET[]> buffer;
+    LoadError error;
+    DecodedPicture picture;
+};
+
+JpegSession& SessionOf(j_common_ptr cinfo) {
+    return *static_cast<JpegSession*>(cinfo->client_data);
+}
+
+[[noreturn]] void OnError(j_common_ptr cinfo) {
+    JpegSession& s = SessionOf(cinfo);
+    if (s.error.kind == LoadFailure::kNone) {
+        char text[JMSG_LENGTH_MAX];
+        (*cinfo->err->format_message)(cinfo, text);
+        const int code = cinfo->err->msg_code;
+        s.error = {code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE
+                       ? LoadFailure::kOutOfMemory
+                       : LoadFailure::kCorrupt,
+                   std::string("JPEG: ") + text};
+    }
+    std::longjmp(s.jump, 1);
+}
+
+// Warnings that mean the library is making up pixels for damaged data end the read; the rest
+// (an unknown JFIF revision, stray bytes between markers) leave the pixels whole.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    switch (cinfo->err->msg_code) {
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_MUST_RESYNC:
+        case JWRN_JPEG_EOF:
+        case JWRN_NOT_SEQUENTIAL:
+        case JWRN_BOGUS_PROGRESSION:
+            OnError(cinfo);
+        default:
+            break;
+    }
+}
+
+// The caller records the reason in a statement of its own first, so that no temporary is alive
+// when the jump leaves.
+[[noreturn]] void Stop(j_decompress_ptr cinfo) {
+    OnError(reinterpret_cast<j_common_ptr>(cinfo));
+}
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+    JpegSession& s = SessionOf(reinterpret_cast<j_common_ptr>(cinfo));
+    const platform::ReadResult got = s.file.Read(s.buffer.get(), kBufferBytes);
+    if (got.error != 0) {
+        s.error = {LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error)};
+        Stop(cinfo);
+    }
+    // No made-up end marker: a JPEG cut short is refused, not finished in gray.
+    if (got.count == 0) {
+        s.error = {LoadFailure::kTruncated, "JPEG: the file ends early"};
+        Stop(cinfo);
+    }
+    s.source.next_input_byte = s.buffer.get();
+    s.source.bytes_in_buffer = got.count;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+    JpegSession& s = SessionOf(reinterpret_cast<j_common_ptr>(cinfo));
+    if (count <= 0) return;
+    const auto skip = static_cast<std::size_t>(count);
+    if (skip <= s.source.bytes_in_buffer) {
+        s.source.next_input_byte += skip;
+        s.source.bytes_in_buffer -= skip;
+        return;
+    }
+    const std::uint64_t beyond = skip - s.source.bytes_in_buffer;
+    s.source.bytes_in_buffer = 0;
+    if (const int error = s.file.Seek(s.file.GetPosition() + beyond); error != 0) {
+        s.error = {LoadFailure::kInputOutput, "seek error: " + platform::DescribeError(error)};
+        Stop(cinfo);
+    }
+}
+
+bool Decode(JpegSession& s) {
+    if (setjmp(s.jump)) return false;
+    jpeg_create_decompress(&s.cinfo);
+    s.cinfo.src = &s.source;
+    jpeg_read_header(&s.cinfo, TRUE);
+
+    if (s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK) {
+        s.error = {LoadFailure::kUnsupported,
+                   "JPEG: CMYK picture (Quenby reads gray and colour JPEG, not print separations)"};
+        return false;
+    }
+    const JDIMENSION width = s.cinfo.image_width;
+    const JDIMENSION height = s.cinfo.image_height;
+    if (auto tooLarge = CheckPictureSize("JPEG: SOF", width, height)) {
+        s.error = *tooLarge;
+        return false;
+    }
+    if (auto bomb = CheckFileCanHold("JPEG: SOF", width, height, s.file.GetLength() - s.start,
+                                     kMaxPixelsPerByte)) {
+        s.error = *bomb;
+        return false;
+    }
+
+    s.cinfo.out_color_space = JCS_EXT_BGR;
+    // The library's own buffers (a progressive picture keeps every coefficient) may take up to
+    // twice the picture's rows; beyond that it refuses rather than exhausting memory.
+    s.cinfo.mem->max_memory_to_use =
+        static_cast<long>(2 * StrideOf(24, width) * height + (std::uint64_t{64} << 20));
+    jpeg_start_decompress(&s.cinfo);
+    if (s.cinfo.output_width != width || s.cinfo.output_height != height ||
+        s.cinfo.output_components != 3) {
+        s.error = {LoadFailure::kUnsupported, "JPEG: the library decodes it to another layout"};
+        return false;
+    }
+
+    s.picture = DecodedPicture::Allocate(static_cast<std::int32_t>(width),
+                                         static_cast<std::int32_t>(height));
+    if (s.picture.Failed()) {
+        s.error = s.picture.Error();
+        return false;
+    }
+    while (s.cinfo.output_scanline < height) {
+        JSAMPROW row = s.picture.TopDownRow(s.cinfo.output_scanline);
+        jpeg_read_scanlines(&s.cinfo, &row, 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+DecodedPicture ReadJpeg(platform::File& file) {
+    JpegSession s(file);
+    s.buffer.reset(new (std::nothrow) JOCTET[kBufferBytes]);
+    if (!s.buffer) return DecodedPicture(LoadFailure::kOutOfMemory, "out of memory");
+    s.cinfo.err = jpeg_std_error(&s.errors);
+    s.errors.error_exit = OnError;
+    s.errors.emit_message = OnMessage;
+    s.cinfo.client_data = &s;
+    s.source.init_source = InitSource;
+    s.source.fill_input_buffer = FillInput;
+    s.source.skip_input_data = SkipInput;
+    s.source.resync_to_restart = jpeg_resync_to_restart;
+    s.source.term_source = TermSource;
+    if (!Decode(s)) return DecodedPicture(std::move(s.error));
+    return std::move(s.picture);
+}
+
+}  // namespace image

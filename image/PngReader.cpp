@@ -1,0 +1,143 @@
+// libpng reports errors by longjmp. Every object with a destructor lives in PngSession, made
+// before setjmp and destroyed after it, so a jump never skips a destructor; callbacks record the
+// reason in the session before handing control to libpng's error path.
+#include "image/PngReader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <memory>
+#include <new>
+
+namespace image {
+namespace {
+
+// Deflate codes at best 258 bytes in two bits: no PNG holds more than 1032 bytes of rows per
+// byte of file.
+constexpr std::uint64_t kDeflateMaxRatio = 1032;
+
+struct PngSession {
+    explicit PngSession(platform::File& f) : file(f), start(f.GetPosition()) {}
+    ~PngSession() { png_destroy_read_struct(&png, &info, nullptr); }
+    PngSession(const PngSession&) = delete;
+    PngSession& operator=(const PngSession&) = delete;
+
+    platform::File& file;
+    const std::uint64_t start;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    LoadError error;
+    DecodedPicture picture;
+    platform::LargeBlock
+        withAlpha;  // an interlaced picture with alpha, whole, until laid over white
+};
+
+PngSession& SessionOf(png_structp png, bool io) {
+    return *static_cast<PngSession*>(io ? png_get_io_ptr(png) : png_get_error_ptr(png));
+}
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message) {
+    PngSession& s = SessionOf(png, false);
+    if (s.error.kind == LoadFailure::kNone)
+        s.error = {LoadFailure::kCorrupt, std::string("PNG: ") + message};
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {
+    // Warnings are about ancillary chunks that libpng skips; the pixels are unaffected.
+}
+
+void OnRead(png_structp png, png_bytep out, std::size_t count) {
+    PngSession& s = SessionOf(png, true);
+    const platform::ReadResult got = s.file.Read(out, count);
+    if (got.error != 0)
+        s.error = {LoadFailure::kInputOutput, "read error: " + platform::DescribeError(got.error)};
+    else if (got.count < count)
+        s.error = {LoadFailure::kTruncated, "PNG: the file ends early"};
+    else
+        return;
+    png_error(png, "read failed");
+}
+
+void LayOverWhite(const std::uint8_t* bgra, std::uint8_t* bgr, std::uint32_t width) {
+    for (std::uint32_t x = 0; x < width; ++x, bgra += 4, bgr += 3) {
+        bgr[0] = OverWhite(bgra[0], bgra[3]);
+        bgr[1] = OverWhite(bgra[1], bgra[3]);
+        bgr[2] = OverWhite(bgra[2], bgra[3]);
+    }
+}
+
+bool Decode(PngSession& s) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
+
+    // Our own size rule applies, not libpng's default cap of a million pixels a side.
+    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_read_fn(s.png, &s, OnRead);
+    png_read_info(s.png, s.info);
+
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(s.png, s.info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    if (auto tooLarge = CheckPictureSize("PNG: IHDR", width, height)) {
+        s.error = *tooLarge;
+        return false;
+    }
+    const std::uint64_t bitsPerPixel =
+        static_cast<std::uint64_t>(depth) * png_get_channels(s.png, s.info);
+    const std::uint64_t fileBytes = s.file.GetLength() - s.start;
+    if (auto bomb = CheckFileCanHold("PNG: IHDR", width, height, fileBytes,
+                                     (kDeflateMaxRatio * 8 + bitsPerPixel - 1) / bitsPerPixel)) {
+        s.error = *bomb;
+        return false;
+    }
+
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
+    if (png_get_valid(s.png, s.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s.png);
+    if (depth == 16) png_set_scale_16(s.png);
+    if ((colour & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(s.png);
+    png_set_bgr(s.png);
+    const int passes = png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+    const bool alpha = png_get_channels(s.png, s.info) == 4;
+
+    s.picture = DecodedPicture::Allocate(static_cast<std::int32_t>(width),
+                                         static_cast<std::int32_t>(height));
+    if (s.picture.Failed()) {
+        s.error = s.picture.Error();
+        return false;
+    }
+    const std::size_t alphaRowBytes = std::size_t{4} * width;
+    // Without interlace one row with alpha suffices; with it, every pass adds to every row.
+    s.withAlpha =
+        platform::AllocateLargeBlock(alpha ? alphaRowBytes * (passes > 1 ? height : 1) : 0);
+    if (!s.withAlpha) {
+        s.error = {LoadFailure::kOutOfMemory, "out of memory for the PNG's alpha"};
+        return false;
+    }
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) {
+            std::uint8_t* row = !alpha       ? s.picture.TopDownRow(y)
+                                : passes > 1 ? s.withAlpha.get() + alphaRowBytes * y
+                                             : s.withAlpha.get();
+            png_read_row(s.png, row, nullptr);
+            if (alpha && passes == 1) LayOverWhite(row, s.picture.TopDownRow(y), width);
+        }
+    if (alpha && passes > 1)
+        for (png_uint_32 y = 0; y < height; ++y)
+            LayOverWhite(s.withAlpha.get() + alphaRowBytes * y, s.picture.TopDownRow(y), width);
+    return true;
+}
+
+}  // namespace
+
+DecodedPicture ReadPng(platform::File& file) {
+    PngSession s(file);
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info) return DecodedPicture(LoadFailure::kOutOfMemory, "out of memory");
+    if (!Decode(s)) return DecodedPicture(std::move(s.error));
+    return std::move(s.picture);
+}
+
+}  // namespace image

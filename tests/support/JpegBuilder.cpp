@@ -1,0 +1,77 @@
+#include "tests/support/JpegBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+namespace testing_support {
+
+std::vector<std::uint8_t> BuildJpeg(const WorkImage& picture, const JpegLayout& layout) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+    cinfo.input_components = layout.gray ? 1 : layout.cmyk ? 4 : 3;
+    cinfo.in_color_space = layout.gray ? JCS_GRAYSCALE : layout.cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, layout.quality, TRUE);
+    if (!layout.gray) {
+        cinfo.comp_info[0].h_samp_factor = layout.hSampling;
+        cinfo.comp_info[0].v_samp_factor = layout.vSampling;
+        for (int c = 1; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    }
+    if (layout.progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 4);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < picture.width; ++x) {
+            const Bgr p = picture.At(x, y);
+            if (layout.gray) {
+                row[x] = p.g;
+            } else if (layout.cmyk) {
+                const std::uint8_t px[4] = {p.r, p.g, p.b, 0};
+                std::copy(px, px + 4, row.begin() + 4 * x);
+            } else {
+                const std::uint8_t px[3] = {p.r, p.g, p.b};
+                std::copy(px, px + 3, row.begin() + 3 * x);
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<std::uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+std::vector<std::uint8_t> PatchJpegSize(std::vector<std::uint8_t> jpeg, std::uint16_t width,
+                                        std::uint16_t height) {
+    // Walk the markers to the first SOFn: FF Cn, length (2), precision (1), height, width.
+    std::size_t at = 2;
+    while (at + 9 < jpeg.size()) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            jpeg[at + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[at + 6] = static_cast<std::uint8_t>(height);
+            jpeg[at + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[at + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+        at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+    }
+    return jpeg;
+}
+
+}  // namespace testing_support
