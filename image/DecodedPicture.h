@@ -50,8 +50,7 @@ public:
     platform::LargeBlock TakeRows() { return std::move(m_rows); }
 
     // Resolution carried over into the information header, when the file gives one.
-    std::int32_t m_xPelsPerMeter = 0;
-    std::int32_t m_yPelsPerMeter = 0;
+    PelsPerMeter m_resolution;
 
 private:
     LoadError m_error;

@@ -105,16 +105,18 @@ int CMyDIB::TakeDecoded(DecodedPicture&& picture) {
     std::unique_ptr<std::uint8_t[]> header = Allocate(kInfoHeaderSize);
     platform::LargeBlock work = platform::AllocateLargeBlock(picture.BlockSize());
     if (!header || !work) return Fail(LoadFailure::kOutOfMemory, "out of memory");
+    // The header of a 24-bit BMP holding these rows, as if the file had been one.
+    using At = InfoHeaderAt;
     std::uint8_t* h = header.get();
     std::memset(h, 0, kInfoHeaderSize);
-    WriteLe32(h, kInfoHeaderSize);
-    WriteLe32(h + 4, static_cast<std::uint32_t>(picture.Width()));
-    WriteLe32(h + 8, static_cast<std::uint32_t>(picture.Height()));
-    WriteLe16(h + 12, 1);   // biPlanes
-    WriteLe16(h + 14, 24);  // biBitCount
-    WriteLe32(h + 20, static_cast<std::uint32_t>(picture.BlockSize()));
-    WriteLe32(h + 24, static_cast<std::uint32_t>(picture.m_xPelsPerMeter));
-    WriteLe32(h + 28, static_cast<std::uint32_t>(picture.m_yPelsPerMeter));
+    WriteLe32(h + At::biSize, kInfoHeaderSize);
+    WriteLe32(h + At::biWidth, static_cast<std::uint32_t>(picture.Width()));
+    WriteLe32(h + At::biHeight, static_cast<std::uint32_t>(picture.Height()));
+    WriteLe16(h + At::biPlanes, 1);
+    WriteLe16(h + At::biBitCount, 24);
+    WriteLe32(h + At::biSizeImage, static_cast<std::uint32_t>(picture.BlockSize()));
+    WriteLe32(h + At::biXPelsPerMeter, static_cast<std::uint32_t>(picture.m_resolution.x));
+    WriteLe32(h + At::biYPelsPerMeter, static_cast<std::uint32_t>(picture.m_resolution.y));
 
     m_pBMI = std::move(header);
     m_pBits = picture.TakeRows();
