@@ -44,11 +44,9 @@ private:
 };
 
 CQuenbyDlg::CQuenbyDlg(platform::IconHandle icon)
-    : platform::Dialog(QuenbyDialogTemplate()),
-      m_hIcon(icon),
-      m_messages([this](std::string_view text) { ShowOnce(text); }) {}
+    : platform::Dialog(QuenbyDialogTemplate()), m_hIcon(icon) {}
 
-void CQuenbyDlg::ShowOnce(std::string_view text) {
+void CQuenbyDlg::ShowMessage(std::string_view text) {
     if (!IsAttached() || !m_shownMessages.emplace(text).second) return;
     Busy busy(*this);
     Window().ShowMessageBox(text);
@@ -123,7 +121,8 @@ void CQuenbyDlg::RunMethod(int code) {
     Busy busy(*this);
     UpdateData(true);
     pipeline::ShowDisplay(Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame),
-                          {code, m_bGrayscale, {m_nBayerLevels, m_nFsLevels, m_nSierraLevels}});
+                          {code, m_bGrayscale != 0, {m_nBayerLevels, m_nFsLevels, m_nSierraLevels}},
+                          [this](std::string_view text) { ShowMessage(text); });
     m_nMethod = code;
 }
 

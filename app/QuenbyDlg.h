@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/MessageBox.h"
 #include "platform/dialog/Dialog.h"
 
 class CQuenbyDlg : public platform::Dialog {
@@ -32,6 +31,8 @@ public:
     void ApplyBayerLevels();
     void ApplySierraLevels();
 
+    // Each message once per user action, as described above.
+    void ShowMessage(std::string_view text) override;
     bool OnInitDialog() override;
     void OnPaint() override;
     void OnCommand(int id) override;
@@ -53,10 +54,8 @@ private:
 
     void StepLevels(std::int32_t& levels, std::int32_t change);
     void Recheck(std::int32_t& levels, int code);
-    void ShowOnce(std::string_view text);
 
     int m_nBusy = 0;     // actions, displays and message boxes under way
     int m_nActions = 0;  // user actions under way
     std::set<std::string, std::less<>> m_shownMessages;  // since the current action began
-    platform::ScopedMessageHandler m_messages;
 };

@@ -12,7 +12,6 @@
 #include "parallel/ThreadPool.h"
 #include "pipeline/ProcessPicture.h"
 #include "platform/File.h"
-#include "platform/MessageBox.h"
 #include "platform/ReplaceFile.h"
 
 #ifndef QUENBY_VERSION
@@ -37,8 +36,8 @@ int Render(const cli::Options& options) {
     image::CMyDIB picture;
     if (!picture.Load(options.input)) {
         const image::LoadError& error = picture.GetLastError();
-        // An unopenable file has already been reported through the message sink.
-        if (error.kind == image::LoadFailure::kCannotOpen) return 1;
+        if (error.kind == image::LoadFailure::kCannotOpen)
+            return Fail(image::UnableToOpenText(options.input));
         return Fail(options.input + ": " + error.message);
     }
 
@@ -64,8 +63,6 @@ int Render(const cli::Options& options) {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    platform::SetMessageHandler(
-        [](std::string_view text) { std::cerr << kProgram << ": " << text << '\n'; });
 
     const cli::ParseResult parsed =
         cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -11,7 +11,6 @@
 #include "image/NetpbmReader.h"
 #include "image/PictureFormat.h"
 #include "image/PngReader.h"
-#include "platform/MessageBox.h"
 
 namespace image {
 namespace {
@@ -26,6 +25,10 @@ std::string Plural(std::uint64_t n, const char* unit) {
 
 }  // namespace
 
+std::string UnableToOpenText(const std::string& path) {
+    return "Unable to open file: " + path;
+}
+
 int CMyDIB::Fail(LoadFailure kind, std::string message) {
     m_lastError = {kind, std::move(message)};
     return 0;
@@ -38,12 +41,9 @@ int CMyDIB::FailIo(const char* operation, int error) {
 
 int CMyDIB::Load(const std::string& path) {
     platform::OpenResult opened = platform::OpenForReading(path);
-    if (!opened.file) {
-        const std::string text = "Unable to open file: " + path;
-        platform::ShowMessage(text);
+    if (!opened.file)
         return Fail(LoadFailure::kCannotOpen,
-                    text + " (" + platform::DescribeError(opened.error) + ")");
-    }
+                    UnableToOpenText(path) + " (" + platform::DescribeError(opened.error) + ")");
     const int result = Read(*opened.file);
     opened.file->Close();
     return result;

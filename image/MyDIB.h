@@ -7,12 +7,12 @@
 // with an information header that describes them. The work image is the same picture top-down
 // with rows of exactly width × 3 bytes (blue, green, red), which every method rewrites in place.
 //
-// Load and Read return 1 on success and 0 on failure; GetLastError then says why. Only an
-// unopenable file is shown to the user (through platform::ShowMessage); the other failures are
-// silent and leave their reason in GetLastError, and no picture: never half of one. Of BMP files
-// only 24-bit uncompressed rows with a 40-byte or longer header and no negative width or height
-// are read; any picture whose 24-bit rows would exceed 4 GiB or that is shorter than the data it
-// announces is refused (checked before anything is allocated).
+// Load and Read return 1 on success and 0 on failure; GetLastError then says why. The reader
+// shows nothing itself: each caller tells its user (a message box, standard error) in its way.
+// A failure leaves no picture: never half of one. Of BMP files only 24-bit uncompressed rows with
+// a 40-byte or longer header and no negative width or height are read; any picture whose 24-bit
+// rows would exceed 4 GiB or that is shorter than the data it announces is refused (checked
+// before anything is allocated).
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,10 @@ struct LoadError {
     std::string message;  // short, for a person: what was claimed and what was found
 };
 
+// "Unable to open file: " and the path as given: the dialog's text for an unopenable file, which
+// the kCannotOpen message follows with the reason.
+std::string UnableToOpenText(const std::string& path);
+
 class CMyDIB {
 public:
     CMyDIB() = default;
@@ -51,8 +55,7 @@ public:
     CMyDIB(const CMyDIB&) = delete;
     CMyDIB& operator=(const CMyDIB&) = delete;
 
-    // Opens path, reads it and closes it. An unopenable file shows "Unable to open file: " and the
-    // path as given.
+    // Opens path, reads it and closes it.
     int Load(const std::string& path);
     // Reads a picture starting at the file's current position; leaves the file open.
     int Read(platform::File& file);

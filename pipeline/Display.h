@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "halftone/Halftone.h"
 #include "pipeline/MethodCodes.h"
+#include "pipeline/ProcessPicture.h"
 #include "platform/DrawingSurface.h"
 
 namespace pipeline {
@@ -13,12 +16,8 @@ namespace pipeline {
 // Where every display reads its picture, relative to the current directory.
 inline constexpr char kPicturePath[] = "./bitmap.bmp";
 
-// What a display runs, as read from the dialog's members.
-struct DisplayRequest {
-    int code = 101;
-    int grayscale = 0;  // nonzero: the gray pass runs before the method
-    LevelCounts levels;
-};
+// Shows a message to the user and returns when it has been acknowledged.
+using MessageSink = std::function<void(std::string_view text)>;
 
 // The level counts a method accepts; the fields are validated against the same bounds.
 using halftone::kMaxLevelCount;
@@ -31,10 +30,12 @@ std::int32_t CutLevelCount(std::int32_t count);
 // Loads path twice, draws the first picture stretched into the inner area of left (2 pixels in
 // from every side, sized from right's client rectangle), runs the gray pass and the code's method
 // on the second with every level count cut by CutLevelCount, and draws it stretched into the same
-// area of right. An unopenable file is reported once, not once per load. After a failed load
-// nothing is drawn, converted or processed: both inner areas are cleared, and when the file
-// opened but is no picture the methods can read, the reason is written into the right frame.
+// area of right. A failed load ends the display before the next: nothing is drawn, converted or
+// processed, both inner areas are cleared, and an unopenable file goes to show as "Unable to open
+// file: PATH", while a file that opened but is no picture the methods can read has its reason
+// written into the right frame.
 void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
-                 const DisplayRequest& request, const std::string& path = kPicturePath);
+                 const ProcessSettings& settings, const MessageSink& show,
+                 const std::string& path = kPicturePath);
 
 }  // namespace pipeline

@@ -6,6 +6,7 @@
 
 namespace pipeline {
 
+// What one display or one render runs.
 struct ProcessSettings {
     int code = 101;
     bool gray = false;

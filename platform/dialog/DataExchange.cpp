@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "platform/MessageBox.h"
 #include "platform/dialog/Dialog.h"
 
 namespace platform {
@@ -22,9 +21,13 @@ bool IsDigit(char c) {
 
 }  // namespace
 
+DialogWindow& DataExchange::Window() const {
+    return m_dialog.Window();
+}
+
 void DataExchange::Fail(std::string_view text) {
-    ShowMessage(text);
-    if (m_lastControl != 0) m_window.FocusAndSelectAll(m_lastControl);
+    m_dialog.ShowMessage(text);
+    if (m_lastControl != 0) Window().FocusAndSelectAll(m_lastControl);
     m_failed = true;
 }
 

@@ -1,6 +1,6 @@
 // The exchange between a dialog's members and its controls, in either direction.
 //
-// A read that fails shows its message through platform::ShowMessage, puts the focus into the
+// A read that fails shows its message through its dialog's ShowMessage, puts the focus into the
 // control read last with its whole text selected, and marks the exchange as failed; every later
 // step of the same exchange then does nothing, so members after the failure keep their values.
 #pragma once
@@ -11,17 +11,19 @@
 
 namespace platform {
 
+class Dialog;
 class DialogWindow;
 
 class DataExchange {
 public:
-    DataExchange(DialogWindow& window, bool saveAndValidate)
-        : m_bSaveAndValidate(saveAndValidate), m_window(window) {}
+    // The dialog must be attached to its window.
+    DataExchange(Dialog& dialog, bool saveAndValidate)
+        : m_bSaveAndValidate(saveAndValidate), m_dialog(dialog) {}
 
     // True: controls to members, with validation. False: members to controls.
     const bool m_bSaveAndValidate;
 
-    DialogWindow& Window() const { return m_window; }
+    DialogWindow& Window() const;
     bool Failed() const { return m_failed; }
     // Notes the control being exchanged, which a later failure puts the focus into.
     void PrepareControl(int id) { m_lastControl = id; }
@@ -29,7 +31,7 @@ public:
     void Fail(std::string_view text);
 
 private:
-    DialogWindow& m_window;
+    Dialog& m_dialog;
     int m_lastControl = 0;
     bool m_failed = false;
 };

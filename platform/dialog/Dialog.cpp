@@ -6,7 +6,7 @@
 namespace platform {
 
 bool Dialog::UpdateData(bool saveAndValidate) {
-    DataExchange dx(Window(), saveAndValidate);
+    DataExchange dx(*this, saveAndValidate);
     DoDataExchange(dx);
     return !dx.Failed();
 }
@@ -14,6 +14,10 @@ bool Dialog::UpdateData(bool saveAndValidate) {
 bool Dialog::OnInitDialog() {
     UpdateData(false);
     return true;
+}
+
+void Dialog::ShowMessage(std::string_view text) {
+    Window().ShowMessageBox(text);
 }
 
 void Dialog::OnPaint() {

@@ -88,6 +88,9 @@ public:
     // writes the members into the controls. Returns false after a failed read.
     bool UpdateData(bool saveAndValidate = true);
 
+    // Shows a message for the user: the window's message box, unless a dialog decides otherwise.
+    virtual void ShowMessage(std::string_view text);
+
     // Events. The defaults: OnInitDialog writes the members into the controls and lets the
     // window focus the first tab stop; OnPaint paints the standard way; the cancel command ends
     // the dialog; a spin may always move.

@@ -8,7 +8,6 @@
 
 #include "pipeline/Display.h"
 #include "platform/MemorySurface.h"
-#include "platform/MessageBox.h"
 #include "tests/app/DialogTestSupport.h"
 #include "tests/support/BmpBuilder.h"
 
@@ -18,6 +17,11 @@ using dialog_testing::InnerArea;
 using platform::MemorySurface;
 
 constexpr platform::Size kFrame{61, 45};
+
+// The sink of displays that must show nothing.
+void Unexpected(std::string_view text) {
+    ADD_FAILURE() << "unexpected message: " << text;
+}
 
 struct BadFileCase {
     const char* name;
@@ -55,16 +59,15 @@ TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy
         SCOPED_TRACE(c.name);
         dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
         MemorySurface left(kFrame), right(kFrame);
-        pipeline::ShowDisplay(left, right, {});  // something to clear
+        pipeline::ShowDisplay(left, right, {}, Unexpected);  // something to clear
 
         if (c.bytes)
             folder.WriteBytes(*c.bytes);
         else
             folder.Remove();
         std::vector<std::string> messages;
-        platform::ScopedMessageHandler record(
-            [&](std::string_view text) { messages.emplace_back(text); });
-        pipeline::ShowDisplay(left, right, {});
+        pipeline::ShowDisplay(left, right, {},
+                              [&](std::string_view text) { messages.emplace_back(text); });
 
         EXPECT_EQ(messages, c.messages);
         const std::vector<platform::Pixel> cleared(
@@ -80,7 +83,7 @@ TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy
 TEST(DisplayTest, BothFramesShowTheWholePictureStretchedToTheInnerArea) {
     dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
     MemorySurface left(kFrame), right(kFrame);
-    pipeline::ShowDisplay(left, right, {.code = 5, .grayscale = 0, .levels = {}});
+    pipeline::ShowDisplay(left, right, {.code = 5, .gray = false, .levels = {}}, Unexpected);
     EXPECT_EQ(left.Pixels(InnerArea(kFrame)), dialog_testing::ExpectedInner(kFrame, std::nullopt));
     EXPECT_EQ(right.Pixels(InnerArea(kFrame)), left.Pixels(InnerArea(kFrame)));
     EXPECT_EQ(left.At(1, 1), MemorySurface::kUnpainted);
@@ -90,7 +93,7 @@ TEST(DisplayTest, BothFramesShowTheWholePictureStretchedToTheInnerArea) {
 TEST(DisplayTest, APictureWithoutPixelsLeavesTheFramesCleared) {
     dialog_testing::PictureFolder folder(testing_support::Uniform(0, 3, {}));
     MemorySurface left(kFrame), right(kFrame);
-    pipeline::ShowDisplay(left, right, {});
+    pipeline::ShowDisplay(left, right, {}, Unexpected);
     EXPECT_EQ(left.At(2, 2), MemorySurface::kBackground);
     EXPECT_EQ(right.At(kFrame.width - 3, kFrame.height - 3), MemorySurface::kBackground);
     EXPECT_EQ(right.Note(), "");
@@ -115,7 +118,8 @@ TEST(DisplayTest, CountsOutsideTheAcceptedRangeAreCutForTheMethod) {
         EXPECT_EQ(pipeline::CutLevelCount(c.given), c.cut);
         for (const int code : {100, 200, 300}) {
             MemorySurface left(kFrame), right(kFrame);
-            pipeline::ShowDisplay(left, right, {code, 0, {c.given, c.given, c.given}});
+            pipeline::ShowDisplay(left, right, {code, false, {c.given, c.given, c.given}},
+                                  Unexpected);
             EXPECT_EQ(right.Pixels(InnerArea(kFrame)),
                       dialog_testing::ExpectedInner(
                           kFrame, pipeline::ProcessSettings{code, false, {c.cut, c.cut, c.cut}}))

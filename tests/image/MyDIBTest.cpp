@@ -9,7 +9,6 @@
 
 #include "image/MyDIB.h"
 #include "platform/MemoryFile.h"
-#include "platform/MessageBox.h"
 #include "tests/support/BmpBuilder.h"
 
 namespace {
@@ -192,28 +191,24 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
 
-    std::vector<std::string> m_messages;
-    platform::ScopedMessageHandler m_handler{
-        [this](std::string_view text) { m_messages.emplace_back(text); }};
-
 private:
     std::filesystem::path m_dir;
     std::filesystem::path m_previousDir;
 };
 
-TEST_F(LoadTest, MissingFileShowsThePathAsGiven) {
+TEST_F(LoadTest, MissingFileNamesThePathAsGivenAndTheReason) {
     CMyDIB picture;
     EXPECT_EQ(picture.Load("./bitmap.bmp"), 0);
-    EXPECT_EQ(m_messages, std::vector<std::string>{"Unable to open file: ./bitmap.bmp"});
+    EXPECT_EQ(picture.GetLastError().message,
+              "Unable to open file: ./bitmap.bmp (No such file or directory)");
     EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kCannotOpen);
     EXPECT_EQ(picture.GetWork(), nullptr);
 }
 
-TEST_F(LoadTest, UnreadableFileFailsSilently) {
+TEST_F(LoadTest, UnreadableFileIsTruncated) {
     testing_support::WriteFile("bitmap.bmp", Cut(Bmp(2, 2), 54));
     CMyDIB picture;
     EXPECT_EQ(picture.Load("./bitmap.bmp"), 0);
-    EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kTruncated);
 }
 
@@ -233,7 +228,6 @@ TEST_F(LoadTest, GoodFileLoads) {
     EXPECT_EQ(picture.GetWidth(), 5);
     EXPECT_EQ(picture.GetHeight(), 3);
     EXPECT_EQ(0, std::memcmp(picture.GetBits(), bmp.data() + 54, 48));
-    EXPECT_TRUE(m_messages.empty());
 }
 
 // Blocks of 2 MiB and more come from their own mappings; this one is not a whole number of them.
