@@ -64,9 +64,9 @@ bool HasShuffle() {
         const auto load = [x](const std::int32_t* packed) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(packed + x));
         };
-        const __m128i bytes = _mm_or_si128(
-            _mm_or_si128(_mm_shuffle_epi8(load(packed0), at0), _mm_shuffle_epi8(load(packed1), at1)),
-            _mm_shuffle_epi8(load(packed2), at2));
+        const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(load(packed0), at0),
+                                                        _mm_shuffle_epi8(load(packed1), at1)),
+                                           _mm_shuffle_epi8(load(packed2), at2));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 3 * static_cast<std::ptrdiff_t>(x)), bytes);
     }
     return x;

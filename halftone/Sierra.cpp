@@ -156,8 +156,7 @@ template <typename Filter>
 }
 
 template <typename Filter>
-void MonoRows(std::uint8_t* work, std::int32_t width, std::int32_t height,
-              ErrorPlanes<1>& planes) {
+void MonoRows(std::uint8_t* work, std::int32_t width, std::int32_t height, ErrorPlanes<1>& planes) {
     const RoundedQuantizer<ThresholdRule> quantize(ThresholdRule{}, Filter::kRightWeight,
                                                    Filter::kRightShift);
     const auto w = static_cast<std::size_t>(width);

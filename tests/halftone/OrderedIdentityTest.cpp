@@ -31,9 +31,12 @@ constexpr std::int32_t kWidths[] = {1, 5, 15, 16, 17, 31, 33, 47, 64, 259};
 // rows every value meets every threshold; then random bytes.
 std::vector<WorkImage> Pictures(std::int32_t width) {
     const auto at = [](int x, int y, int k) { return static_cast<std::uint8_t>(3 * x + y + k); };
-    return {testing_support::Generate(
-                width, 272, [&](int x, int y) { return Bgr{at(x, y, 0), at(x, y, 1), at(x, y, 2)}; }),
-            testing_support::RandomBytes(width, 19, static_cast<std::uint32_t>(width) * 2654435761u)};
+    return {
+        testing_support::Generate(width, 272,
+                                  [&](int x, int y) {
+                                      return Bgr{at(x, y, 0), at(x, y, 1), at(x, y, 2)};
+                                  }),
+        testing_support::RandomBytes(width, 19, static_cast<std::uint32_t>(width) * 2654435761u)};
 }
 
 void ExpectSame(const Pair& pair) {
@@ -65,9 +68,8 @@ std::vector<Pair> LevelPairs() {
 }
 
 TEST(OrderedIdentityTest, EveryKindOfLevelCountGivesTheReferenceBytes) {
-    for (const Pair& pair :
-         LevelPairs<-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 17, 63, 64, 100, 128, 129, 200, 255, 256,
-                    257>())
+    for (const Pair& pair : LevelPairs<-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 17, 63, 64, 100, 128, 129,
+                                       200, 255, 256, 257>())
         ExpectSame(pair);
 }
 
