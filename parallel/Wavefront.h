@@ -1,0 +1,110 @@
+// Rows that each build on the rows above them, run side by side as a wavefront: each row follows
+// the one above a few columns behind, so that every thread has a row to work on.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "parallel/ThreadPool.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace parallel {
+
+struct WavefrontShape {
+    std::int32_t width = 0;   // columns of every row
+    std::int32_t height = 0;  // rows
+    std::int32_t span = 0;    // columns a row does between two looks at the row above, at least 1
+    std::int32_t lead = 0;    // columns the row above must be ahead of a span's end
+};
+
+namespace wavefront_detail {
+
+// How far one row has come: the columns its finished spans cover. One cache line each, so that a
+// row publishing its progress does not disturb the rows beside it.
+struct alignas(64) Progress {
+    std::atomic<std::int32_t> done{0};
+    std::atomic<bool> sleeper{false};  // the row below sleeps, or is about to, on done
+
+    // The sleeper flag and done are both stored before the other is read (sequentially
+    // consistent): either this sees the flag, or the sleeper sees the new count before it sleeps.
+    // So a row nobody waits for makes no system call.
+    void Publish(std::int32_t columns) {
+        done.store(columns);
+        if (sleeper.load()) done.notify_all();
+    }
+
+    // A row that waits spins a moment, since the row above is usually only a span's work away,
+    // and then sleeps until that row publishes again: a thread the machine has descheduled must
+    // not have the others spin on.
+    void WaitFor(std::int32_t columns) {
+        for (int spin = 0; spin < 64; ++spin) {
+            if (done.load(std::memory_order_acquire) >= columns) return;
+#if defined(__x86_64__) || defined(__i386__)
+            _mm_pause();
+#endif
+        }
+        sleeper.store(true);
+        for (std::int32_t seen; (seen = done.load()) < columns;) done.wait(seen);
+        sleeper.store(false);
+    }
+};
+
+}  // namespace wavefront_detail
+
+// Calls span(y, first, end) for every row y of shape and every span [first, end) of its columns
+// (shape.span columns each, the last one what is left), a row's spans in order on one thread.
+// The span of row y that ends at end starts only once row y − 1 has finished its spans up to
+// column min(width, end + lead): it sees all that the row above did there (and, the rows above
+// that being as far ahead again, all that they did up to lead columns further each). After the
+// last span of row y, rowsDone(y + 1) may be called: never by two threads at once, not for every
+// row, and not always in increasing order, but only once rows 0..y are all finished.
+//
+// The rows are handed to the pool's threads in order, so the lowest row at work never waits;
+// with no pool, a pool of one thread, or no memory for the progress counters, the rows run in
+// order on the calling thread, with the same results.
+template <typename Span, typename RowsDone>
+void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, Span&& span, RowsDone&& rowsDone) {
+    const std::int32_t width = shape.width, height = shape.height, step = shape.span;
+    if (width <= 0 || height <= 0 || step <= 0) return;
+    const auto runRow = [&](std::int32_t y, auto&& before, auto&& after) {
+        for (std::int32_t first = 0; first < width;) {
+            const std::int32_t end = width - first > step ? first + step : width;
+            before(end);
+            span(y, first, end);
+            after(end);
+            first = end;
+        }
+    };
+    std::unique_ptr<wavefront_detail::Progress[]> progress;
+    if (pool != nullptr && pool->Threads() > 1 && height > 1)
+        progress.reset(new (std::nothrow) wavefront_detail::Progress[height]);
+    if (!progress) {
+        for (std::int32_t y = 0; y < height; ++y) {
+            runRow(
+                y, [](std::int32_t) {}, [](std::int32_t) {});
+            rowsDone(y + 1);
+        }
+        return;
+    }
+    std::mutex releasing;
+    pool->ForEach(height, [&](int y) {
+        runRow(
+            y,
+            [&](std::int32_t end) {
+                if (y == 0) return;
+                const std::int32_t need = width - end > shape.lead ? end + shape.lead : width;
+                progress[y - 1].WaitFor(need);
+            },
+            [&](std::int32_t end) { progress[y].Publish(end); });
+        // Rows finish in order: this one's last span waited for the whole row above.
+        if (std::unique_lock lock(releasing, std::try_to_lock); lock) rowsDone(y + 1);
+    });
+}
+
+}  // namespace parallel
