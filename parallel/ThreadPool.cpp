@@ -11,6 +11,7 @@ struct ThreadPool::Job {
     int count;
     std::atomic<int> next{0};  // the lowest task not yet claimed
     int inside = 0;            // workers that hold the job, under m_mutex
+    int seats = 0;             // workers that may still join it, under m_mutex
 
     void ClaimAll() {
         for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) run(task, i);
@@ -24,14 +25,16 @@ ThreadPool::ThreadPool(int threads) {
 
 ThreadPool::~ThreadPool() = default;
 
-void ThreadPool::Run(int count, void (*run)(void*, int), void* task) {
+void ThreadPool::Run(int count, void (*run)(void*, int), void* task, int threads) {
     if (count <= 0) return;
+    if (threads <= 0 || threads > Threads()) threads = Threads();
     std::unique_lock busy(m_busy, std::try_to_lock);
-    if (!busy || m_workers.empty() || count == 1) {
+    if (!busy || threads == 1 || count == 1) {
         for (int i = 0; i < count; ++i) run(task, i);
         return;
     }
     Job job{run, task, count};
+    job.seats = threads - 1;
     {
         const std::lock_guard lock(m_mutex);
         m_pJob = &job;
@@ -55,7 +58,8 @@ void ThreadPool::Work(std::stop_token stop) {
             if (!m_wake.wait(lock, stop, [&] { return m_nGeneration != seen; })) return;
             seen = m_nGeneration;
             job = m_pJob;
-            if (job == nullptr) continue;  // it ended before this worker woke
+            if (job == nullptr || job->seats == 0) continue;  // over, or enough threads
+            --job->seats;
             ++job->inside;
         }
         job->ClaimAll();

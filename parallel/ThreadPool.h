@@ -26,20 +26,20 @@ public:
     // Runs task(i) for every i in 0..count − 1 and returns when all have finished. The tasks are
     // handed out one at a time in increasing order of i, to the calling thread and to the
     // workers, so a task may wait for one of a lower index (a wavefront), never for a higher one.
-    // If another caller's job holds the workers, this one runs all its tasks on its own thread.
-    // Tasks must not throw.
+    // At most threads threads take part (all when 0). If another caller's job holds the
+    // workers, this one runs all its tasks on its own thread. Tasks must not throw.
     template <typename Task>
-    void ForEach(int count, Task&& task) {
+    void ForEach(int count, Task&& task, int threads = 0) {
         using T = std::remove_reference_t<Task>;
         Run(
             count, [](void* t, int i) { (*static_cast<T*>(t))(i); },
-            const_cast<void*>(static_cast<const void*>(&task)));
+            const_cast<void*>(static_cast<const void*>(&task)), threads);
     }
 
 private:
     struct Job;
 
-    void Run(int count, void (*run)(void*, int), void* task);
+    void Run(int count, void (*run)(void*, int), void* task, int threads);
     void Work(std::stop_token stop);
 
     std::mutex m_busy;  // held by the caller whose job has the workers

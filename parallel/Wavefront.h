@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include "parallel/ThreadPool.h"
 
@@ -40,14 +41,20 @@ struct alignas(64) Progress {
     }
 
     // A row that waits spins a moment, since the row above is usually only a span's work away,
-    // and then sleeps until that row publishes again: a thread the machine has descheduled must
-    // not have the others spin on.
+    // then yields a few times, and then sleeps until that row publishes again: a thread the
+    // machine has descheduled must not have the others spin on. (On a busy machine the yields
+    // did better than going to sleep at once: a sleeper's wake-up costs the row above a system
+    // call and the sleeper the scheduler's delay.)
     void WaitFor(std::int32_t columns) {
         for (int spin = 0; spin < 64; ++spin) {
             if (done.load(std::memory_order_acquire) >= columns) return;
 #if defined(__x86_64__) || defined(__i386__)
             _mm_pause();
 #endif
+        }
+        for (int yield = 0; yield < 32; ++yield) {
+            if (done.load(std::memory_order_acquire) >= columns) return;
+            std::this_thread::yield();
         }
         sleeper.store(true);
         for (std::int32_t seen; (seen = done.load()) < columns;) done.wait(seen);
@@ -59,6 +66,7 @@ struct alignas(64) Progress {
 
 // Calls span(y, first, end) for every row y of shape and every span [first, end) of its columns
 // (shape.span columns each, the last one what is left), a row's spans in order on one thread.
+// No more threads take part than rows can be at work a span apart (width / span + 1).
 // The span of row y that ends at end starts only once row y − 1 has finished its spans up to
 // column min(width, end + lead): it sees all that the row above did there (and, the rows above
 // that being as far ahead again, all that they did up to lead columns further each). After the
@@ -93,18 +101,22 @@ void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, Span&& span, Ro
         return;
     }
     std::mutex releasing;
-    pool->ForEach(height, [&](int y) {
-        runRow(
-            y,
-            [&](std::int32_t end) {
-                if (y == 0) return;
-                const std::int32_t need = width - end > shape.lead ? end + shape.lead : width;
-                progress[y - 1].WaitFor(need);
-            },
-            [&](std::int32_t end) { progress[y].Publish(end); });
-        // Rows finish in order: this one's last span waited for the whole row above.
-        if (std::unique_lock lock(releasing, std::try_to_lock); lock) rowsDone(y + 1);
-    });
+    const std::int32_t apart = width / step + 1;
+    pool->ForEach(
+        height,
+        [&](int y) {
+            runRow(
+                y,
+                [&](std::int32_t end) {
+                    if (y == 0) return;
+                    const std::int32_t need = width - end > shape.lead ? end + shape.lead : width;
+                    progress[y - 1].WaitFor(need);
+                },
+                [&](std::int32_t end) { progress[y].Publish(end); });
+            // Rows finish in order: this one's last span waited for the whole row above.
+            if (std::unique_lock lock(releasing, std::try_to_lock); lock) rowsDone(y + 1);
+        },
+        apart < pool->Threads() ? static_cast<int>(apart) : 0);
 }
 
 }  // namespace parallel

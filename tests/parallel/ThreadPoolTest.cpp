@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +52,25 @@ TEST(ThreadPoolTest, TasksMayWaitForLowerOnes) {
     });
     ASSERT_EQ(order.size(), std::size_t{kCount});
     for (int i = 0; i < kCount; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+}
+
+// A job asked to run on fewer threads than the pool has keeps to them, however long its tasks.
+TEST(ThreadPoolTest, KeepsToTheThreadsAJobAsksFor) {
+    parallel::ThreadPool pool(6);
+    for (const int threads : {1, 2, 5}) {
+        std::mutex mutex;
+        std::set<std::thread::id> seen;
+        pool.ForEach(
+            60,
+            [&](int) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                const std::lock_guard lock(mutex);
+                seen.insert(std::this_thread::get_id());
+            },
+            threads);
+        EXPECT_LE(seen.size(), static_cast<std::size_t>(threads));
+        EXPECT_GE(seen.size(), 1u);
+    }
 }
 
 // A caller that finds the workers busy with another caller's job runs its own alone.
