@@ -1,18 +1,73 @@
-// quenby-screenshot OUTPUT.png: opens the dialog on ./bitmap.bmp, waits for its first display
-// and saves a picture of the window as the screen shows it.
+// quenby-screenshot [--zoom LEVEL] [--point X,Y] [--size WxH | --maximise] OUTPUT.png: opens the
+// dialog on ./bitmap.bmp, waits for its first display and saves a picture of the window as the
+// screen shows it. LEVEL is a menu name of a zoom ("1:1", "4:1", "Fit, smooth"), applied about the
+// frames' centre; X,Y a point of the right frame whose pixel the readout names.
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "app/QuenbyDlg.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/QtFrame.h"
+#include "platform/qt/QtFrameLink.h"
 #include "resources/QuenbyDialog.h"
 
+namespace {
+
+struct Options {
+    std::optional<view::Zoom> zoom;
+    std::optional<QPoint> point;
+    std::optional<QSize> size;
+    bool maximise = false;
+    const char* output = nullptr;
+};
+
+std::optional<view::Zoom> ZoomNamed(std::string_view name) {
+    for (const view::Zoom zoom : view::kZooms)
+        if (view::ZoomName(zoom) == name) return zoom;
+    return std::nullopt;
+}
+
+bool Parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--zoom" && hasValue) {
+            options.zoom = ZoomNamed(argv[++i]);
+            if (!options.zoom) return false;
+        } else if (arg == "--point" && hasValue) {
+            int x = 0, y = 0;
+            if (std::sscanf(argv[++i], "%d,%d", &x, &y) != 2) return false;
+            options.point = QPoint(x, y);
+        } else if (arg == "--size" && hasValue) {
+            int w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2) return false;
+            options.size = QSize(w, h);
+        } else if (arg == "--maximise") {
+            options.maximise = true;
+        } else if (!options.output && !arg.starts_with("--")) {
+            options.output = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return options.output != nullptr;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: quenby-screenshot OUTPUT.png\n", stderr);
+    Options options;
+    if (!Parse(argc, argv, options)) {
+        std::fputs(
+            "usage: quenby-screenshot [--zoom LEVEL] [--point X,Y] [--size WxH | --maximise] "
+            "OUTPUT.png\n",
+            stderr);
         return 2;
     }
     QApplication qt(argc, argv);
@@ -21,8 +76,18 @@ int main(int argc, char** argv) {
     CQuenbyDlg dialog(platform.LoadIcon(resources::kMainIcon));
     platform::qt::QtDialogWindow window(dialog);
     window.Open();
-    window.show();
+    if (options.size) window.resize(*options.size);
+    if (options.maximise)
+        window.showMaximized();
+    else
+        window.show();
 
+    // After the first display, so that the frames hold their pictures.
+    QTimer::singleShot(800, &window, [&] {
+        platform::qt::QtFrameLink* link = window.FrameLink();
+        if (options.zoom) link->ZoomAtCentre(*options.zoom);
+        if (options.point) link->ShowReadout(*window.Frame(resources::kRightFrame), *options.point);
+    });
     int status = 1;
     QTimer::singleShot(1500, &window, [&] {
         QPixmap shot = window.screen()->grabWindow(window.winId());
@@ -30,10 +95,10 @@ int main(int argc, char** argv) {
         const QRect at = window.frameGeometry(), screen = window.screen()->geometry();
         std::fprintf(stderr, "window at %d, %d, %d x %d on a %d x %d screen\n", at.x(), at.y(),
                      at.width(), at.height(), screen.width(), screen.height());
-        if (shot.save(QString::fromLocal8Bit(argv[1])))
+        if (shot.save(QString::fromLocal8Bit(options.output)))
             status = 0;
         else
-            std::fprintf(stderr, "quenby-screenshot: cannot write %s\n", argv[1]);
+            std::fprintf(stderr, "quenby-screenshot: cannot write %s\n", options.output);
         qt.quit();
     });
     qt.exec();

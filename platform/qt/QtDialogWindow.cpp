@@ -10,10 +10,12 @@
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
 
 #include "platform/qt/QtFrame.h"
+#include "platform/qt/QtFrameLink.h"
 #include "platform/qt/QtSpinArrows.h"
 #include "platform/qt/QtText.h"
 
@@ -53,9 +55,10 @@ QIcon IconFor(IconHandle icon) {
 }
 
 QtDialogWindow::QtDialogWindow(Dialog& dialog) : m_dialog(dialog) {
-    // No system menu: the caption has no close, minimise or maximise button where the window
-    // manager honours the hints.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // No system menu: the caption has no close or minimise button where the window manager
+    // honours the hints; it may be maximised, to give the frames the screen.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowMaximizeButtonHint);
     Build(dialog.Template());
     m_dialog.Attach(this);
 }
@@ -68,7 +71,10 @@ void QtDialogWindow::Build(const DialogTemplate& dialogTemplate) {
     setWindowTitle(ToQString(dialogTemplate.caption));
     const BaseUnits units = UnitsOf(font());
     const Rect client = MapDialogRect(dialogTemplate.rect, units);
-    setFixedSize(client.width, client.height);
+    // The template's size is where the window starts and the least it may be.
+    resize(client.width, client.height);
+    setMinimumSize(client.width, client.height);
+    m_laidOut = size();
 
     QWidget* previousTabStop = nullptr;
     for (const ControlTemplate& control : dialogTemplate.controls) {
@@ -128,6 +134,55 @@ void QtDialogWindow::Build(const DialogTemplate& dialogTemplate) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
         if (control.id != -1) m_items[control.id] = widget;
+        if (auto* frame = dynamic_cast<QtFrame*>(widget)) m_frames.push_back(frame);
+    }
+    LinkFrames();
+}
+
+void QtDialogWindow::LinkFrames() {
+    if (m_frames.empty()) return;
+    std::stable_sort(m_frames.begin(), m_frames.end(),
+                     [](const QtFrame* a, const QtFrame* b) { return a->x() < b->x(); });
+    // The status line of the readout, under the frames and as wide as they are together.
+    QRect under;
+    for (const QtFrame* frame : m_frames) under |= frame->geometry();
+    m_readout = new QLabel(this);
+    m_readout->setFocusPolicy(Qt::NoFocus);
+    m_readout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_readout->setGeometry(under.left(), under.bottom() + 3, under.width(),
+                           QFontMetrics(font()).height() + 2);
+    m_link = new QtFrameLink(this, m_frames, m_readout);
+}
+
+void QtDialogWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The frames share the extra width equally and take all the extra height; the controls on
+    // their right keep their size and their distance from the window's right edge. Each move is
+    // the difference between two layouts of the template, so no rounding builds up.
+    const QSize base = minimumSize();
+    const auto share = [&](const QSize& size) {
+        return m_frames.empty() ? 0 : (size.width() - base.width()) / int(m_frames.size());
+    };
+    const int dx = width() - m_laidOut.width(), dy = height() - m_laidOut.height();
+    const int grow = share(size()) - share(m_laidOut);
+    m_laidOut = size();
+    if (dx == 0 && dy == 0) return;
+    int frameRight = 0;
+    for (const QtFrame* frame : m_frames) frameRight = std::max(frameRight, frame->geometry().right());
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow()) continue;
+        const auto frame = std::find(m_frames.begin(), m_frames.end(), child);
+        QRect at = child->geometry();
+        if (frame != m_frames.end()) {
+            at.translate(int(frame - m_frames.begin()) * grow, 0);
+            at.setSize(at.size() + QSize(grow, dy));
+        } else if (child == m_readout) {
+            at.translate(0, dy);
+            at.setWidth(at.width() + grow * int(m_frames.size()));
+        } else if (at.left() > frameRight) {
+            at.translate(dx, 0);
+        }
+        child->setGeometry(at);
     }
 }
 

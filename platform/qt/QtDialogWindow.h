@@ -4,9 +4,11 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/dialog/Dialog.h"
 #include "platform/dialog/UpDown.h"
@@ -14,6 +16,7 @@
 namespace platform::qt {
 
 class QtFrame;
+class QtFrameLink;
 class QtSpinArrows;
 
 // The pictures of an icon resource, from the Qt resources under ":/icons/<resource>/".
@@ -36,6 +39,9 @@ public:
     // The widget of a control id, or null.
     QWidget* Item(int id) const;
     QtFrame* Frame(int id) const;
+    // The zoom and readout of the frames, and the status line it writes; null without frames.
+    QtFrameLink* FrameLink() const { return m_link; }
+    QLabel* Readout() const { return m_readout; }
     void SetMessageBox(MessageBoxFunction function) { m_messageBox = std::move(function); }
     static void ShowQtMessageBox(QWidget* parent, const QString& title, const QString& text);
 
@@ -60,10 +66,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void reject() override;
 
 private:
     void Build(const DialogTemplate& dialogTemplate);
+    void LinkFrames();
 
     Dialog& m_dialog;
     std::map<int, QWidget*> m_items;
@@ -72,6 +80,10 @@ private:
     QWidget* m_firstTabStop = nullptr;
     QPainter* m_painter = nullptr;  // set while the dialog paints
     MessageBoxFunction m_messageBox = ShowQtMessageBox;
+    std::vector<QtFrame*> m_frames;  // from left to right
+    QtFrameLink* m_link = nullptr;
+    QLabel* m_readout = nullptr;
+    QSize m_laidOut;  // the size the controls were last placed for
 };
 
 }  // namespace platform::qt

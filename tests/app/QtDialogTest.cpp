@@ -84,10 +84,13 @@ private slots:
 
     void startState() {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Quenby"));
-        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        // It starts at the template's size, the least it may be, and may grow and be maximised.
+        QCOMPARE(m_window->size(), m_window->minimumSize());
+        QVERIFY(m_window->maximumSize().width() > m_window->width());
         const Qt::WindowFlags flags = m_window->windowFlags();
-        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint |
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowSystemMenuHint)));
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         for (const int field : {kBayerField, kFsField, kSierraField})
             QCOMPARE(Field(field)->text(), QStringLiteral("1"));
         QVERIFY(!qobject_cast<QCheckBox*>(Item(kGrayscaleBox))->isChecked());

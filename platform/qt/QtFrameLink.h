@@ -1,0 +1,64 @@
+// The frames of a dialog, linked: one zoom and position for all of them, the mouse and keys that
+// change it, and a status line that reads out the pixel under the pointer in every frame.
+//
+// Zooming and panning only redraw the pictures the frames keep: they never start a display, and
+// a new display keeps the zoom and the position.
+//
+// Mouse over a frame: the wheel zooms about the pointed pixel, a drag pans, a double-click goes
+// from a fit to 1:1 at the pointed pixel and from any other level back to the fit, and the
+// context menu lists the levels. Keys anywhere in the window: Ctrl+0 fit, Ctrl+1, 2, 3, 4, 6, 8
+// those levels, Ctrl++ (or Ctrl+=) and Ctrl+- a step in and out about the frames' centre.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <vector>
+
+#include "view/Viewport.h"
+
+class QLabel;
+class QMenu;
+class QWidget;
+
+namespace platform::qt {
+
+class QtFrame;
+
+class QtFrameLink final : public QObject {
+public:
+    // frames from left to right; the readout line is the status label under them.
+    QtFrameLink(QWidget* window, std::vector<QtFrame*> frames, QLabel* readout);
+
+    const view::Viewport& Viewport() const { return m_viewport; }
+
+    // Called by a frame that has just kept a new picture, before it draws it.
+    void PictureChanged(QtFrame& frame);
+
+    // Zoom about a point of a frame (widget coordinates), or about the centre of the frames.
+    void ZoomAt(view::Zoom zoom, const QtFrame& frame, QPoint at);
+    void ZoomAtCentre(view::Zoom zoom);
+    // The menu entries of the levels, the current one checked, zooming about at in frame.
+    void AddZoomActions(QMenu& menu, const QtFrame& frame, QPoint at);
+    // The readout for the pointer at a point of frame (widget coordinates).
+    void ShowReadout(const QtFrame& frame, QPoint at);
+    QString ReadoutText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void AddShortcuts(QWidget* window);
+    void SetViewport(const view::Viewport& viewport);
+    // The first frame with a picture, or null.
+    const QtFrame* PictureFrame() const;
+
+    std::vector<QtFrame*> m_frames;
+    QLabel* m_readout;
+    view::Viewport m_viewport;
+    bool m_dragging = false;
+    QPoint m_dragFrom;
+    int m_wheel = 0;  // eighths of a degree not yet turned into steps
+};
+
+}  // namespace platform::qt

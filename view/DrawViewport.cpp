@@ -1,0 +1,130 @@
+// The three ways a frame draws: the shared stretch, the box mean and the blocks.
+#include "view/DrawViewport.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace view {
+namespace {
+
+using platform::BottomUpPicture;
+using platform::Pixel;
+using platform::PixelView;
+using platform::Rect;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+const std::uint8_t* TopDownRow(const BottomUpPicture& picture, std::int64_t y) {
+    return picture.bits + static_cast<std::size_t>(picture.height - 1 - y) * picture.stride;
+}
+
+Pixel ToPixel(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
+}
+
+// The picture pixels one screen pixel covers along one axis, with the length each covers in
+// units of 1/screen of a picture pixel: screen pixel i spans [i length, (i + 1) length) and
+// picture pixel j spans [j screen, (j + 1) screen). The weights of one screen pixel add up to
+// length.
+struct Cover {
+    std::int64_t first = 0;
+    std::vector<std::int64_t> weights;
+};
+
+Cover CoverOf(std::int64_t i, std::int64_t length, std::int64_t screen) {
+    const std::int64_t begin = i * length, end = (i + 1) * length;
+    Cover cover{begin / screen, {}};
+    for (std::int64_t j = cover.first; j * screen < end; ++j)
+        cover.weights.push_back(std::min(end, (j + 1) * screen) - std::max(begin, j * screen));
+    return cover;
+}
+
+void DrawSmooth(const BottomUpPicture& picture, const Rect& destination, const PixelView& target,
+                const platform::Span2D& clip) {
+    const std::int64_t w = destination.width, h = destination.height;
+    std::vector<Cover> columns;
+    for (std::int64_t x = clip.left; x < clip.right; ++x)
+        columns.push_back(CoverOf(x - destination.x, picture.width, w));
+    // Each screen pixel's weights add up to width x height; with at most 255 per channel and
+    // pictures that fit in memory the sums stay far inside 64 bits.
+    const std::uint64_t total = std::uint64_t(picture.width) * std::uint64_t(picture.height);
+    std::vector<std::uint64_t> sums(columns.size() * 3);
+    for (std::int64_t y = clip.top; y < clip.bottom; ++y) {
+        const Cover rows = CoverOf(y - destination.y, picture.height, h);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (std::size_t r = 0; r < rows.weights.size(); ++r) {
+            const std::uint8_t* line = TopDownRow(picture, rows.first + std::int64_t(r));
+            const auto rowWeight = std::uint64_t(rows.weights[r]);
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const Cover& column = columns[c];
+                const std::uint8_t* p = line + 3 * column.first;
+                std::uint64_t b = 0, g = 0, red = 0;
+                for (const std::int64_t weight : column.weights) {
+                    b += std::uint64_t(weight) * p[0];
+                    g += std::uint64_t(weight) * p[1];
+                    red += std::uint64_t(weight) * p[2];
+                    p += 3;
+                }
+                sums[3 * c] += rowWeight * b;
+                sums[3 * c + 1] += rowWeight * g;
+                sums[3 * c + 2] += rowWeight * red;
+            }
+        }
+        Pixel* out = target.pixels + y * target.stride + clip.left;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const auto mean = [&](std::size_t channel) {
+                return static_cast<std::uint32_t>((sums[3 * c + channel] + total / 2) / total);
+            };
+            out[c] = ToPixel(mean(2), mean(1), mean(0));
+        }
+    }
+}
+
+void DrawBlocks(const BottomUpPicture& picture, const Viewport& viewport, const Rect& destination,
+                const PixelView& target, const platform::Span2D& clip, Pixel background) {
+    const int block = BlockSize(viewport.zoom);
+    for (std::int64_t y = clip.top; y < clip.bottom; ++y) {
+        Pixel* out = target.pixels + y * target.stride;
+        const std::int64_t row = FloorDiv(viewport.top + (y - destination.y), block);
+        if (row < 0 || row >= picture.height) {
+            std::fill(out + clip.left, out + clip.right, background);
+            continue;
+        }
+        const std::uint8_t* line = TopDownRow(picture, row);
+        const std::int64_t enlarged = viewport.left + (clip.left - destination.x);
+        std::int64_t column = FloorDiv(enlarged, block);
+        std::int64_t left = block - (enlarged - column * block);  // of the current block
+        for (std::int64_t x = clip.left; x < clip.right; ++x) {
+            if (column < 0 || column >= picture.width) {
+                out[x] = background;
+            } else {
+                const std::uint8_t* p = line + 3 * column;
+                out[x] = ToPixel(p[2], p[1], p[0]);
+            }
+            if (--left == 0) {
+                ++column;
+                left = block;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void DrawViewport(const BottomUpPicture& picture, const Viewport& viewport,
+                  const Rect& destination, const PixelView& target, Pixel background) {
+    if (picture.width <= 0 || picture.height <= 0 || destination.width <= 0 ||
+        destination.height <= 0)
+        return;
+    if (viewport.zoom == Zoom::kFit)
+        return platform::StretchNearest(picture, {0, 0, picture.width, picture.height},
+                                        destination, target);
+    const platform::Span2D clip = platform::ClipTo(destination, target.width, target.height);
+    if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+    if (viewport.zoom == Zoom::kFitSmooth) return DrawSmooth(picture, destination, target, clip);
+    DrawBlocks(picture, viewport, destination, target, clip, background);
+}
+
+}  // namespace view

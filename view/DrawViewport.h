@@ -1,0 +1,19 @@
+// Draws a picture into a frame's area as a viewport shows it.
+#pragma once
+
+#include "platform/DrawingSurface.h"
+#include "view/Viewport.h"
+
+namespace view {
+
+// Draws picture into the destination rectangle of target, clipped to target:
+// - Fit: as StretchNearest from the whole picture, pixel for pixel;
+// - Fit, smooth: the same stretch, each screen pixel the mean of the picture pixels it covers,
+//   weighted by the area covered and rounded to nearest;
+// - k:1: each picture pixel an exact k x k block, background where the picture does not reach.
+// The viewport is used as given; the caller clamps it.
+void DrawViewport(const platform::BottomUpPicture& picture, const Viewport& viewport,
+                  const platform::Rect& destination, const platform::PixelView& target,
+                  platform::Pixel background);
+
+}  // namespace view
