@@ -55,8 +55,8 @@ QIcon IconFor(IconHandle icon) {
 }
 
 QtDialogWindow::QtDialogWindow(Dialog& dialog) : m_dialog(dialog) {
-    // No system menu: the caption has no close or minimise button where the window manager
-    // honours the hints; it may be maximised, to give the frames the screen.
+    // No close or minimise button where the window manager honours the hints, but a maximise
+    // button, to give the frames the screen (Qt adds the system-menu hint that goes with it).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowMaximizeButtonHint);
     Build(dialog.Template());

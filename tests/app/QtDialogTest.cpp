@@ -88,8 +88,8 @@ private slots:
         QCOMPARE(m_window->size(), m_window->minimumSize());
         QVERIFY(m_window->maximumSize().width() > m_window->width());
         const Qt::WindowFlags flags = m_window->windowFlags();
-        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowSystemMenuHint)));
+        // Qt adds the system-menu hint to a maximise button; the close button stays off.
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)));
         QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         for (const int field : {kBayerField, kFsField, kSierraField})
             QCOMPARE(Field(field)->text(), QStringLiteral("1"));
