@@ -327,6 +327,23 @@ private slots:
         QCOMPARE(m_window->Item(kExitButton)->geometry(), exit);
     }
 
+    void maximisedTheFramesTakeTheScreen() {
+        const QSize start = m_window->size();
+        const QRect left = Frame(kLeftFrame)->geometry(), right = Frame(kRightFrame)->geometry();
+        const QRect exit = m_window->Item(kExitButton)->geometry();
+        m_window->showMaximized();
+        QTRY_VERIFY(m_window->isMaximized() && m_window->width() > start.width() + 100 &&
+                    m_window->height() > start.height() + 100);
+        const int grow = (m_window->width() - start.width()) / 2;
+        const int taller = m_window->height() - start.height();
+        QCOMPARE(Frame(kLeftFrame)->geometry(), left.adjusted(0, 0, grow, taller));
+        QCOMPARE(Frame(kRightFrame)->geometry(), right.adjusted(grow, 0, 2 * grow, taller));
+        QCOMPARE(m_window->Item(kExitButton)->geometry(),
+                 exit.translated(m_window->width() - start.width(), 0));
+        QTRY_COMPARE(Area().size(), Frame(kRightFrame)->size() - QSize(4, 4));
+        QVERIFY(m_messages.isEmpty());
+    }
+
     void zoomAndPanRunNoDisplayAndADisplayKeepsThem() {
         Link().ZoomAtCentre(Zoom::k4);
         const Processed processed(101);
