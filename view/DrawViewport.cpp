@@ -113,14 +113,14 @@ void DrawBlocks(const BottomUpPicture& picture, const Viewport& viewport, const 
 
 }  // namespace
 
-void DrawViewport(const BottomUpPicture& picture, const Viewport& viewport,
-                  const Rect& destination, const PixelView& target, Pixel background) {
+void DrawViewport(const BottomUpPicture& picture, const Viewport& viewport, const Rect& destination,
+                  const PixelView& target, Pixel background) {
     if (picture.width <= 0 || picture.height <= 0 || destination.width <= 0 ||
         destination.height <= 0)
         return;
     if (viewport.zoom == Zoom::kFit)
-        return platform::StretchNearest(picture, {0, 0, picture.width, picture.height},
-                                        destination, target);
+        return platform::StretchNearest(picture, {0, 0, picture.width, picture.height}, destination,
+                                        target);
     const platform::Span2D clip = platform::ClipTo(destination, target.width, target.height);
     if (clip.right <= clip.left || clip.bottom <= clip.top) return;
     if (viewport.zoom == Zoom::kFitSmooth) return DrawSmooth(picture, destination, target, clip);

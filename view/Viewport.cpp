@@ -68,8 +68,8 @@ platform::Rect SourceRect(const Viewport& viewport, platform::Size picture, plat
             static_cast<std::int32_t>(x1 - x0), static_cast<std::int32_t>(y1 - y0)};
 }
 
-std::optional<Point> PixelAt(const Viewport& viewport, platform::Size picture,
-                             platform::Size frame, Point at) {
+std::optional<Point> PixelAt(const Viewport& viewport, platform::Size picture, platform::Size frame,
+                             Point at) {
     if (Empty(picture) || Empty(frame)) return std::nullopt;
     if (at.x < 0 || at.y < 0 || at.x >= frame.width || at.y >= frame.height) return std::nullopt;
     const int block = BlockSize(viewport.zoom);

@@ -40,8 +40,8 @@ Viewport Clamped(const Viewport& viewport, platform::Size picture, platform::Siz
 platform::Rect SourceRect(const Viewport& viewport, platform::Size picture, platform::Size frame);
 
 // The picture pixel shown at a point of the area, if the point is in the area and on the picture.
-std::optional<Point> PixelAt(const Viewport& viewport, platform::Size picture,
-                             platform::Size frame, Point at);
+std::optional<Point> PixelAt(const Viewport& viewport, platform::Size picture, platform::Size frame,
+                             Point at);
 
 // The viewport at another level with the picture point under `at` still under it: to a precision
 // of a screen pixel, so the pixel shown there stays. Going to a fit, the position is kept.

@@ -14,10 +14,10 @@ struct Level {
 };
 
 constexpr Level kLevels[] = {
-    {Zoom::kFit, 0, "Fit"}, {Zoom::kFitSmooth, 0, "Fit, smooth"},
-    {Zoom::k1, 1, "1:1"},   {Zoom::k2, 2, "2:1"},
-    {Zoom::k3, 3, "3:1"},   {Zoom::k4, 4, "4:1"},
-    {Zoom::k6, 6, "6:1"},   {Zoom::k8, 8, "8:1"},
+    {Zoom::kFit, 0, "Fit"},  {Zoom::kFitSmooth, 0, "Fit, smooth"},
+    {Zoom::k1, 1, "1:1"},    {Zoom::k2, 2, "2:1"},
+    {Zoom::k3, 3, "3:1"},    {Zoom::k4, 4, "4:1"},
+    {Zoom::k6, 6, "6:1"},    {Zoom::k8, 8, "8:1"},
     {Zoom::k16, 16, "16:1"},
 };
 

@@ -21,7 +21,7 @@ enum class Zoom {
 
 // Every level, in the order the menu lists them and the steps walk them.
 inline constexpr Zoom kZooms[] = {Zoom::kFit, Zoom::kFitSmooth, Zoom::k1, Zoom::k2, Zoom::k3,
-                                  Zoom::k4,  Zoom::k6,        Zoom::k8, Zoom::k16};
+                                  Zoom::k4,   Zoom::k6,         Zoom::k8, Zoom::k16};
 
 // Screen pixels per picture pixel along each side; 0 at the fits.
 int BlockSize(Zoom zoom);

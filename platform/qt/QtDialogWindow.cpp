@@ -168,7 +168,8 @@ void QtDialogWindow::resizeEvent(QResizeEvent* event) {
     m_laidOut = size();
     if (dx == 0 && dy == 0) return;
     int frameRight = 0;
-    for (const QtFrame* frame : m_frames) frameRight = std::max(frameRight, frame->geometry().right());
+    for (const QtFrame* frame : m_frames)
+        frameRight = std::max(frameRight, frame->geometry().right());
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow()) continue;
         const auto frame = std::find(m_frames.begin(), m_frames.end(), child);

@@ -198,8 +198,8 @@ bool QtFrameLink::eventFilter(QObject* watched, QEvent* event) {
                 const QPoint now = mouse->globalPosition().toPoint();
                 const QPoint by = now - m_dragFrom;
                 m_dragFrom = now;
-                SetViewport(view::PanBy(m_viewport, by.x(), by.y(), PictureSize(*frame),
-                                        AreaSize(*frame)));
+                SetViewport(
+                    view::PanBy(m_viewport, by.x(), by.y(), PictureSize(*frame), AreaSize(*frame)));
             }
             ShowReadout(*frame, mouse->position().toPoint());
             return true;

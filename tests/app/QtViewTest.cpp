@@ -130,9 +130,9 @@ private:
             for (int x = area.left(); x <= area.right(); ++x) {
                 const auto pixel = Decode(left.pixel(x, y));
                 // Where the viewport puts it: the pixel the readout names there.
-                const auto named = view::PixelAt(Link().Viewport(), {kWidth, kHeight},
-                                                 {area.width(), area.height()},
-                                                 {x - area.left(), y - area.top()});
+                const auto named =
+                    view::PixelAt(Link().Viewport(), {kWidth, kHeight},
+                                  {area.width(), area.height()}, {x - area.left(), y - area.top()});
                 QCOMPARE(pixel.has_value(), named.has_value());
                 if (named) QCOMPARE(*pixel, QPoint(named->x, named->y));
                 if (!pixel) {
@@ -268,9 +268,10 @@ private slots:
         const struct {
             Qt::Key key;
             Zoom zoom;
-        } steps[] = {{Qt::Key_4, Zoom::k4},    {Qt::Key_Plus, Zoom::k6}, {Qt::Key_Equal, Zoom::k8},
-                     {Qt::Key_Minus, Zoom::k6}, {Qt::Key_1, Zoom::k1},  {Qt::Key_Minus, Zoom::kFit},
-                     {Qt::Key_8, Zoom::k8},    {Qt::Key_0, Zoom::kFit}};
+        } steps[] = {{Qt::Key_4, Zoom::k4},     {Qt::Key_Plus, Zoom::k6},
+                     {Qt::Key_Equal, Zoom::k8}, {Qt::Key_Minus, Zoom::k6},
+                     {Qt::Key_1, Zoom::k1},     {Qt::Key_Minus, Zoom::kFit},
+                     {Qt::Key_8, Zoom::k8},     {Qt::Key_0, Zoom::kFit}};
         for (const auto& step : steps) {
             QTest::keyClick(field, step.key, Qt::ControlModifier);
             QCOMPARE(Link().Viewport().zoom, step.zoom);
@@ -291,12 +292,11 @@ private slots:
                 QTest::mouseMove(Frame(kRightFrame), at);
                 const auto pixel = ShownAt(at);
                 QVERIFY(pixel);
-                const QString expected =
-                    QStringLiteral("x %1 y %2  left %3  right %4")
-                        .arg(pixel->x())
-                        .arg(pixel->y())
-                        .arg(Rgb(Frame(kLeftFrame)->Image().pixel(at)),
-                             Rgb(Processed(101).At(pixel->x(), pixel->y())));
+                const QString expected = QStringLiteral("x %1 y %2  left %3  right %4")
+                                             .arg(pixel->x())
+                                             .arg(pixel->y())
+                                             .arg(Rgb(Frame(kLeftFrame)->Image().pixel(at)),
+                                                  Rgb(Processed(101).At(pixel->x(), pixel->y())));
                 QTRY_COMPARE(readout->text(), expected);
             }
         }

@@ -28,15 +28,32 @@ struct SourceCase {
 
 TEST(ViewportTest, SourceRectOfEachLevel) {
     const SourceCase cases[] = {
-        {"fit: the whole picture", At(Zoom::kFit, 99, 99), {741, 500}, {512, 447}, {0, 0, 741, 500}},
+        {"fit: the whole picture",
+         At(Zoom::kFit, 99, 99),
+         {741, 500},
+         {512, 447},
+         {0, 0, 741, 500}},
         {"smooth fit too", At(Zoom::kFitSmooth, 0, 0), {37, 23}, {512, 447}, {0, 0, 37, 23}},
         {"1:1 at the origin", At(Zoom::k1, 0, 0), {741, 500}, {512, 447}, {0, 0, 512, 447}},
-        {"1:1 at the far corner", At(Zoom::k1, 229, 53), {741, 500}, {512, 447}, {229, 53, 512, 447}},
-        {"3:1 with partial blocks at both ends", At(Zoom::k3, 7, 2), {741, 500}, {511, 447},
+        {"1:1 at the far corner",
+         At(Zoom::k1, 229, 53),
+         {741, 500},
+         {512, 447},
+         {229, 53, 512, 447}},
+        {"3:1 with partial blocks at both ends",
+         At(Zoom::k3, 7, 2),
+         {741, 500},
+         {511, 447},
          {2, 0, 171, 150}},
-        {"4:1, picture smaller than the frame", At(Zoom::k4, -182, -177), {37, 23}, {512, 447},
+        {"4:1, picture smaller than the frame",
+         At(Zoom::k4, -182, -177),
+         {37, 23},
+         {512, 447},
          {0, 0, 37, 23}},
-        {"16:1 over the left edge and the bottom", At(Zoom::k16, -50, 300), {37, 23}, {101, 77},
+        {"16:1 over the left edge and the bottom",
+         At(Zoom::k16, -50, 300),
+         {37, 23},
+         {101, 77},
          {0, 18, 4, 5}},
         {"6:1 odd sizes, first blocks cut", At(Zoom::k6, 5, 11), {13, 9}, {31, 17}, {0, 1, 6, 4}},
         {"2:1 beyond the picture", At(Zoom::k2, 1000, 0), {37, 23}, {101, 77}, {}},
@@ -91,16 +108,20 @@ std::vector<Viewport> SomeViewports(const Geometry& g) {
             result.push_back(At(zoom, 0, 0));
             continue;
         }
-        for (const auto& [left, top] : {std::pair<std::int64_t, std::int64_t>{0, 0}, {-7, 5},
-                                       {std::int64_t{g.picture.width} * k / 2, 3}})
+        for (const auto& [left, top] : {std::pair<std::int64_t, std::int64_t>{0, 0},
+                                        {-7, 5},
+                                        {std::int64_t{g.picture.width} * k / 2, 3}})
             result.push_back(view::Clamped(At(zoom, left, top), g.picture, g.frame));
     }
     return result;
 }
 
 std::vector<Point> SomePoints(Size frame) {
-    return {{0, 0}, {frame.width - 1, frame.height - 1}, {frame.width / 2, frame.height / 3},
-            {frame.width / 3, frame.height - 2}, {1, frame.height / 2}};
+    return {{0, 0},
+            {frame.width - 1, frame.height - 1},
+            {frame.width / 2, frame.height / 3},
+            {frame.width / 3, frame.height - 2},
+            {1, frame.height / 2}};
 }
 
 TEST(ViewportTest, ZoomKeepsThePointedPixelUnderThePointer) {
@@ -114,8 +135,8 @@ TEST(ViewportTest, ZoomKeepsThePointedPixelUnderThePointer) {
                     if (view::IsFit(to)) continue;
                     SCOPED_TRACE(testing::Message()
                                  << view::ZoomName(from.zoom) << " at " << from.left << ", "
-                                 << from.top << " to " << view::ZoomName(to) << ", pointer "
-                                 << at.x << ", " << at.y);
+                                 << from.top << " to " << view::ZoomName(to) << ", pointer " << at.x
+                                 << ", " << at.y);
                     const Viewport zoomed = view::ZoomTo(from, to, g.picture, g.frame, at);
                     EXPECT_EQ(zoomed.zoom, to);
                     EXPECT_EQ(view::PixelAt(zoomed, g.picture, g.frame, at), pointed);
@@ -138,7 +159,8 @@ std::vector<std::uint8_t> CoordinatePicture(Size size, std::size_t& stride) {
     std::vector<std::uint8_t> bytes(stride * static_cast<std::size_t>(size.height));
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x) {
-            std::uint8_t* p = &bytes[static_cast<std::size_t>(size.height - 1 - y) * stride + 3 * x];
+            std::uint8_t* p =
+                &bytes[static_cast<std::size_t>(size.height - 1 - y) * stride + 3 * x];
             p[0] = 1, p[1] = static_cast<std::uint8_t>(y), p[2] = static_cast<std::uint8_t>(x);
         }
     return bytes;
@@ -168,10 +190,10 @@ TEST(ViewportTest, PixelAtNamesThePixelDrawnThere) {
                 for (int x = 0; x < g.frame.width; ++x) {
                     const platform::Pixel drawn = pixels[std::size_t(y) * g.frame.width + x];
                     const auto pixel = view::PixelAt(viewport, g.picture, g.frame, {x, y});
-                    const platform::Pixel named =
-                        pixel ? 0xFF000001u | (platform::Pixel(pixel->x) << 16) |
-                                    (platform::Pixel(pixel->y) << 8)
-                              : kBackground;
+                    const platform::Pixel named = pixel ? 0xFF000001u |
+                                                              (platform::Pixel(pixel->x) << 16) |
+                                                              (platform::Pixel(pixel->y) << 8)
+                                                        : kBackground;
                     mismatches += drawn != named;
                 }
             EXPECT_EQ(mismatches, 0);
