@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "text/Utf8.h"
+
 namespace sheet {
 namespace {
 
@@ -38,29 +40,6 @@ std::string CodePointName(char32_t code) {
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
     return name;
-}
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// The next code point of UTF-8 text at i, which moves past it; a byte that does not begin a
-// well-formed sequence is one U+FFFD.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80) return lead;
-    int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-    if (lead >= 0xF5 || extra < 0) return kReplacement;
-    char32_t code = lead & (0x3F >> extra);
-    std::size_t j = i;
-    for (int k = 0; k < extra; ++k, ++j) {
-        if (j >= text.size() || (static_cast<unsigned char>(text[j]) & 0xC0) != 0x80)
-            return kReplacement;
-        code = (code << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
-    }
-    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return kReplacement;
-    i = j;
-    return code;
 }
 
 }  // namespace
@@ -122,7 +101,7 @@ bool CaptionFont::Render(char32_t codePoint, std::string& error) const {
 std::int32_t CaptionFont::TextWidth(std::string_view text, std::string& error) const {
     std::int64_t width = 0;
     for (std::size_t i = 0; i < text.size();) {
-        if (!Render(NextCodePoint(text, i), error)) return -1;
+        if (!Render(::text::NextCodePoint(text, i), error)) return -1;
         width += m_face->glyph->advance.x >> 6;
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX));
@@ -136,7 +115,7 @@ bool CaptionFont::Draw(Canvas& canvas, std::int32_t x, std::int32_t y, std::stri
     const std::int32_t bottom = std::min(canvas.height, canvas.clipBottom);
     std::int64_t penX = x;
     for (std::size_t i = 0; i < text.size();) {
-        if (!Render(NextCodePoint(text, i), error)) return false;
+        if (!Render(::text::NextCodePoint(text, i), error)) return false;
         const FT_GlyphSlot glyph = m_face->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;
         const std::int64_t originX = penX + glyph->bitmap_left;

@@ -1,0 +1,110 @@
+// The TSV and JSON-lines forms of the records.
+#include "report/MetricsTable.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "text/Utf8.h"
+
+namespace report {
+namespace {
+
+enum class Form { kTsv, kJson };
+
+// JSON has no infinity: a figure that is not finite is null there.
+std::string Number(double value, int decimals, Form form) {
+    if (!std::isfinite(value)) {
+        if (form == Form::kJson) return "null";
+        return std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string TsvText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string TsvHeader() {
+    return "input\tmethod\tcode\tlevels\tgray\tpsnr\teye_psnr\tssim\ttone\tcolours\tms\toutput\t"
+           "bytes\n";
+}
+
+std::string TsvLine(const RenderRecord& r) {
+    const quality::Figures& f = r.figures;
+    return TsvText(r.input) + '\t' + TsvText(r.method) + '\t' + std::to_string(r.code) + '\t' +
+           std::to_string(r.levels) + '\t' + (r.gray ? "1" : "0") + '\t' +
+           Number(f.psnr, 6, Form::kTsv) + '\t' + Number(f.eyePsnr, 6, Form::kTsv) + '\t' +
+           Number(f.ssim, 8, Form::kTsv) + '\t' + Number(f.tone, 6, Form::kTsv) + '\t' +
+           std::to_string(f.colours) + '\t' + Number(r.ms, 3, Form::kTsv) + '\t' +
+           TsvText(r.output) + '\t' + std::to_string(r.bytes) + '\n';
+}
+
+std::string JsonString(const std::string& value) {
+    std::string out = "\"";
+    for (unsigned char c : text::ValidUtf8(value)) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char escape[8];
+                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                    out += escape;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + '"';
+}
+
+std::string JsonLine(const RenderRecord& r) {
+    const quality::Figures& f = r.figures;
+    return "{\"input\":" + JsonString(r.input) + ",\"method\":" + JsonString(r.method) +
+           ",\"code\":" + std::to_string(r.code) + ",\"levels\":" + std::to_string(r.levels) +
+           ",\"gray\":" + (r.gray ? "true" : "false") +
+           ",\"psnr\":" + Number(f.psnr, 6, Form::kJson) +
+           ",\"eye_psnr\":" + Number(f.eyePsnr, 6, Form::kJson) +
+           ",\"ssim\":" + Number(f.ssim, 8, Form::kJson) +
+           ",\"tone\":" + Number(f.tone, 6, Form::kJson) +
+           ",\"colours\":" + std::to_string(f.colours) + ",\"ms\":" + Number(r.ms, 3, Form::kJson) +
+           ",\"output\":" + JsonString(r.output) + ",\"bytes\":" + std::to_string(r.bytes) + "}\n";
+}
+
+}  // namespace report
