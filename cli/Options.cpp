@@ -47,7 +47,8 @@ std::string UsageText() {
            "  --version       print the version\n"
            "\n"
            "Exit status: 0 on success, 1 when the input cannot be read or the output cannot be\n"
-           "written, 2 for a usage error. The output file is replaced whole or not at all.\n";
+           "written, 2 for a usage error. An output file is replaced whole or not at all; a\n"
+           "device or pipe (/dev/stdout) is written directly.\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {

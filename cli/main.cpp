@@ -36,8 +36,8 @@ int Render(const cli::Options& options) {
     image::CMyDIB picture;
     if (!picture.Load(options.input)) {
         const image::LoadError& error = picture.GetLastError();
-        if (error.kind == image::LoadFailure::kCannotOpen)
-            return Fail(image::UnableToOpenText(options.input));
+        // "Unable to open file: PATH (reason)": the dialog's text, and why, for a script's log.
+        if (error.kind == image::LoadFailure::kCannotOpen) return Fail(error.message);
         return Fail(options.input + ": " + error.message);
     }
 

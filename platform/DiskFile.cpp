@@ -18,10 +18,11 @@ public:
 
     std::uint64_t GetPosition() const override { return m_position; }
 
-    std::uint64_t GetLength() const override {
+    LengthResult GetLength() const override {
         struct stat st {};
-        if (fstat(m_fd, &st) != 0 || st.st_size < 0) return 0;
-        return static_cast<std::uint64_t>(st.st_size);
+        if (fstat(m_fd, &st) != 0) return {0, errno};
+        if (st.st_size < 0) return {0, EOVERFLOW};
+        return {static_cast<std::uint64_t>(st.st_size), 0};
     }
 
     ReadResult Read(void* buffer, std::size_t count) override {
@@ -62,13 +63,30 @@ private:
 }  // namespace
 
 OpenResult OpenForReading(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return {nullptr, errno};
-    return {std::make_unique<DiskFile>(fd), 0};
+    auto file = std::make_unique<DiskFile>(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {nullptr, errno};
+    if (S_ISDIR(st.st_mode)) return {nullptr, EISDIR};
+    if (!S_ISREG(st.st_mode)) return {nullptr, kNotRegularFile};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return {nullptr, errno};
+    return {std::move(file), 0};
 }
 
 std::string DescribeError(int error) {
-    return std::strerror(error);
+    switch (error) {
+        case kNotRegularFile:
+            return "not a regular file";
+        case kDanglingLink:
+            return "symbolic link to a missing file";
+        case kUnsupportedOutput:
+            return "not a regular file, character device or FIFO";
+        default:
+            return std::strerror(error);
+    }
 }
 
 }  // namespace platform

@@ -8,10 +8,21 @@
 
 namespace platform {
 
+// Error codes are errno values, and these of the layer's own; negative, so they never clash.
+inline constexpr int kNotRegularFile = -1;     // an input that is a FIFO, a device, a socket
+inline constexpr int kDanglingLink = -2;       // an output that is a link to nothing
+inline constexpr int kUnsupportedOutput = -3;  // an output neither file, character device nor FIFO
+
 // The outcome of one read: how many bytes came, and an input/output error (errno-style code,
 // 0 for none). A short count without an error means the end of the file was reached.
 struct ReadResult {
     std::size_t count = 0;
+    int error = 0;
+};
+
+// The file's length in bytes, or an error code when the layer cannot tell (length is then 0).
+struct LengthResult {
+    std::uint64_t length = 0;
     int error = 0;
 };
 
@@ -21,8 +32,7 @@ public:
 
     // The current position in bytes from the start of the file.
     virtual std::uint64_t GetPosition() const = 0;
-    // The file's length in bytes, or an error code when the layer cannot tell.
-    virtual std::uint64_t GetLength() const = 0;
+    virtual LengthResult GetLength() const = 0;
     // Reads up to count bytes at the current position and moves past them.
     virtual ReadResult Read(void* buffer, std::size_t count) = 0;
     // Moves to an absolute position; a position past the end is allowed (the next read is short).
@@ -37,7 +47,8 @@ struct OpenResult {
     int error = 0;
 };
 
-// Opens an existing file read-only; never creates one.
+// Opens an existing regular file read-only; never creates one, and never waits: a FIFO, a
+// device or a socket is refused with kNotRegularFile, a directory with EISDIR.
 OpenResult OpenForReading(const std::string& path);
 
 // Human-readable text for an error code of this layer.

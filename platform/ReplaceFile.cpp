@@ -1,15 +1,89 @@
-// Temporary file, full write, rename: a failed write never leaves a partial output.
+// Temporary file, full write, sync, rename: a failed write never leaves a partial output.
 #include "platform/ReplaceFile.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <vector>
+
+#include "platform/File.h"
 
 namespace platform {
 namespace {
+
+// ---- Temporaries removed when a signal ends the process ----
+
+constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGTERM};
+
+// The handler may only read these, so a path is copied in before its slot is marked in use.
+struct TemporarySlot {
+    std::atomic<bool> inUse{false};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+TemporarySlot g_temporaries[8];
+struct sigaction g_previous[NSIG];
+std::mutex g_slotsMutex;  // slot claims and handler installation; never taken in the handler
+int g_slotsInUse = 0;
+
+extern "C" void RemoveTemporariesAndResignal(int signal) {
+    const int savedErrno = errno;
+    for (TemporarySlot& slot : g_temporaries)
+        if (slot.inUse.load(std::memory_order_acquire)) ::unlink(slot.path);
+    // The signal is blocked while this runs; it takes its former effect once this returns.
+    ::sigaction(signal, &g_previous[signal], nullptr);
+    ::raise(signal);
+    errno = savedErrno;
+}
+
+// Returns the slot holding path, or -1 when none is free (the file is then written unguarded).
+int GuardTemporary(const char* path) {
+    std::lock_guard lock(g_slotsMutex);
+    int index = -1;
+    for (int i = 0; i < static_cast<int>(std::size(g_temporaries)) && index < 0; ++i)
+        if (!g_temporaries[i].inUse.load(std::memory_order_relaxed)) index = i;
+    if (index < 0 || std::strlen(path) >= PATH_MAX) return -1;
+    std::strcpy(g_temporaries[index].path, path);
+    g_temporaries[index].inUse.store(true, std::memory_order_release);
+    if (g_slotsInUse++ == 0) {
+        struct sigaction cleanup {};
+        cleanup.sa_handler = RemoveTemporariesAndResignal;
+        sigemptyset(&cleanup.sa_mask);
+        for (const int signal : kCleanupSignals) sigaddset(&cleanup.sa_mask, signal);
+        for (const int signal : kCleanupSignals) {
+            ::sigaction(signal, nullptr, &g_previous[signal]);
+            // An ignored signal (nohup) stays ignored: it would not end the process.
+            if (g_previous[signal].sa_handler != SIG_IGN) ::sigaction(signal, &cleanup, nullptr);
+        }
+    }
+    return index;
+}
+
+void ReleaseTemporary(int index) {
+    if (index < 0) return;
+    std::lock_guard lock(g_slotsMutex);
+    g_temporaries[index].inUse.store(false, std::memory_order_release);
+    if (--g_slotsInUse == 0)
+        for (const int signal : kCleanupSignals) {
+            struct sigaction current {};
+            ::sigaction(signal, nullptr, &current);
+            if (current.sa_handler == RemoveTemporariesAndResignal)
+                ::sigaction(signal, &g_previous[signal], nullptr);
+        }
+}
+
+// ---- Writing ----
 
 int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
@@ -24,30 +98,124 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
+int WritePieces(int fd, std::initializer_list<std::span<const std::uint8_t>> pieces) {
+    for (const auto& piece : pieces)
+        if (const int error = WriteAll(fd, piece); error != 0) return error;
+    return 0;
+}
+
 mode_t CurrentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
 }
 
+// The folder part of path with its slash ("a/b/" for "a/b/c"), or "" for a bare name.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+int SyncFolder(const std::string& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int error = ::fsync(fd) != 0 ? errno : 0;
+    // Some file systems cannot sync a folder at all; the rename is then as durable as it gets.
+    if (error == EINVAL) error = 0;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+int Replace(const std::string& path, mode_t mode,
+            std::initializer_list<std::span<const std::uint8_t>> pieces) {
+    // A short name of our own, so that a target name near the length limit still has room.
+    const std::string pattern = FolderOf(path) + ".quenby-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    // Held off while the file exists but is not yet guarded.
+    sigset_t cleanupSignals, previousMask;
+    sigemptyset(&cleanupSignals);
+    for (const int signal : kCleanupSignals) sigaddset(&cleanupSignals, signal);
+    pthread_sigmask(SIG_BLOCK, &cleanupSignals, &previousMask);
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const int createError = errno;
+    const int guard = fd >= 0 ? GuardTemporary(name.data()) : -1;
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    if (fd < 0) return createError;
+
+    int error = ::fchmod(fd, mode) != 0 ? errno : 0;
+    if (error == 0) error = WritePieces(fd, pieces);
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(name.data(), path.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(name.data());
+    ReleaseTemporary(guard);
+    if (error == 0) error = SyncFolder(FolderOf(path));
+    return error;
+}
+
+int WriteDirectly(const std::string& path,
+                  std::initializer_list<std::span<const std::uint8_t>> pieces) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno;
+    int error = WritePieces(fd, pieces);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+// ---- What the target is ----
+
+// Whether the links path leads through pass one of /proc, as /dev/stdout → /proc/self/fd/1
+// does: such a link names an open descriptor, whatever file that happens to be.
+bool LeadsThroughDescriptor(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit on links in a row
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+        const std::string folder = FolderOf(path);
+        struct statfs fs {};
+        if (::statfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 &&
+            fs.f_type == 0x9fa0 /* PROC_SUPER_MAGIC */)
+            return true;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof target)) return false;
+        const std::string next(target, static_cast<std::size_t>(n));
+        path = next.front() == '/' ? next : folder + next;
+    }
+    return false;
+}
+
+int WriteToKind(const std::string& path, const struct stat& st,
+                std::initializer_list<std::span<const std::uint8_t>> pieces) {
+    if (S_ISREG(st.st_mode)) return Replace(path, st.st_mode & 0777, pieces);
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return WriteDirectly(path, pieces);
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return kUnsupportedOutput;
+}
+
 }  // namespace
 
 int WriteFileReplacing(const std::string& path,
                        std::initializer_list<std::span<const std::uint8_t>> pieces) {
-    std::string pattern = path + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return errno;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return errno;
+        return Replace(path, 0666 & ~CurrentUmask(), pieces);
+    }
+    if (!S_ISLNK(st.st_mode)) return WriteToKind(path, st, pieces);
 
-    // mkstemp creates the file 0600; give the result the permissions a plain create would.
-    int error = ::fchmod(fd, 0666 & ~CurrentUmask()) != 0 ? errno : 0;
-    for (const auto& piece : pieces)
-        if (error == 0) error = WriteAll(fd, piece);
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(name.data(), path.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(name.data());
-    return error;
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? kDanglingLink : errno;
+    if (LeadsThroughDescriptor(path))
+        return S_ISDIR(st.st_mode) ? EISDIR : WriteDirectly(path, pieces);
+    if (!S_ISREG(st.st_mode)) return WriteToKind(path, st, pieces);
+    // The file the link leads to is replaced in its own folder, so the rename stays on its
+    // file system and the link keeps pointing at the result.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return errno;
+    const std::string target(resolved);
+    std::free(resolved);
+    return Replace(target, st.st_mode & 0777, pieces);
 }
 
 }  // namespace platform

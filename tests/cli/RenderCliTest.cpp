@@ -2,7 +2,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -32,7 +36,8 @@ protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() /
                 ("quenby-cli-" +
-                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                 std::to_string(getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_input = testing_support::BuildBmp(testing_support::Awkward(37, 23));
@@ -42,7 +47,8 @@ protected:
 
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
-    Outcome Render(std::vector<std::string> args) const {
+    // Standard output goes to a file read back afterwards, or to the caller's descriptor.
+    Outcome Render(std::vector<std::string> args, int standardOutput = -1) const {
         args.insert(args.begin(), QUENBY_RENDER);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
@@ -50,8 +56,11 @@ protected:
         const std::string outPath = Path("stdout.txt"), errPath = Path("stderr.txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        if (standardOutput >= 0)
+            posix_spawn_file_actions_adddup2(&actions, standardOutput, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         pid_t pid = 0;
@@ -62,7 +71,7 @@ protected:
             run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         posix_spawn_file_actions_destroy(&actions);
-        run.out = Slurp(outPath);
+        if (standardOutput < 0) run.out = Slurp(outPath);
         run.err = Slurp(errPath);
         fs::remove(outPath);
         fs::remove(errPath);
@@ -167,17 +176,23 @@ TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
         std::string input;
         std::string message;
     } cases[] = {
-        {Path("missing.bmp"), "quenby-render: Unable to open file: " + Path("missing.bmp") + "\n"},
+        {Path("missing.bmp"), "quenby-render: Unable to open file: " + Path("missing.bmp") +
+                                  " (No such file or directory)\n"},
         {Path("eight.bmp"),
          "quenby-render: " + Path("eight.bmp") + ": not a 24-bit BMP (8 bits per pixel)\n"},
-        {m_dir.string(), "quenby-render: " + m_dir.string() + ": read error: Is a directory\n"},
+        {m_dir.string(),
+         "quenby-render: Unable to open file: " + m_dir.string() + " (Is a directory)\n"},
+        // No writer will ever come: refused at once rather than waited for.
+        {Path("in.fifo"),
+         "quenby-render: Unable to open file: " + Path("in.fifo") + " (not a regular file)\n"},
     };
+    ASSERT_EQ(mkfifo(Path("in.fifo").c_str(), 0644), 0);
     for (const auto& c : cases) {
         const Outcome run = Render({"--method", "16", c.input, Path("out.bmp")});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, c.message);
     }
-    EXPECT_EQ(Files(), (std::vector<std::string>{"eight.bmp", "in.bmp"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"eight.bmp", "in.bmp", "in.fifo"}));
 }
 
 TEST_F(RenderCliTest, UnwritableOutputExitsOneAndKeepsTheOldFile) {
@@ -194,6 +209,118 @@ TEST_F(RenderCliTest, UnwritableOutputExitsOneAndKeepsTheOldFile) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(Files(), (std::vector<std::string>{"bad.bmp", "in.bmp", "out.bmp"}));
+}
+
+// The mode of a file that lives at the end of path.
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+TEST_F(RenderCliTest, AReplacedFileKeepsItsModeAndALinkedFileKeepsItsLink) {
+    const std::vector<std::uint8_t> expected = Expected(16, false);
+    testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});
+    ASSERT_EQ(chmod(Path("out.bmp").c_str(), 0640), 0);
+    fs::create_directory(m_dir / "real");
+    testing_support::WriteFile(Path("real/picture.bmp"), {1, 2, 3});
+    ASSERT_EQ(chmod(Path("real/picture.bmp").c_str(), 0604), 0);
+    fs::create_symlink("real/picture.bmp", m_dir / "link.bmp");
+
+    for (const std::string name : {"out.bmp", "link.bmp"}) {
+        SCOPED_TRACE(name);
+        const Outcome run = Render({"--method", "16", Path("in.bmp"), Path(name)});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(testing_support::ReadFile(Path(name)), expected);
+    }
+    EXPECT_EQ(ModeOf(Path("out.bmp")), 0640u);
+    EXPECT_TRUE(IsLink(Path("link.bmp")));
+    EXPECT_EQ(ModeOf(Path("real/picture.bmp")), 0604u);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "link.bmp", "out.bmp", "real"}));
+    EXPECT_EQ(fs::directory_iterator(m_dir / "real")->path().filename(), "picture.bmp");
+}
+
+// Names up to the system's limit, whatever room a temporary name would need beside them.
+TEST_F(RenderCliTest, OutputNamesUpToTheLongestAllowedAreWritten) {
+    for (const std::size_t length : {245u, 250u, 255u}) {
+        const std::string name = std::string(length - 4, 'x') + ".bmp";
+        const Outcome run = Render({"--method", "16", Path("in.bmp"), Path(name)});
+        EXPECT_EQ(run.exitCode, 0) << length << ": " << run.err;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", name}));
+        fs::remove(Path(name));
+    }
+}
+
+// Standard output and pipes are written, not replaced by a file of the same name.
+TEST_F(RenderCliTest, StreamsAreWrittenDirectly) {
+    const std::vector<std::uint8_t> expected = Expected(16, false);
+    fs::create_symlink("/proc/self/fd/1", m_dir / "to-stdout");
+    for (const std::string& output : {std::string("/dev/fd/1"), Path("to-stdout")}) {
+        SCOPED_TRACE(output);
+        // A file behind the descriptor: replacing it by name would leave this descriptor empty.
+        const int captured =
+            open(Path("captured").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(captured, 0);
+        const Outcome run = Render({"--method", "16", Path("in.bmp"), output}, captured);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::uint8_t> got(expected.size() + 1);
+        got.resize(static_cast<std::size_t>(
+            std::max<ssize_t>(0, pread(captured, got.data(), got.size(), 0))));
+        EXPECT_EQ(got, expected);
+        close(captured);
+    }
+    EXPECT_TRUE(IsLink(Path("to-stdout")));
+
+    // The picture fits the pipe's buffer, so the reader can wait until the run is over.
+    ASSERT_EQ(mkfifo(Path("out.fifo").c_str(), 0644), 0);
+    const int reader = open(Path("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Outcome run = Render({"--method", "16", Path("in.bmp"), Path("out.fifo")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::uint8_t> got(expected.size() + 1);
+    EXPECT_EQ(read(reader, got.data(), got.size()), static_cast<ssize_t>(expected.size()));
+    got.resize(expected.size());
+    EXPECT_EQ(got, expected);
+    close(reader);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"captured", "in.bmp", "out.fifo", "to-stdout"}));
+}
+
+TEST_F(RenderCliTest, OutputsThatAreNeitherFilesNorStreamsAreRefused) {
+    fs::create_directory(m_dir / "folder");
+    fs::create_symlink("nowhere.bmp", m_dir / "dangling.bmp");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = Path("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"folder", "Is a directory"},
+        {"dangling.bmp", "symbolic link to a missing file"},
+        {"socket", "not a regular file, character device or FIFO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome run = Render({"--method", "16", Path("in.bmp"), Path(c.name)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "quenby-render: cannot write " + Path(c.name) + ": " + c.reason + "\n");
+    }
+    close(sock);
+    EXPECT_TRUE(fs::is_directory(m_dir / "folder"));
+    EXPECT_TRUE(IsLink(Path("dangling.bmp")));
+    EXPECT_TRUE(fs::is_socket(m_dir / "socket"));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"dangling.bmp", "folder", "in.bmp", "socket"}));
 }
 
 TEST_F(RenderCliTest, InformationalOptions) {

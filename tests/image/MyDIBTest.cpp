@@ -1,6 +1,9 @@
 // The reader: what it accepts, what it refuses and why, and the two row conversions.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -175,12 +178,25 @@ TEST(ReadTest, InputOutputErrorFailsTheLoad) {
     EXPECT_EQ(picture.GetBits(), nullptr);
 }
 
+// A length the file layer cannot tell is its error, not a file too short for its rows.
+TEST(ReadTest, AnUntellableLengthIsAnInputOutputError) {
+    platform::MemoryFile file(Bmp(4, 4));
+    file.FailLength(EIO);
+    CMyDIB picture;
+    EXPECT_EQ(picture.Read(file), 0);
+    EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kInputOutput);
+    EXPECT_EQ(picture.GetLastError().message,
+              "cannot tell the file's length: " + platform::DescribeError(EIO));
+    EXPECT_EQ(picture.GetBits(), nullptr);
+}
+
 class LoadTest : public testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() /
                 ("quenby-load-" +
-                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                 std::to_string(getpid()));
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         m_previousDir = std::filesystem::current_path();
@@ -212,12 +228,26 @@ TEST_F(LoadTest, UnreadableFileIsTruncated) {
     EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kTruncated);
 }
 
-TEST_F(LoadTest, DirectoryNamedLikeThePictureIsAnInputOutputError) {
-    std::filesystem::create_directory("bitmap.bmp");
-    CMyDIB picture;
-    EXPECT_EQ(picture.Load("./bitmap.bmp"), 0);
-    EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kInputOutput)
-        << picture.GetLastError().message;
+// A FIFO without a writer would block the open for ever; a folder cannot be read as a file.
+TEST_F(LoadTest, SomethingOtherThanAFileNamedLikeThePictureCannotBeOpened) {
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"folder", [] { std::filesystem::create_directory("bitmap.bmp"); }, "Is a directory"},
+        {"FIFO", [] { ASSERT_EQ(mkfifo("bitmap.bmp", 0644), 0); }, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        CMyDIB picture;
+        EXPECT_EQ(picture.Load("./bitmap.bmp"), 0);
+        EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kCannotOpen);
+        EXPECT_EQ(picture.GetLastError().message,
+                  std::string("Unable to open file: ./bitmap.bmp (") + c.reason + ")");
+        std::filesystem::remove("bitmap.bmp");
+    }
 }
 
 TEST_F(LoadTest, GoodFileLoads) {

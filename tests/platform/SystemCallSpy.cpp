@@ -1,0 +1,109 @@
+// The stand-ins: this program's own definitions win over the C library's, and pass the call on
+// to the next definition unless a test asked otherwise.
+#include "tests/platform/SystemCallSpy.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <utility>
+
+namespace spy {
+namespace {
+
+struct State {
+    bool active = false;
+    std::vector<Call> calls;
+    std::map<std::string, int> counts;
+    std::map<std::string, std::map<int, int>> failures;  // function → call index → error
+    int raiseInWrite = 0;
+};
+
+State& Spied() {
+    static State state;
+    return state;
+}
+
+template <typename Function>
+Function* Next(const char* name) {
+    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+// The error this call is told to fail with, or 0; counts the call.
+int Planned(const std::string& function) {
+    State& s = Spied();
+    if (!s.active) return 0;
+    const int index = s.counts[function]++;
+    const auto& planned = s.failures[function];
+    const auto found = planned.find(index);
+    return found == planned.end() ? 0 : found->second;
+}
+
+std::string PathOf(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char target[4096];
+    const ssize_t n = readlink(link, target, sizeof target);
+    return n < 0 ? std::string("?") : std::string(target, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+Recording::Recording() {
+    Spied() = State{};
+    Spied().active = true;
+}
+Recording::~Recording() {
+    Spied() = State{};
+}
+std::vector<Call> Recording::Calls() const {
+    return Spied().calls;
+}
+void Recording::Fail(const std::string& function, int index, int error) {
+    Spied().failures[function][index] = error;
+}
+void Recording::RaiseInFirstWrite(int signal) {
+    Spied().raiseInWrite = signal;
+}
+
+}  // namespace spy
+
+extern "C" {
+
+int fsync(int fd) {
+    if (spy::Spied().active) spy::Spied().calls.push_back({"fsync", spy::PathOf(fd)});
+    if (const int error = spy::Planned("fsync")) {
+        errno = error;
+        return -1;
+    }
+    return spy::Next<int(int)>("fsync")(fd);
+}
+
+int rename(const char* from, const char* to) noexcept {
+    if (spy::Spied().active)
+        spy::Spied().calls.push_back({"rename", std::string(from) + " -> " + to});
+    if (const int error = spy::Planned("rename")) {
+        errno = error;
+        return -1;
+    }
+    return spy::Next<int(const char*, const char*)>("rename")(from, to);
+}
+
+int fstat(int fd, struct stat* st) noexcept {
+    if (const int error = spy::Planned("fstat")) {
+        errno = error;
+        return -1;
+    }
+    return spy::Next<int(int, struct stat*)>("fstat")(fd, st);
+}
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+    if (const int signal = std::exchange(spy::Spied().raiseInWrite, 0)) std::raise(signal);
+    return spy::Next<ssize_t(int, const void*, size_t)>("write")(fd, bytes, count);
+}
+
+}  // extern "C"

@@ -1,0 +1,32 @@
+// Stands in front of a few C library calls of this test program: records them, fails one on
+// request, or raises a signal from inside a write, so that a test can see what the file layer
+// asked of the system and how it copes when the system says no.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace spy {
+
+struct Call {
+    std::string function;  // "fsync" or "rename"
+    std::string what;      // the synced file's path, or "FROM -> TO"
+};
+
+// Spies while it lives; only one at a time.
+class Recording {
+public:
+    Recording();
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    // The calls of fsync and rename so far, in order.
+    std::vector<Call> Calls() const;
+    // Call number index (from 0) of function ("fsync", "rename", "fstat") fails with error.
+    void Fail(const std::string& function, int index, int error);
+    // The first write raises signal before it writes anything.
+    void RaiseInFirstWrite(int signal);
+};
+
+}  // namespace spy
