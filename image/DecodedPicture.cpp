@@ -34,6 +34,14 @@ std::optional<LoadError> CheckFileCanHold(std::string_view claimant, std::uint64
                                                   "-byte file can hold"};
 }
 
+FileBytes FileBytesFrom(const platform::File& file, std::uint64_t start) {
+    const platform::LengthResult length = file.GetLength();
+    if (length.error != 0)
+        return {0, LoadError{LoadFailure::kInputOutput, "cannot tell the file's length: " +
+                                                            platform::DescribeError(length.error)}};
+    return {length.length > start ? length.length - start : 0, std::nullopt};
+}
+
 DecodedPicture DecodedPicture::Allocate(std::int32_t width, std::int32_t height) {
     DecodedPicture picture;
     picture.m_width = width;

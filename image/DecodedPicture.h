@@ -26,6 +26,14 @@ std::optional<LoadError> CheckFileCanHold(std::string_view claimant, std::uint64
                                           std::uint64_t height, std::uint64_t fileBytes,
                                           std::uint64_t pixelsPerByte);
 
+// How many bytes the file holds from start on (none when start lies past its end), or the file
+// layer's error as the load error "cannot tell the file's length: REASON".
+struct FileBytes {
+    std::uint64_t bytes = 0;
+    std::optional<LoadError> error;
+};
+FileBytes FileBytesFrom(const platform::File& file, std::uint64_t start);
+
 class DecodedPicture {
 public:
     DecodedPicture() = default;

@@ -136,8 +136,13 @@ bool Decode(JpegSession& s) {
         s.error = *tooLarge;
         return false;
     }
-    if (auto bomb = CheckFileCanHold("JPEG: SOF", width, height, s.file.GetLength() - s.start,
-                                     kMaxPixelsPerByte)) {
+    const FileBytes fileBytes = FileBytesFrom(s.file, s.start);
+    if (fileBytes.error) {
+        s.error = *fileBytes.error;
+        return false;
+    }
+    if (auto bomb =
+            CheckFileCanHold("JPEG: SOF", width, height, fileBytes.bytes, kMaxPixelsPerByte)) {
         s.error = *bomb;
         return false;
     }

@@ -178,11 +178,9 @@ int CMyDIB::ReadBmp(platform::File& file, std::uint64_t start) {
 
     // Checked before allocating, so a tiny file cannot make the reader reserve gigabytes.
     const std::uint64_t rowsAt = start + fh.bfOffBits;
-    const platform::LengthResult lengthQuery = file.GetLength();
-    if (lengthQuery.error != 0)
-        return Fail(LoadFailure::kInputOutput,
-                    "cannot tell the file's length: " + platform::DescribeError(lengthQuery.error));
-    const std::uint64_t length = lengthQuery.length;
+    const FileBytes fileBytes = FileBytesFrom(file, 0);
+    if (fileBytes.error) return Fail(fileBytes.error->kind, fileBytes.error->message);
+    const std::uint64_t length = fileBytes.bytes;
     if (rowsAt > length || length - rowsAt < blockSize)
         return Fail(LoadFailure::kTruncated, "pixel rows are short: " + claim + " need " +
                                                  std::to_string(blockSize) + " bytes at offset " +

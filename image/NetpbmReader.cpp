@@ -99,8 +99,9 @@ public:
                                    : m_kind == 1 ? samples
                                                  : (samples > 0 ? 2 * samples - 1 : 0);
         const std::uint64_t at = m_start + m_in.Consumed();
-        const std::uint64_t length = m_file.GetLength();
-        const std::uint64_t have = length > at ? length - at : 0;
+        const FileBytes after = FileBytesFrom(m_file, at);
+        if (after.error) return DecodedPicture(*after.error);
+        const std::uint64_t have = after.bytes;
         if (have < need)
             return DecodedPicture(LoadFailure::kTruncated,
                                   m_name + ": " + std::to_string(width) + " x " +

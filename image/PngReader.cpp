@@ -84,8 +84,12 @@ bool Decode(PngSession& s) {
     }
     const std::uint64_t bitsPerPixel =
         static_cast<std::uint64_t>(depth) * png_get_channels(s.png, s.info);
-    const std::uint64_t fileBytes = s.file.GetLength() - s.start;
-    if (auto bomb = CheckFileCanHold("PNG: IHDR", width, height, fileBytes,
+    const FileBytes fileBytes = FileBytesFrom(s.file, s.start);
+    if (fileBytes.error) {
+        s.error = *fileBytes.error;
+        return false;
+    }
+    if (auto bomb = CheckFileCanHold("PNG: IHDR", width, height, fileBytes.bytes,
                                      (kDeflateMaxRatio * 8 + bitsPerPixel - 1) / bitsPerPixel)) {
         s.error = *bomb;
         return false;

@@ -13,6 +13,8 @@
 #include "image/MyDIB.h"
 #include "platform/MemoryFile.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/JpegBuilder.h"
+#include "tests/support/PngBuilder.h"
 
 namespace {
 
@@ -180,14 +182,34 @@ TEST(ReadTest, InputOutputErrorFailsTheLoad) {
 
 // A length the file layer cannot tell is its error, not a file too short for its rows.
 TEST(ReadTest, AnUntellableLengthIsAnInputOutputError) {
-    platform::MemoryFile file(Bmp(4, 4));
-    file.FailLength(EIO);
-    CMyDIB picture;
-    EXPECT_EQ(picture.Read(file), 0);
-    EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kInputOutput);
-    EXPECT_EQ(picture.GetLastError().message,
-              "cannot tell the file's length: " + platform::DescribeError(EIO));
-    EXPECT_EQ(picture.GetBits(), nullptr);
+    const testing_support::WorkImage pixels = testing_support::Awkward(4, 4);
+    testing_support::PngLayout png;
+    png.width = png.height = 4;
+    png.colourType = 0;  // gray
+    png.samples.assign(16, 128);
+    const std::string ppm = "P6 4 4 255\n" + std::string(48, 'x');
+    const struct {
+        const char* format;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"BMP", Bmp(4, 4)},
+        {"PNG", testing_support::BuildPng(png)},
+        {"JPEG", testing_support::BuildJpeg(pixels, {})},
+        {"PPM", std::vector<std::uint8_t>(ppm.begin(), ppm.end())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        platform::MemoryFile whole(c.bytes);
+        CMyDIB picture;
+        ASSERT_EQ(picture.Read(whole), 1) << picture.GetLastError().message;
+
+        platform::MemoryFile file(c.bytes);
+        file.FailLength(EIO);
+        EXPECT_EQ(picture.Read(file), 0);
+        EXPECT_EQ(picture.GetLastError().kind, LoadFailure::kInputOutput);
+        EXPECT_EQ(picture.GetLastError().message,
+                  "cannot tell the file's length: " + platform::DescribeError(EIO));
+    }
 }
 
 class LoadTest : public testing::Test {
