@@ -9,15 +9,25 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "halftone/ErrorPlane.h"
+#include "halftone/DiffusionFilters.h"
+#include "halftone/DiffusionRows.h"
 #include "halftone/Halftone.h"
 #include "halftone/PackedOutput.h"
 #include "halftone/Palettes.h"
+#include "halftone/Quantizers.h"
+#include "halftone/RoundedRows.h"
 
 namespace halftone {
 namespace {
 
 // ---- Scaled accumulation ----------------------------------------------------------------------
+
+// A share in 256ths of the channel unit: the weight over 16, times 256, unrounded.
+template <std::int32_t kWeight>
+constexpr std::int32_t kScaledWeight = kWeight << (8 - kFloydSteinberg.shift);
+
+constexpr std::int32_t kScaledRight = kScaledWeight<kFloydSteinberg.Weight(1, 0)>;
+static_assert(kScaledRight == 112);
 
 // Values a pixel can reach: byte + (entry >> 8) with every entry within ±127 × 256.
 constexpr std::int32_t kScaledLow = -127;
@@ -52,7 +62,7 @@ constexpr ScaledTable MakeScaledTable(Rule rule) {
     for (std::int32_t value = kScaledLow; value <= kScaledHigh; ++value) {
         const std::int32_t output = rule(value);
         const std::int32_t error = value - output;
-        table.entries[value - kScaledLow] = error * 112;
+        table.entries[value - kScaledLow] = error * kScaledRight;
         table.entries[kScaledCount + value - kScaledLow] = error * 256 + output;
     }
     return table;
@@ -88,25 +98,20 @@ static_assert(kScaled<PaletteRule<kPalette64, 2>>.ErrorsStayWithin127());
 // still reads, they held up those reads and so the chain. Sums are of the same shares in another
 // order and never leave 32 bits, so every value read is the one the plain loop reads.
 
-// below[x] = 48 e(x + 1) + 80 e(x) + 16 e(x − 1), the shares beyond either end dropped; the
-// entries hold error × 256 + output.
-struct ScaledSpread {
-    static constexpr bool kOutputLater = true;
-
-    static void Spread(const std::int32_t* packed, std::int32_t* below, std::int32_t width) {
-        auto e = [packed](std::int32_t x) { return packed[x] >> 8; };
-        if (width == 1) {
-            below[0] = e(0) * 80;
-            return;
-        }
-        below[0] = e(1) * 48 + e(0) * 80;
-        for (std::int32_t x = 1; x < width - 1; ++x)
-            below[x] = e(x + 1) * 48 + e(x) * 80 + e(x - 1) * 16;
-        below[width - 1] = e(width - 1) * 80 + e(width - 2) * 16;
+// The shares of the scaled rows: from entries that hold error × 256 + output.
+struct ScaledShares {
+    template <std::int32_t kWeight>
+    static std::int32_t Of(std::int32_t packed) {
+        return (packed >> 8) * kScaledWeight<kWeight>;
     }
 };
 
-struct ScaledScheme : ScaledSpread {
+// The next row's entries from this row's packed errors; that row holds nothing before.
+inline void SpreadScaled(const std::int32_t* packed, std::int32_t* below, std::int32_t width) {
+    SpreadRow<kFloydSteinberg, 1, false, ScaledShares>(packed, below, width);
+}
+
+struct ScaledScheme {
     const std::int32_t* table;  // ScaledTable::Zero(): a local copy, since byte stores may alias
 
     // The value is input + (entry >> 8); adding the input in 256ths leaves the shift unchanged
@@ -121,185 +126,144 @@ struct ScaledScheme : ScaledSpread {
 // The black-and-white rule by arithmetic, for the one chain of the mono rows, where it is shorter
 // than a table: whether the value reaches 128 is read off the sum in 256ths itself, beside the
 // shift, as an all-ones mask (no branch: the outcome is as good as random), and the right share
-// is 112 × value less 112 × 255 for white. The colour rows take the table instead: with three
-// such chains side by side the registers ran out, and one channel's running share went through
-// the stack, a store and a load on its chain for every pixel.
-struct ThresholdScheme : ScaledSpread {
+// is 112 × value less 112 × 255 for white (112 = 7/16 in 256ths). The colour rows take the table
+// instead: with three such chains side by side the registers ran out, and one channel's running
+// share went through the stack, a store and a load on its chain for every pixel.
+struct ThresholdScheme {
     static std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here) {
         const std::int64_t sum = std::int64_t{here} + std::int64_t{input} * 256 + right;
         const std::int64_t value = sum >> 8;
         const std::int64_t white = (128 * 256 - 1 - sum) >> 63;  // −1 where value >= 128, else 0
-        right = value * 112 - (white & (255 * 112));
+        right = value * kScaledRight - (white & (255 * kScaledRight));
         // (value − 255) × 256 + 255 for white, value × 256 for black
         return static_cast<std::int32_t>(value * 256 - (white & (255 * 256 - 255)));
     }
 };
 
-// ---- Per-share rounding -----------------------------------------------------------------------
-
-// floor(e × k / 16) for |e| ≤ 2^30 in 32 bits: with e = 16 q + r, 0 ≤ r < 16, it is
-// k q + floor(k r / 16), and neither term overflows. (The plain rule multiplies by k × 256 in
-// 64 bits and shifts by 12: the same number.)
-template <std::int32_t k>
-std::int32_t Sixteenths(std::int32_t e) {
-    return k * (e >> 4) + ((k * (e & 15)) >> 4);
-}
-
-struct RoundedScheme {
-    static constexpr bool kOutputLater = false;  // the errors take all 32 bits
-
-    const RoundedQuantizer<LevelRule>& quantize;
-
-    std::int32_t Treat(std::int64_t& right, std::int32_t input, std::int32_t here,
-                       std::uint8_t& output) const {
-        const Quantized q = quantize(std::int64_t{input} + here + right);
-        output = static_cast<std::uint8_t>(q.output);
-        right = q.right;
-        return q.error;
-    }
-
-    static void Spread(const std::int32_t* e, std::int32_t* below, std::int32_t width) {
-        if (width == 1) {
-            below[0] = Sixteenths<5>(e[0]);
-            return;
-        }
-        below[0] = Sixteenths<3>(e[1]) + Sixteenths<5>(e[0]);
-        for (std::int32_t x = 1; x < width - 1; ++x)
-            below[x] = Sixteenths<3>(e[x + 1]) + Sixteenths<5>(e[x]) + (e[x - 1] >> 4);
-        below[width - 1] = Sixteenths<5>(e[width - 1]) + (e[width - 2] >> 4);
-    }
-};
-
 // ---- Rows -------------------------------------------------------------------------------------
 
-// The row functions are kept out of line: inside the picture loop the compiler ran short of
-// registers and put the chain's running shares on the stack.
+// The row steps are kept out of line: inside the picture loop the compiler ran short of registers
+// and put the chain's running shares on the stack.
 
-// Black and white from the truncated mean; here is the row's plane row, here + width the next.
-template <typename Scheme>
-[[gnu::noinline]] void MonoRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here,
-                               std::int32_t width, bool rowBelow) {
-    static_assert(Scheme::kOutputLater);
+using MonoRow = DiffusionRow<1, 1>;
+using RgbRow = DiffusionRow<3, 1>;
+
+// Black and white from the truncated mean.
+[[gnu::noinline]] void ScaledMonoRow(const MonoRow& row) {
+    std::uint8_t* const p = row.pixels;
+    std::int32_t* const here = row.entries[0][0];
+    const std::int32_t width = row.width;
     std::int64_t right = 0;
     for (std::int32_t x = 0; x < width; ++x) {
         const std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
-        here[x] = scheme.Treat(right, (q[0] + q[1] + q[2]) / 3, here[x]);
+        here[x] = ThresholdScheme::Treat(right, (q[0] + q[1] + q[2]) / 3, here[x]);
     }
-    if (rowBelow) Scheme::Spread(here, here + width, width);
+    if (row.entries[1][0]) SpreadScaled(here, row.entries[1][0], width);
     WriteGrayFromPacked(p, here, width);
 }
 
-// Each channel with its own plane, the three side by side so that their chains overlap.
-template <typename Scheme>
-[[gnu::noinline]] void RgbRow(const Scheme scheme, std::uint8_t* p, std::int32_t* here0,
-                              std::int32_t* here1, std::int32_t* here2, std::int32_t width,
-                              bool rowBelow) {
+// Each channel with its own plane, the three side by side so that their chains overlap; the bytes
+// go out from the packed entries after the chain.
+[[gnu::noinline]] void ScaledRgbRow(const ScaledScheme scheme, const RgbRow& row) {
+    std::uint8_t* const p = row.pixels;
+    std::int32_t* const here0 = row.entries[0][0];
+    std::int32_t* const here1 = row.entries[0][1];
+    std::int32_t* const here2 = row.entries[0][2];
+    const std::int32_t width = row.width;
     std::int64_t right0 = 0, right1 = 0, right2 = 0;
-    if constexpr (Scheme::kOutputLater) {
-        for (std::int32_t x = 0; x < width; ++x) {
-            // All reads before the writes: a read of one plane just behind a write to another at
-            // nearly the same place in its page waits for that write (see ErrorPlanes).
-            const std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
-            const std::int32_t in0 = q[0], in1 = q[1], in2 = q[2];
-            const std::int32_t entry0 = here0[x], entry1 = here1[x], entry2 = here2[x];
-            here0[x] = scheme.Treat(right0, in0, entry0);
-            here1[x] = scheme.Treat(right1, in1, entry1);
-            here2[x] = scheme.Treat(right2, in2, entry2);
-        }
-    } else {
-        // The errors take all 32 bits, so the bytes are written here; reading the next pixel's
-        // bytes ahead of those writes ran the registers out.
-        for (std::int32_t x = 0; x < width; ++x) {
-            std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
-            const std::int32_t in0 = q[0], in1 = q[1], in2 = q[2];
-            const std::int32_t entry0 = here0[x], entry1 = here1[x], entry2 = here2[x];
-            here0[x] = scheme.Treat(right0, in0, entry0, q[0]);
-            here1[x] = scheme.Treat(right1, in1, entry1, q[1]);
-            here2[x] = scheme.Treat(right2, in2, entry2, q[2]);
-        }
+    for (std::int32_t x = 0; x < width; ++x) {
+        // All reads before the writes: a read of one plane just behind a write to another at
+        // nearly the same place in its page waits for that write (see ErrorPlanes).
+        const std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
+        const std::int32_t in0 = q[0], in1 = q[1], in2 = q[2];
+        const std::int32_t entry0 = here0[x], entry1 = here1[x], entry2 = here2[x];
+        here0[x] = scheme.Treat(right0, in0, entry0);
+        here1[x] = scheme.Treat(right1, in1, entry1);
+        here2[x] = scheme.Treat(right2, in2, entry2);
     }
-    if (rowBelow) {
-        Scheme::Spread(here0, here0 + width, width);
-        Scheme::Spread(here1, here1 + width, width);
-        Scheme::Spread(here2, here2 + width, width);
+    if (row.entries[1][0]) {
+        SpreadScaled(here0, row.entries[1][0], width);
+        SpreadScaled(here1, row.entries[1][1], width);
+        SpreadScaled(here2, row.entries[1][2], width);
     }
-    if constexpr (Scheme::kOutputLater) WriteRgbFromPacked(p, here0, here1, here2, width);
-}
-
-template <typename Scheme>
-void DiffuseMono(const Scheme& scheme, ErrorPlanes<1>& planes, std::uint8_t* work,
-                 std::int32_t width, std::int32_t height) {
-    const auto w = static_cast<std::size_t>(width);
-    for (std::int32_t y = 0; y < height; ++y) {
-        MonoRow(scheme, work + 3 * w * static_cast<std::size_t>(y),
-                planes[0] + w * static_cast<std::size_t>(y), width, y + 1 < height);
-        planes.RowsDone(y + 1);
-    }
-}
-
-template <typename Scheme>
-void DiffuseRgb(const Scheme& scheme, ErrorPlanes<3>& planes, std::uint8_t* work,
-                std::int32_t width, std::int32_t height) {
-    const auto w = static_cast<std::size_t>(width);
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::size_t row = w * static_cast<std::size_t>(y);
-        RgbRow(scheme, work + 3 * row, planes[0] + row, planes[1] + row, planes[2] + row, width,
-               y + 1 < height);
-        planes.RowsDone(y + 1);
-    }
-}
-
-template <typename Scheme>
-void FloydSteinbergScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height,
-                             Scheme scheme) {
-    if (width <= 0 || height <= 0) return;
-    ErrorPlanes<3> planes(width, height);
-    if (!planes.Ok()) return;
-    DiffuseRgb(scheme, planes, work, width, height);
+    WriteRgbFromPacked(p, here0, here1, here2, width);
 }
 
 template <typename Rule>
-ScaledScheme TableScheme() {
-    return {{}, kScaled<Rule>.Zero()};
+Diffusion ScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                    PlaneAllocator& planes) {
+    const ScaledScheme scheme{kScaled<Rule>.Zero()};
+    return DiffuseRows<3, 1>(work, width, height, planes,
+                             [scheme](const RgbRow& row) { ScaledRgbRow(scheme, row); });
 }
 
 }  // namespace
 
-void FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    if (width <= 0 || height <= 0) return;
-    ErrorPlanes<1> planes(width, height);
-    if (!planes.Ok()) return;
-    DiffuseMono(ThresholdScheme{}, planes, work, width, height);
+Diffusion FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             PlaneAllocator& planes) {
+    return DiffuseRows<1, 1>(work, width, height, planes, ScaledMonoRow);
 }
 
+Diffusion FloydSteinbergRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                PlaneAllocator& planes) {
+    return ScaledRgb<ThresholdRule>(work, width, height, planes);
+}
+Diffusion FloydSteinbergRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                PlaneAllocator& planes) {
+    return ScaledRgb<PaletteRule<kPalette4, 6>>(work, width, height, planes);
+}
+Diffusion FloydSteinbergRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                PlaneAllocator& planes) {
+    return ScaledRgb<PaletteRule<kPalette8, 5>>(work, width, height, planes);
+}
+Diffusion FloydSteinbergRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 PlaneAllocator& planes) {
+    return ScaledRgb<PaletteRule<kPalette16, 4>>(work, width, height, planes);
+}
+Diffusion FloydSteinbergRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 PlaneAllocator& planes) {
+    return ScaledRgb<PaletteRule<kPalette32, 3>>(work, width, height, planes);
+}
+Diffusion FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 PlaneAllocator& planes) {
+    return ScaledRgb<PaletteRule<kPalette64, 2>>(work, width, height, planes);
+}
+
+// Per-share rounding, as the Sierra filters (see RoundedRows.h).
+Diffusion FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             std::int32_t levelCount, PlaneAllocator& planes) {
+    const std::optional<Levels> levels = LevelsOf(levelCount);
+    if (!levels) return Diffusion::kDone;
+    const auto quantize = MakeQuantizer<kFloydSteinberg>(LevelRule{*levels});
+    return DiffuseRows<3, 1>(work, width, height, planes, [&](const RgbRow& row) {
+        RoundedRgbRow<kFloydSteinberg>(quantize, row);
+    });
+}
+
+void FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    (void)FloydSteinbergMono(work, width, height, SystemPlanes());
+}
 void FloydSteinbergRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb(work, width, height, TableScheme<ThresholdRule>());
+    (void)FloydSteinbergRgb3Bit(work, width, height, SystemPlanes());
 }
 void FloydSteinbergRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette4, 6>>());
+    (void)FloydSteinbergRgb6Bit(work, width, height, SystemPlanes());
 }
 void FloydSteinbergRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette8, 5>>());
+    (void)FloydSteinbergRgb9Bit(work, width, height, SystemPlanes());
 }
 void FloydSteinbergRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette16, 4>>());
+    (void)FloydSteinbergRgb12Bit(work, width, height, SystemPlanes());
 }
 void FloydSteinbergRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette32, 3>>());
+    (void)FloydSteinbergRgb15Bit(work, width, height, SystemPlanes());
 }
 void FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
-    FloydSteinbergScaledRgb(work, width, height, TableScheme<PaletteRule<kPalette64, 2>>());
+    (void)FloydSteinbergRgb18Bit(work, width, height, SystemPlanes());
 }
-
 void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                         std::int32_t levelCount) {
-    if (width <= 0 || height <= 0) return;
-    if (levelCount < 1 || levelCount > 256) return;  // the step 256 / N must be at least 1
-    ErrorPlanes<3> planes(width, height);
-    if (!planes.Ok()) return;
-    // The right share is floor(7 e / 16), the plain rule's (e × 1792) >> 12.
-    const RoundedQuantizer<LevelRule> quantize(LevelRule{levelCount, 256 / levelCount}, 7, 4);
-    DiffuseRgb(RoundedScheme{quantize}, planes, work, width, height);
+    (void)FloydSteinbergRgbN(work, width, height, levelCount, SystemPlanes());
 }
 
 }  // namespace halftone

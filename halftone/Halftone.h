@@ -12,11 +12,14 @@
 //   result is identical wherever the 32-bit computation does not overflow.
 // - Error diffusion visits pixels in raster order (never alternating) and drops every share whose
 //   neighbour lies outside the picture. Its error planes cover the whole picture; when they
-//   cannot be allocated the image is left unchanged.
-// - A level count outside 1..256 leaves the image unchanged.
+//   cannot be allocated the image is left unchanged, and the overloads that take a
+//   PlaneAllocator say so.
+// - A level count outside kMinLevelCount..kMaxLevelCount leaves the image unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace halftone {
 
@@ -27,6 +30,37 @@ inline constexpr std::int32_t kMaxLevelCount = 256;
 constexpr bool IsLevelCount(std::int32_t levelCount) {
     return levelCount >= kMinLevelCount && levelCount <= kMaxLevelCount;
 }
+
+// N levels, step apart: level k stands for k × step, cut to 255 (the top level is N itself).
+struct Levels {
+    std::int32_t count;  // N
+    std::int32_t step;   // 256 / N, at least 1
+};
+
+// The levels of an accepted count; none for any other.
+constexpr std::optional<Levels> LevelsOf(std::int32_t levelCount) {
+    if (!IsLevelCount(levelCount)) return std::nullopt;
+    return Levels{levelCount, 256 / levelCount};
+}
+
+// Where the diffusion methods take their error planes from.
+class PlaneAllocator {
+public:
+    // count × size zeroed bytes that std::free releases, as std::calloc gives them, or null.
+    virtual void* Allocate(std::size_t count, std::size_t size) = 0;
+
+protected:
+    ~PlaneAllocator() = default;
+};
+
+// The C allocator.
+PlaneAllocator& SystemPlanes();
+
+// What a diffusion method did with the picture.
+enum class [[nodiscard]] Diffusion{
+    kDone,      // rewrote it, or left it alone as the contract says
+    kNoMemory,  // left it alone: its error planes could not be allocated
+};
 
 // Black and white by a tiled threshold matrix: white where (b + g + r) / 3 >= threshold.
 void OrderedMono2x2(std::uint8_t* work, std::int32_t width, std::int32_t height);
@@ -61,5 +95,29 @@ void SierraMono(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void SierraLiteMono(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                 std::int32_t levelCount);
+
+// The same diffusion methods with their planes from planes, saying whether they had them.
+Diffusion FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 PlaneAllocator& planes);
+Diffusion FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             std::int32_t levelCount, PlaneAllocator& planes);
+Diffusion SierraMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                     PlaneAllocator& planes);
+Diffusion SierraLiteMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                         PlaneAllocator& planes);
+Diffusion SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                     std::int32_t levelCount, PlaneAllocator& planes);
 
 }  // namespace halftone

@@ -3,12 +3,21 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace platform {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::uintptr_t HugePageUp(const void* at) {
+    return (reinterpret_cast<std::uintptr_t>(at) + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+}
+
+std::uintptr_t HugePageDown(const void* at) {
+    return reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{kHugePage - 1};
+}
 
 bool IsMapped(std::size_t size) {
     return size >= kHugePage;
@@ -37,8 +46,22 @@ LargeBlock AllocateLargeBlock(std::size_t size) {
     void* block = ::mmap(nullptr, MappedSize(size), PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return LargeBlock(nullptr, {size});
-    ::madvise(block, MappedSize(size), MADV_HUGEPAGE);  // advice only; works without it
+    AdviseHugePages(block, MappedSize(size));
     return LargeBlock(static_cast<std::uint8_t*>(block), {size});
+}
+
+void AdviseHugePages(void* block, std::size_t size) {
+    const std::uintptr_t first = HugePageUp(block);
+    const std::uintptr_t last = HugePageDown(static_cast<std::uint8_t*>(block) + size);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+std::uint8_t* ReleaseHugePages(std::uint8_t* from, std::uint8_t* to) {
+    const std::uintptr_t first = HugePageUp(from);
+    const std::uintptr_t last = HugePageDown(to);
+    if (last <= first) return from;
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    return from + (last - reinterpret_cast<std::uintptr_t>(from));
 }
 
 }  // namespace platform

@@ -19,4 +19,13 @@ using LargeBlock = std::unique_ptr<std::uint8_t[], LargeBlockDeleter>;
 // once per 2 MiB instead of once per 4 KiB.
 LargeBlock AllocateLargeBlock(std::size_t size);
 
+// Asks for huge pages on the whole 2 MiB pages inside [block, block + size), for memory nothing
+// has touched yet: its first touch then faults once per 2 MiB. Advice only; any block will do.
+void AdviseHugePages(void* block, std::size_t size);
+
+// Hands the whole 2 MiB pages inside [from, to) back to the system, for memory whose contents are
+// never read again (touched again, they read as zero). Returns the end of what went back, or
+// from when no whole huge page lies inside; the next call can start there.
+std::uint8_t* ReleaseHugePages(std::uint8_t* from, std::uint8_t* to);
+
 }  // namespace platform

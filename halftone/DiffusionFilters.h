@@ -1,0 +1,104 @@
+// The diffusion filters as tap tables, and the floor share every per-share rounding method takes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace halftone {
+
+// A share of the error goes to the pixel dx columns right and dy rows down, weight / 2^shift.
+struct Tap {
+    std::int32_t dx, dy, weight;
+};
+
+template <std::size_t N>
+struct Filter {
+    Tap taps[N];
+    int shift;  // the denominator is 2^shift
+
+    static constexpr std::size_t kTaps = N;
+
+    constexpr std::int32_t Denominator() const { return std::int32_t{1} << shift; }
+
+    constexpr std::int32_t Sum() const {
+        std::int32_t sum = 0;
+        for (const Tap& t : taps) sum += t.weight;
+        return sum;
+    }
+
+    // The weight for the pixel dx right and dy down, 0 when no tap reaches it.
+    constexpr std::int32_t Weight(std::int32_t dx, std::int32_t dy) const {
+        for (const Tap& t : taps)
+            if (t.dx == dx && t.dy == dy) return t.weight;
+        return 0;
+    }
+
+    // The rows below that a row's errors reach.
+    constexpr std::int32_t RowsBelow() const {
+        std::int32_t rows = 0;
+        for (const Tap& t : taps) rows = t.dy > rows ? t.dy : rows;
+        return rows;
+    }
+
+    // How far left or right of its pixel a share lands on a row below.
+    constexpr std::int32_t Reach() const {
+        std::int32_t reach = 0;
+        for (const Tap& t : taps) {
+            const std::int32_t d = t.dx < 0 ? -t.dx : t.dx;
+            if (t.dy > 0 && d > reach) reach = d;
+        }
+        return reach;
+    }
+
+    // What the taps themselves promise: every share lands ahead in raster order.
+    constexpr bool LandsAhead() const {
+        for (const Tap& t : taps)
+            if (t.dy < 0 || (t.dy == 0 && t.dx <= 0) || t.weight <= 0) return false;
+        return true;
+    }
+};
+
+//        x    7
+//   3    5    1
+inline constexpr Filter<4> kFloydSteinberg{{{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}, 4};
+
+//             x    5    3
+//   2    4    5    4    2
+//        2    3    2
+inline constexpr Filter<10> kSierra{{{1, 0, 5},
+                                     {2, 0, 3},
+                                     {-2, 1, 2},
+                                     {-1, 1, 4},
+                                     {0, 1, 5},
+                                     {1, 1, 4},
+                                     {2, 1, 2},
+                                     {-1, 2, 2},
+                                     {0, 2, 3},
+                                     {1, 2, 2}},
+                                    5};
+
+//        x    2
+//   1    1
+inline constexpr Filter<3> kSierraLite{{{1, 0, 2}, {-1, 1, 1}, {0, 1, 1}}, 2};
+
+static_assert(kFloydSteinberg.Sum() == kFloydSteinberg.Denominator() &&
+              kFloydSteinberg.LandsAhead());
+static_assert(kSierra.Sum() == kSierra.Denominator() && kSierra.LandsAhead());
+static_assert(kSierraLite.Sum() == kSierraLite.Denominator() && kSierraLite.LandsAhead());
+
+// floor(e × k / 2^kShift) for |e| ≤ 2^30 in 32 bits: with e = 2^kShift q + r, 0 ≤ r < 2^kShift,
+// it is k q + floor(k r / 2^kShift), and neither term overflows. (The plain rule multiplies by
+// k × 256 in 64 bits and shifts by kShift + 8: the same number.) An even k is first reduced
+// with the shift, so that k = 2^j is a single shift.
+template <std::int32_t k, int kShift>
+[[gnu::always_inline]] inline std::int32_t FloorShare(std::int32_t e) {
+    static_assert(k > 0 && kShift >= 0 && kShift < 31);
+    if constexpr (k % 2 == 0 && kShift > 0)
+        return FloorShare<k / 2, kShift - 1>(e);
+    else if constexpr (k == 1)
+        return e >> kShift;
+    else
+        return k * (e >> kShift) + ((k * (e & ((1 << kShift) - 1))) >> kShift);
+}
+
+}  // namespace halftone

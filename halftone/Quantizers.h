@@ -1,0 +1,101 @@
+// What the diffusion methods make of a value: the level rules, the hold on the errors passed on,
+// and the table-driven quantiser of the per-share rounding methods.
+#pragma once
+
+#include <cstdint>
+
+#include "halftone/Halftone.h"
+
+namespace halftone {
+
+// The per-share rounding schemes spread errors that, where the top level stays below 255, grow
+// over bright areas row by row. They hold each error within ±kErrorLimit before spreading it: the
+// shares one entry receives add up to at most the largest error they come from, plus one per share
+// for rounding down, so entries and values stay inside 32 bits. The largest pictures the reader
+// accepts reach errors below 2^23 (white with the top level 129 gains up to some 220 a row, up to
+// a cap the width sets), so for them this changes nothing.
+inline constexpr std::int32_t kErrorLimit = 1 << 30;
+
+inline std::int32_t LimitError(std::int32_t error) {
+    return error < -kErrorLimit ? -kErrorLimit : error > kErrorLimit ? kErrorLimit : error;
+}
+
+// The level rule of the N-level methods: level = value / step truncated, held within 0..N (the
+// top level is N, not N − 1), and the level times step, cut to 255, is written.
+struct LevelRule {
+    Levels levels;
+
+    std::int32_t operator()(std::int32_t value) const {
+        std::int32_t level = value / levels.step;  // truncates toward zero
+        if (level < 0) level = 0;
+        if (level > levels.count) level = levels.count;
+        const std::int32_t output = level * levels.step;
+        return output > 255 ? 255 : output;
+    }
+};
+
+// The black-and-white rule: 128 already counts as white.
+struct ThresholdRule {
+    constexpr std::int32_t operator()(std::int32_t value) const { return value >= 128 ? 255 : 0; }
+};
+
+// What a per-share rounding method makes of one value: the byte written, the error passed on
+// (measured against that byte and held within ±kErrorLimit), and the share of that error for the
+// right-hand neighbour, which the next pixel needs before anything else.
+struct Quantized {
+    std::int64_t right;  // in 64 bits, as the sums it joins: no widening on the chain
+    std::int32_t error;
+    std::int32_t output;
+};
+
+// Quantized values by table for the values that occur in practice, so the loop spends no division
+// and no clamp on the chain from one pixel to the next; values outside the table take the rule
+// itself. Both give the same three numbers, the table being filled by that very code.
+template <typename Rule>
+class RoundedQuantizer {
+public:
+    // The right share is floor(error × rightWeight / 2^rightShift), in 64 bits since errors reach
+    // ±2^30.
+    RoundedQuantizer(Rule rule, std::int32_t rightWeight, int rightShift)
+        : m_rule(rule), m_nRightWeight(rightWeight), m_nRightShift(rightShift) {
+        for (std::int32_t i = 0; i < kCount; ++i) {
+            const Quantized q = Compute(kLow + i);
+            m_entries[i] = static_cast<std::int32_t>(q.right);
+            m_entries[kCount + i] = q.error * 256 + q.output;
+        }
+    }
+
+    // value is a sum of 32-bit terms that stays within 32 bits; it comes in 64 bits so that it
+    // indexes the table (from the entry of value 0) with no widening on the chain.
+    Quantized operator()(std::int64_t value) const {
+        if (static_cast<std::uint64_t>(value - kLow) < static_cast<std::uint64_t>(kCount))
+            [[likely]] {
+            const std::int32_t* zero = m_entries - kLow;
+            const std::int32_t packed = zero[value + kCount];
+            return {zero[value], packed >> 8, packed & 255};
+        }
+        return Compute(static_cast<std::int32_t>(value));
+    }
+
+private:
+    // Values of −1024..1023: their errors are small enough to share an entry with the output.
+    static constexpr std::int32_t kLow = -1024;
+    static constexpr std::int32_t kCount = 2048;
+
+    Quantized Compute(std::int32_t value) const {
+        const std::int32_t output = m_rule(value);
+        const std::int32_t error = LimitError(value - output);
+        const std::int64_t right =
+            (std::int64_t{error} * m_nRightWeight) >> m_nRightShift;  // fits 32 bits
+        return {right, error, output};
+    }
+
+    Rule m_rule;
+    std::int32_t m_nRightWeight;
+    int m_nRightShift;
+    // The right shares of all tabled values, then their errors and outputs as error × 256 + output,
+    // in one array, so that a value indexes both straight from one register.
+    std::int32_t m_entries[2 * kCount];
+};
+
+}  // namespace halftone

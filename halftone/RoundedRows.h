@@ -1,0 +1,128 @@
+// The row steps of the per-share rounding methods (Floyd–Steinberg to N levels and the Sierra
+// filters): each share is rounded down on its own, floor(error × weight / denominator), and the
+// entries hold plain channel units, read back as they are.
+//
+// A row goes in two passes over its plane rows. The first treats the pixels in order; the only
+// chain from one pixel to the next is the right-hand shares, kept in registers (the entry of x + 1
+// is what earlier rows left there plus the shares of the pixels just left of it, which are never
+// stored), and each pixel's entry, once read, is overwritten with its error. The second spreads
+// the row's errors onto the rows below, each entry once, gathered from the errors (SpreadRow).
+// Sums are of the same shares in another order and never leave 32 bits (each entry gathers at
+// most its errors' magnitude plus one per share), so every value read is the one the plain loop
+// reads.
+//
+// The steps are kept out of line: inside the picture loop the compiler ran short of registers and
+// put the chain's running shares on the stack.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "halftone/DiffusionFilters.h"
+#include "halftone/DiffusionRows.h"
+#include "halftone/Quantizers.h"
+
+namespace halftone {
+
+// The right-hand shares on the row, for a filter whose own row has taps at x + 1 and perhaps
+// x + 2: next is what x + 1 receives from x and x − 1.
+template <const auto& kFilter>
+struct RowCarry {
+    static constexpr std::int32_t kAfterWeight = kFilter.Weight(2, 0);
+    static_assert(kFilter.Weight(1, 0) > 0);
+
+    std::int64_t next = 0;   // for x + 1
+    std::int32_t after = 0;  // the share of x for x + 2
+
+    void Push(const Quantized& q) {
+        if constexpr (kAfterWeight != 0) {
+            next = std::int64_t{after} + q.right;
+            after = FloorShare<kAfterWeight, kFilter.shift>(q.error);
+        } else {
+            next = q.right;
+        }
+    }
+};
+
+template <const auto& kFilter, typename Rule>
+RoundedQuantizer<Rule> MakeQuantizer(Rule rule) {
+    return RoundedQuantizer<Rule>(rule, kFilter.Weight(1, 0), kFilter.shift);
+}
+
+// The row's errors, in here, onto the rows below that exist.
+template <const auto& kFilter, int kPlanes>
+[[gnu::always_inline]] inline void SpreadRounded(
+    const DiffusionRow<kPlanes, kFilter.RowsBelow()>& row, int c) {
+    constexpr int kRows = kFilter.RowsBelow();
+    const std::int32_t* here = row.entries[0][c];
+    if constexpr (kRows >= 2) {
+        if (row.entries[1][c])
+            SpreadRow<kFilter, 1, true, FloorShares<kFilter>>(here, row.entries[1][c], row.width);
+        if (row.entries[2][c])
+            SpreadRow<kFilter, 2, false, FloorShares<kFilter>>(here, row.entries[2][c], row.width);
+    } else {
+        if (row.entries[1][c])
+            SpreadRow<kFilter, 1, false, FloorShares<kFilter>>(here, row.entries[1][c], row.width);
+    }
+}
+
+// Black and white from the truncated mean, one plane. Each pixel's bytes are read one pixel
+// ahead, before the bytes at hand are written: a read just behind a byte store to the same word
+// waits for that store, and would so join the chain.
+template <const auto& kFilter>
+[[gnu::noinline]] void RoundedMonoRow(const RoundedQuantizer<ThresholdRule>& quantizer,
+                                      const DiffusionRow<1, kFilter.RowsBelow()>& row) {
+    const RoundedQuantizer<ThresholdRule>* quantize =
+        &quantizer;  // in a register: byte stores may alias
+    std::uint8_t* const p = row.pixels;
+    std::int32_t* const here = row.entries[0][0];
+    const std::int32_t width = row.width;
+    RowCarry<kFilter> carry;
+    std::int32_t gray = (p[0] + p[1] + p[2]) / 3;
+    auto treat = [&](std::int32_t x, std::int32_t nextGray) {
+        const Quantized q = (*quantize)(std::int64_t{gray} + here[x] + carry.next);
+        std::uint8_t* b = p + 3 * static_cast<std::ptrdiff_t>(x);
+        b[0] = b[1] = b[2] = static_cast<std::uint8_t>(q.output);
+        here[x] = q.error;
+        carry.Push(q);
+        gray = nextGray;
+    };
+    for (std::int32_t x = 0; x + 1 < width; ++x) {
+        const std::uint8_t* next = p + 3 * static_cast<std::ptrdiff_t>(x + 1);
+        treat(x, (next[0] + next[1] + next[2]) / 3);
+    }
+    treat(width - 1, 0);
+    SpreadRounded<kFilter, 1>(row, 0);
+}
+
+// Each channel with its own plane, the three side by side so that their chains overlap. Here the
+// bytes are read as they come: with three channels the registers do not stretch to reading ahead.
+template <const auto& kFilter>
+[[gnu::noinline]] void RoundedRgbRow(const RoundedQuantizer<LevelRule>& quantizer,
+                                     const DiffusionRow<3, kFilter.RowsBelow()>& row) {
+    const RoundedQuantizer<LevelRule>* quantize = &quantizer;
+    std::uint8_t* p = row.pixels;
+    std::int32_t* const here0 = row.entries[0][0];
+    std::int32_t* const here1 = row.entries[0][1];
+    std::int32_t* const here2 = row.entries[0][2];
+    const std::int32_t width = row.width;
+    RowCarry<kFilter> carry0, carry1, carry2;
+    for (std::int32_t x = 0; x < width; ++x, p += 3) {
+        const std::int64_t v0 = std::int64_t{p[0]} + here0[x], v1 = std::int64_t{p[1]} + here1[x],
+                           v2 = std::int64_t{p[2]} + here2[x];
+        const Quantized q0 = (*quantize)(v0 + carry0.next), q1 = (*quantize)(v1 + carry1.next),
+                        q2 = (*quantize)(v2 + carry2.next);
+        p[0] = static_cast<std::uint8_t>(q0.output);
+        p[1] = static_cast<std::uint8_t>(q1.output);
+        p[2] = static_cast<std::uint8_t>(q2.output);
+        here0[x] = q0.error;
+        here1[x] = q1.error;
+        here2[x] = q2.error;
+        carry0.Push(q0);
+        carry1.Push(q1);
+        carry2.Push(q2);
+    }
+    for (int c = 0; c < 3; ++c) SpreadRounded<kFilter, 3>(row, c);
+}
+
+}  // namespace halftone
