@@ -77,7 +77,11 @@ void Method(benchmark::State& state, int code) {
     halftone::UseThreadPool(&Pool(static_cast<int>(state.range(1))));
     for (auto _ : state) {
         std::memcpy(work.data(), pristine.data(), pristine.size());
-        pipeline::ApplyMethod(code, work.data(), size, size, levels);
+        if (pipeline::ApplyMethod(code, work.data(), size, size, levels) !=
+            pipeline::Applied::kRan) {
+            state.SkipWithError("the method did not run");
+            break;
+        }
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
     }

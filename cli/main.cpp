@@ -46,7 +46,9 @@ int Render(const cli::Options& options) {
     settings.gray = options.gray;
     const std::int32_t levels = options.levels.value_or(1);
     settings.levels = {levels, levels, levels};
-    pipeline::ProcessPicture(picture, settings);
+    if (pipeline::ProcessPicture(picture, settings) == pipeline::Applied::kNoMemory)
+        return Fail(pipeline::NoMemoryMessage(options.method->function, picture.GetWidth(),
+                                              picture.GetHeight()));
     picture.ReleaseWork();  // its pages can then hold the output file's
 
     // The rows go out straight from the picture: no third copy of a large block.

@@ -52,7 +52,13 @@ void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right
     DrawWhole(left, inner, unprocessed);
     const LevelCounts cut{CutLevelCount(settings.levels.bayer), CutLevelCount(settings.levels.fs),
                           CutLevelCount(settings.levels.sierra)};
-    ProcessPicture(processed, {settings.code, settings.gray, cut});
+    if (ProcessPicture(processed, {settings.code, settings.gray, cut, settings.planes}) ==
+        Applied::kNoMemory) {
+        const MethodInfo* method = FindMethod(settings.code);
+        show(NoMemoryMessage(method ? method->caption : "this method", processed.GetWidth(),
+                             processed.GetHeight()));
+        return right.FillBackground(inner);
+    }
     DrawWhole(right, inner, processed);
 }
 

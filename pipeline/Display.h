@@ -34,6 +34,7 @@ std::int32_t CutLevelCount(std::int32_t count);
 // processed, both inner areas are cleared, and an unopenable file goes to show as "Unable to open
 // file: PATH", while a file that opened but is no picture the methods can read has its reason
 // written into the right frame.
+// When the method cannot have its memory, that goes to show and the right area is cleared.
 void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
                  const ProcessSettings& settings, const MessageSink& show,
                  const std::string& path = kPicturePath);

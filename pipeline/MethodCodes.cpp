@@ -53,82 +53,84 @@ const MethodInfo* FindMethod(std::string_view functionName) {
     return it == std::end(kMethods) ? nullptr : &*it;
 }
 
-bool ApplyMethod(int code, std::uint8_t* work, std::int32_t width, std::int32_t height,
-                 const LevelCounts& levels) {
+namespace {
+
+Applied Ran(halftone::Diffusion outcome) {
+    return outcome == halftone::Diffusion::kDone ? Applied::kRan : Applied::kNoMemory;
+}
+
+}  // namespace
+
+Applied ApplyMethod(int code, std::uint8_t* work, std::int32_t width, std::int32_t height,
+                    const LevelCounts& levels, halftone::PlaneAllocator& planes) {
     using namespace halftone;
     switch (code) {
         case 2:
             OrderedMono2x2(work, width, height);
-            return true;
+            return Applied::kRan;
         case 3:
             OrderedMono3x3(work, width, height);
-            return true;
+            return Applied::kRan;
         case 4:
             OrderedMono4x4(work, width, height);
-            return true;
+            return Applied::kRan;
         case 8:
             OrderedMono8x8(work, width, height);
-            return true;
+            return Applied::kRan;
         case 16:
             OrderedMono16x16(work, width, height);
-            return true;
+            return Applied::kRan;
         case 30:
-            FloydSteinbergMono(work, width, height);
-            return true;
+            return Ran(FloydSteinbergMono(work, width, height, planes));
         case 31:
-            SierraMono(work, width, height);
-            return true;
+            return Ran(SierraMono(work, width, height, planes));
         case 32:
-            SierraLiteMono(work, width, height);
-            return true;
+            return Ran(SierraLiteMono(work, width, height, planes));
         case 100:
             OrderedRgbN(work, width, height, levels.bayer);
-            return true;
+            return Applied::kRan;
         case 101:
             OrderedRgb3Bit(work, width, height);
-            return true;
+            return Applied::kRan;
         case 102:
             OrderedRgb6Bit(work, width, height);
-            return true;
+            return Applied::kRan;
         case 103:
             OrderedRgb9Bit(work, width, height);
-            return true;
+            return Applied::kRan;
         case 104:
             OrderedRgb12Bit(work, width, height);
-            return true;
+            return Applied::kRan;
         case 105:
             OrderedRgb15Bit(work, width, height);
-            return true;
+            return Applied::kRan;
         case 106:
             OrderedRgb18Bit(work, width, height);
-            return true;
+            return Applied::kRan;
         case 200:
-            FloydSteinbergRgbN(work, width, height, levels.fs);
-            return true;
+            return Ran(FloydSteinbergRgbN(work, width, height, levels.fs, planes));
         case 201:
-            FloydSteinbergRgb3Bit(work, width, height);
-            return true;
+            return Ran(FloydSteinbergRgb3Bit(work, width, height, planes));
         case 202:
-            FloydSteinbergRgb6Bit(work, width, height);
-            return true;
+            return Ran(FloydSteinbergRgb6Bit(work, width, height, planes));
         case 203:
-            FloydSteinbergRgb9Bit(work, width, height);
-            return true;
+            return Ran(FloydSteinbergRgb9Bit(work, width, height, planes));
         case 204:
-            FloydSteinbergRgb12Bit(work, width, height);
-            return true;
+            return Ran(FloydSteinbergRgb12Bit(work, width, height, planes));
         case 205:
-            FloydSteinbergRgb15Bit(work, width, height);
-            return true;
+            return Ran(FloydSteinbergRgb15Bit(work, width, height, planes));
         case 206:
-            FloydSteinbergRgb18Bit(work, width, height);
-            return true;
+            return Ran(FloydSteinbergRgb18Bit(work, width, height, planes));
         case 300:
-            SierraRgbN(work, width, height, levels.sierra);
-            return true;
+            return Ran(SierraRgbN(work, width, height, levels.sierra, planes));
         default:
-            return false;
+            return Applied::kNoMethod;
     }
+}
+
+std::string NoMemoryMessage(std::string_view method, std::int32_t width, std::int32_t height) {
+    return "not enough memory for " + std::string(method) + " on " +
+           std::to_string(width) + " x " + std::to_string(height);
 }
 
 }  // namespace pipeline

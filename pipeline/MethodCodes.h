@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "halftone/Halftone.h"
 
 namespace pipeline {
 
@@ -29,9 +32,21 @@ struct LevelCounts {
     std::int32_t sierra = 1;  // code 300
 };
 
+// What ApplyMethod did.
+enum class [[nodiscard]] Applied {
+    kRan,       // the code's function ran
+    kNoMethod,  // no function has this code; the image is unchanged
+    kNoMemory,  // the function could not have its error planes; the image is unchanged
+};
+
 // Runs the function of code on a work image, with the matching level count for codes 100, 200
-// and 300. Returns whether a function ran: any other code leaves the image unchanged.
-bool ApplyMethod(int code, std::uint8_t* work, std::int32_t width, std::int32_t height,
-                 const LevelCounts& levels);
+// and 300, and the diffusion methods' error planes from planes.
+Applied ApplyMethod(int code, std::uint8_t* work, std::int32_t width, std::int32_t height,
+                    const LevelCounts& levels,
+                    halftone::PlaneAllocator& planes = halftone::SystemPlanes());
+
+// What to tell the user when a method had no memory: "not enough memory for METHOD on W x H",
+// with the method as the user named it (function name or caption).
+std::string NoMemoryMessage(std::string_view method, std::int32_t width, std::int32_t height);
 
 }  // namespace pipeline

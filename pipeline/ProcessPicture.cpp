@@ -5,14 +5,17 @@
 
 namespace pipeline {
 
-bool ProcessPicture(image::CMyDIB& picture, const ProcessSettings& settings) {
+Applied ProcessPicture(image::CMyDIB& picture, const ProcessSettings& settings) {
     picture.BitsToWork();
     const std::int32_t width = picture.GetWidth();
     const std::int32_t height = picture.GetHeight();
     if (settings.gray) ToGray(picture.GetWork(), width, height);
-    const bool ran = ApplyMethod(settings.code, picture.GetWork(), width, height, settings.levels);
-    picture.WorkToBits();
-    return ran;
+    const Applied applied =
+        ApplyMethod(settings.code, picture.GetWork(), width, height, settings.levels,
+                    settings.planes ? *settings.planes : halftone::SystemPlanes());
+    // Without memory the gray pass alone would show as the method's result.
+    if (applied != Applied::kNoMemory) picture.WorkToBits();
+    return applied;
 }
 
 }  // namespace pipeline

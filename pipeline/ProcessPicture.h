@@ -11,10 +11,11 @@ struct ProcessSettings {
     int code = 101;
     bool gray = false;
     LevelCounts levels;
+    halftone::PlaneAllocator* planes = nullptr;  // where error planes come from; null: the C allocator
 };
 
 // BitsToWork, the gray pass when asked, the code's method, WorkToBits. The picture must be loaded.
-// Returns whether a method function ran.
-bool ProcessPicture(image::CMyDIB& picture, const ProcessSettings& settings);
+// When the method has no memory, the picture's rows are as they were before.
+Applied ProcessPicture(image::CMyDIB& picture, const ProcessSettings& settings);
 
 }  // namespace pipeline

@@ -55,7 +55,8 @@ std::vector<platform::Pixel> ExpectedInner(
     platform::Size frame, const std::optional<pipeline::ProcessSettings>& settings) {
     image::CMyDIB picture;
     if (!picture.Load("./bitmap.bmp")) throw std::runtime_error("no ./bitmap.bmp to compare with");
-    if (settings) pipeline::ProcessPicture(picture, *settings);
+    if (settings && pipeline::ProcessPicture(picture, *settings) == pipeline::Applied::kNoMemory)
+        throw std::runtime_error("no memory for the method to compare with");
     platform::MemorySurface surface(frame);
     surface.StretchPicture(
         InnerArea(frame), {0, 0, picture.GetWidth(), picture.GetHeight()},

@@ -10,6 +10,7 @@
 #include "platform/MemorySurface.h"
 #include "tests/app/DialogTestSupport.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/CountingPlanes.h"
 
 namespace {
 
@@ -97,6 +98,31 @@ TEST(DisplayTest, APictureWithoutPixelsLeavesTheFramesCleared) {
     EXPECT_EQ(left.At(2, 2), MemorySurface::kBackground);
     EXPECT_EQ(right.At(kFrame.width - 3, kFrame.height - 3), MemorySurface::kBackground);
     EXPECT_EQ(right.Note(), "");
+}
+
+// Also with the gray pass, whose result alone must not stand in for the method's.
+TEST(DisplayTest, AMethodWithoutMemorySaysSoOnceAndLeavesTheRightAreaCleared) {
+    dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
+    for (const int gray : {0, 1}) {
+        SCOPED_TRACE(gray ? "gray" : "colour");
+        MemorySurface left(kFrame), right(kFrame);
+        pipeline::ShowDisplay(left, right,
+                              {.code = 30, .grayscale = 0, .levels = {}});  // something to clear
+        std::vector<std::string> messages;
+        platform::ScopedMessageHandler record(
+            [&](std::string_view text) { messages.emplace_back(text); });
+        testing_support::CountingPlanes refusing(1);
+        pipeline::ShowDisplay(left, right,
+                              {.code = 200, .grayscale = gray, .levels = {}, .planes = &refusing});
+
+        EXPECT_EQ(messages, std::vector<std::string>{"not enough memory for FS RGB N on 37 x 23"});
+        EXPECT_EQ(left.Pixels(InnerArea(kFrame)),
+                  dialog_testing::ExpectedInner(kFrame, std::nullopt));
+        EXPECT_EQ(right.Pixels(InnerArea(kFrame)),
+                  std::vector<platform::Pixel>(InnerArea(kFrame).width * InnerArea(kFrame).height,
+                                               MemorySurface::kBackground));
+        EXPECT_EQ(right.Note(), "");
+    }
 }
 
 TEST(DisplayTest, CountsOutsideTheAcceptedRangeAreCutForTheMethod) {

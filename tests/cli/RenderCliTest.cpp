@@ -50,6 +50,19 @@ protected:
     // Standard output goes to a file read back afterwards, or to the caller's descriptor.
     Outcome Render(std::vector<std::string> args, int standardOutput = -1) const {
         args.insert(args.begin(), QUENBY_RENDER);
+        return Run(std::move(args), standardOutput);
+    }
+
+    // quenby-render with its address space limited to kilobytes, as `ulimit -v` does.
+    Outcome RenderLimited(long kilobytes, std::vector<std::string> args) const {
+        args.insert(
+            args.begin(),
+            {"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\"",
+             QUENBY_RENDER});
+        return Run(std::move(args));
+    }
+
+    Outcome Run(std::vector<std::string> args, int standardOutput = -1) const {
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -87,7 +100,7 @@ protected:
         settings.code = code;
         settings.gray = gray;
         settings.levels = {levels, levels, levels};
-        pipeline::ProcessPicture(picture, settings);
+        EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kRan);
         return *image::EncodeBmp24(picture);
     }
 
@@ -321,6 +334,23 @@ TEST_F(RenderCliTest, OutputsThatAreNeitherFilesNorStreamsAreRefused) {
     EXPECT_TRUE(IsLink(Path("dangling.bmp")));
     EXPECT_TRUE(fs::is_socket(m_dir / "socket"));
     EXPECT_EQ(Files(), (std::vector<std::string>{"dangling.bmp", "folder", "in.bmp", "socket"}));
+}
+
+// 2048 x 2048: the picture and its work copy take 24 MiB, the three error planes 48 MiB more, so
+// with 56 MB of address space the picture loads and the planes cannot be had. The sanitizers
+// reserve far more address space than that, so there the limit proves nothing.
+TEST_F(RenderCliTest, NoMemoryForTheMethodExitsOneAndWritesNothing) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "an address-space limit does not go with the sanitizers";
+#endif
+    testing_support::WriteFile(Path("large.bmp"),
+                               testing_support::BuildBmp(testing_support::Awkward(2048, 2048)));
+    const Outcome run = RenderLimited(
+        56000, {"--method", "200", "--levels", "2", Path("large.bmp"), Path("out.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "quenby-render: not enough memory for FloydSteinbergRgbN on 2048 x 2048\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "large.bmp"}));
 }
 
 TEST_F(RenderCliTest, InformationalOptions) {

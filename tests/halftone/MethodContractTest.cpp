@@ -9,6 +9,7 @@
 
 #include "halftone/Halftone.h"
 #include "pipeline/MethodCodes.h"
+#include "tests/support/CountingPlanes.h"
 #include "tests/support/MethodCalls.h"
 #include "tests/support/TestPictures.h"
 
@@ -26,28 +27,28 @@ constexpr pipeline::LevelCounts kLevels{5, 6, 7};
 struct Case {
     int code;
     Method direct;
-    bool diffusion;  // uses error planes
+    int planes;  // error planes the method uses
 };
 
 const Case kCases[] = {
-    {30, halftone::FloydSteinbergMono, true},
-    {31, halftone::SierraMono, true},
-    {32, halftone::SierraLiteMono, true},
-    {100, testing_support::WithLevels<halftone::OrderedRgbN, kLevels.bayer>, false},
-    {101, halftone::OrderedRgb3Bit, false},
-    {102, halftone::OrderedRgb6Bit, false},
-    {103, halftone::OrderedRgb9Bit, false},
-    {104, halftone::OrderedRgb12Bit, false},
-    {105, halftone::OrderedRgb15Bit, false},
-    {106, halftone::OrderedRgb18Bit, false},
-    {200, testing_support::WithLevels<halftone::FloydSteinbergRgbN, kLevels.fs>, true},
-    {201, halftone::FloydSteinbergRgb3Bit, true},
-    {202, halftone::FloydSteinbergRgb6Bit, true},
-    {203, halftone::FloydSteinbergRgb9Bit, true},
-    {204, halftone::FloydSteinbergRgb12Bit, true},
-    {205, halftone::FloydSteinbergRgb15Bit, true},
-    {206, halftone::FloydSteinbergRgb18Bit, true},
-    {300, testing_support::WithLevels<halftone::SierraRgbN, kLevels.sierra>, true},
+    {30, halftone::FloydSteinbergMono, 1},
+    {31, halftone::SierraMono, 1},
+    {32, halftone::SierraLiteMono, 1},
+    {100, testing_support::WithLevels<halftone::OrderedRgbN, kLevels.bayer>, 0},
+    {101, halftone::OrderedRgb3Bit, 0},
+    {102, halftone::OrderedRgb6Bit, 0},
+    {103, halftone::OrderedRgb9Bit, 0},
+    {104, halftone::OrderedRgb12Bit, 0},
+    {105, halftone::OrderedRgb15Bit, 0},
+    {106, halftone::OrderedRgb18Bit, 0},
+    {200, testing_support::WithLevels<halftone::FloydSteinbergRgbN, kLevels.fs>, 3},
+    {201, halftone::FloydSteinbergRgb3Bit, 3},
+    {202, halftone::FloydSteinbergRgb6Bit, 3},
+    {203, halftone::FloydSteinbergRgb9Bit, 3},
+    {204, halftone::FloydSteinbergRgb12Bit, 3},
+    {205, halftone::FloydSteinbergRgb15Bit, 3},
+    {206, halftone::FloydSteinbergRgb18Bit, 3},
+    {300, testing_support::WithLevels<halftone::SierraRgbN, kLevels.sierra>, 3},
 };
 
 std::string Name(const Case& c) {
@@ -62,8 +63,9 @@ TEST(MethodContractTest, TheSwitchRunsEachCodeAsTheDirectCall) {
         SCOPED_TRACE(Name(c));
         WorkImage viaSwitch = input;
         WorkImage direct = input;
-        EXPECT_TRUE(pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width,
-                                          viaSwitch.height, kLevels));
+        EXPECT_EQ(pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width,
+                                        viaSwitch.height, kLevels),
+                  pipeline::Applied::kRan);
         c.direct(direct.data(), direct.width, direct.height);
         EXPECT_NE(direct.bytes, input.bytes);
         EXPECT_EQ(viaSwitch.bytes, direct.bytes);
@@ -102,11 +104,38 @@ TEST(MethodContractTest, EmptyOrNegativeSizesTouchNothing) {
 TEST(MethodContractTest, PlanesThatCannotBeAllocatedLeaveThePictureAlone) {
     constexpr std::int32_t kHuge = std::numeric_limits<std::int32_t>::max();
     for (const Case& c : kCases) {
-        if (!c.diffusion) continue;
+        if (c.planes == 0) continue;
         SCOPED_TRACE(Name(c));
         std::vector<std::uint8_t> bytes(48, 99);
         c.direct(bytes.data(), kHuge, kHuge);
         EXPECT_EQ(bytes, std::vector<std::uint8_t>(48, 99));
+    }
+}
+
+// Whichever plane is refused, the method asks for no more, leaves the picture as it was and says
+// so; the planes it had are released (the sanitizer run finds any left). Given every plane, it
+// runs as the plain call does.
+TEST(MethodContractTest, ARefusedPlaneLeavesThePictureAloneAndIsReported) {
+    const WorkImage input = testing_support::Awkward(21, 11);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Name(c));
+        for (int refuse = 1; refuse <= c.planes; ++refuse) {
+            SCOPED_TRACE("plane " + std::to_string(refuse) + " refused");
+            testing_support::CountingPlanes planes(refuse);
+            WorkImage image = input;
+            EXPECT_EQ(pipeline::ApplyMethod(c.code, image.data(), image.width, image.height,
+                                            kLevels, planes),
+                      pipeline::Applied::kNoMemory);
+            EXPECT_EQ(image.bytes, input.bytes);
+            EXPECT_EQ(planes.Requests(), refuse);
+        }
+        testing_support::CountingPlanes planes;
+        WorkImage image = input;
+        EXPECT_EQ(pipeline::ApplyMethod(c.code, image.data(), image.width, image.height, kLevels,
+                                        planes),
+                  pipeline::Applied::kRan);
+        EXPECT_EQ(planes.Requests(), c.planes);
+        EXPECT_EQ(image.bytes, testing_support::Halftoned(c.direct, input).bytes);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "pipeline/ProcessPicture.h"
 #include "platform/MemoryFile.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/CountingPlanes.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -31,7 +32,8 @@ TEST(MethodCodesTest, CodesWithoutAFunctionChangeNothing) {
     for (int code : {0, 1, 5, 299, 301, -16, 1000}) {
         testing_support::WorkImage image = testing_support::Awkward(6, 5);
         const auto before = image.bytes;
-        EXPECT_FALSE(pipeline::ApplyMethod(code, image.data(), image.width, image.height, {}))
+        EXPECT_EQ(pipeline::ApplyMethod(code, image.data(), image.width, image.height, {}),
+                  pipeline::Applied::kNoMethod)
             << code;
         EXPECT_EQ(image.bytes, before) << code;
         EXPECT_EQ(pipeline::FindMethod(code), nullptr);
@@ -50,8 +52,9 @@ TEST(MethodCodesTest, ThresholdCodesRunTheirFunctions) {
     for (const auto& c : cases) {
         testing_support::WorkImage viaSwitch = testing_support::Awkward(23, 19);
         testing_support::WorkImage direct = viaSwitch;
-        EXPECT_TRUE(
-            pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width, viaSwitch.height, {}));
+        EXPECT_EQ(
+            pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width, viaSwitch.height, {}),
+            pipeline::Applied::kRan);
         c.function(direct.data(), direct.width, direct.height);
         EXPECT_EQ(viaSwitch.bytes, direct.bytes) << c.code;
     }
@@ -65,7 +68,7 @@ TEST(ProcessPictureTest, GrayPassRunsBeforeTheMethodAndTheRowsComeBackBottomUp) 
     pipeline::ProcessSettings settings;
     settings.code = 0;  // no method: only the gray pass shows
     settings.gray = true;
-    EXPECT_FALSE(pipeline::ProcessPicture(picture, settings));
+    EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kNoMethod);
 
     const std::size_t stride = picture.GetStride();
     for (int y = 0; y < input.height; ++y)
@@ -78,6 +81,26 @@ TEST(ProcessPictureTest, GrayPassRunsBeforeTheMethodAndTheRowsComeBackBottomUp) 
             ASSERT_EQ(stored[1], gray);
             ASSERT_EQ(stored[2], gray);
         }
+}
+
+// A method without memory leaves the rows as they were read, gray pass and all.
+TEST(ProcessPictureTest, WithoutMemoryTheRowsStayAsRead) {
+    const std::vector<std::uint8_t> bytes =
+        testing_support::BuildBmp(testing_support::Awkward(5, 4));
+    platform::MemoryFile file(bytes);
+    image::CMyDIB picture;
+    ASSERT_EQ(picture.Read(file), 1);
+    const std::vector<std::uint8_t> rows(picture.GetBits(),
+                                         picture.GetBits() + picture.GetBlockSize());
+    testing_support::CountingPlanes refusing(1);
+    pipeline::ProcessSettings settings;
+    settings.code = 31;
+    settings.gray = true;
+    settings.planes = &refusing;
+    EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kNoMemory);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
+        rows);
 }
 
 }  // namespace
