@@ -103,17 +103,16 @@ TEST(DisplayTest, APictureWithoutPixelsLeavesTheFramesCleared) {
 // Also with the gray pass, whose result alone must not stand in for the method's.
 TEST(DisplayTest, AMethodWithoutMemorySaysSoOnceAndLeavesTheRightAreaCleared) {
     dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
-    for (const int gray : {0, 1}) {
+    for (const bool gray : {false, true}) {
         SCOPED_TRACE(gray ? "gray" : "colour");
         MemorySurface left(kFrame), right(kFrame);
-        pipeline::ShowDisplay(left, right,
-                              {.code = 30, .grayscale = 0, .levels = {}});  // something to clear
+        pipeline::ShowDisplay(left, right, {.code = 30, .gray = false, .levels = {}},
+                              Unexpected);  // something to clear
         std::vector<std::string> messages;
-        platform::ScopedMessageHandler record(
-            [&](std::string_view text) { messages.emplace_back(text); });
         testing_support::CountingPlanes refusing(1);
         pipeline::ShowDisplay(left, right,
-                              {.code = 200, .grayscale = gray, .levels = {}, .planes = &refusing});
+                              {.code = 200, .gray = gray, .levels = {}, .planes = &refusing},
+                              [&](std::string_view text) { messages.emplace_back(text); });
 
         EXPECT_EQ(messages, std::vector<std::string>{"not enough memory for FS RGB N on 37 x 23"});
         EXPECT_EQ(left.Pixels(InnerArea(kFrame)),

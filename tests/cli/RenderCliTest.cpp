@@ -53,12 +53,13 @@ protected:
         return Run(std::move(args), standardOutput);
     }
 
-    // quenby-render with its address space limited to kilobytes, as `ulimit -v` does.
+    // quenby-render with its address space limited to kilobytes, as `ulimit -v` does, and one
+    // thread, whose stack is then all the address space threads take.
     Outcome RenderLimited(long kilobytes, std::vector<std::string> args) const {
-        args.insert(
-            args.begin(),
-            {"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\"",
-             QUENBY_RENDER});
+        args.insert(args.begin(), {"/bin/sh", "-c",
+                                   "ulimit -v " + std::to_string(kilobytes) +
+                                       " && QUENBY_THREADS=1 exec \"$0\" \"$@\"",
+                                   QUENBY_RENDER});
         return Run(std::move(args));
     }
 

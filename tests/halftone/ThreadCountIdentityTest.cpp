@@ -71,7 +71,9 @@ const std::vector<std::unique_ptr<parallel::ThreadPool>>& Pools() {
 WorkImage Rendered(const Variant& variant, parallel::ThreadPool* pool, WorkImage image) {
     halftone::UseThreadPool(pool);
     const std::int32_t n = variant.levelCount;
-    pipeline::ApplyMethod(variant.code, image.data(), image.width, image.height, {n, n, n});
+    EXPECT_EQ(
+        pipeline::ApplyMethod(variant.code, image.data(), image.width, image.height, {n, n, n}),
+        pipeline::Applied::kRan);
     halftone::UseThreadPool(nullptr);
     return image;
 }
