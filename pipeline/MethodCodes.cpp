@@ -129,8 +129,8 @@ Applied ApplyMethod(int code, std::uint8_t* work, std::int32_t width, std::int32
 }
 
 std::string NoMemoryMessage(std::string_view method, std::int32_t width, std::int32_t height) {
-    return "not enough memory for " + std::string(method) + " on " +
-           std::to_string(width) + " x " + std::to_string(height);
+    return "not enough memory for " + std::string(method) + " on " + std::to_string(width) + " x " +
+           std::to_string(height);
 }
 
 }  // namespace pipeline

@@ -33,7 +33,7 @@ struct LevelCounts {
 };
 
 // What ApplyMethod did.
-enum class [[nodiscard]] Applied {
+enum class [[nodiscard]] Applied{
     kRan,       // the code's function ran
     kNoMethod,  // no function has this code; the image is unchanged
     kNoMemory,  // the function could not have its error planes; the image is unchanged

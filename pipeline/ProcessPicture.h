@@ -11,7 +11,8 @@ struct ProcessSettings {
     int code = 101;
     bool gray = false;
     LevelCounts levels;
-    halftone::PlaneAllocator* planes = nullptr;  // where error planes come from; null: the C allocator
+    halftone::PlaneAllocator* planes =
+        nullptr;  // where error planes come from; null: the C allocator
 };
 
 // BitsToWork, the gray pass when asked, the code's method, WorkToBits. The picture must be loaded.

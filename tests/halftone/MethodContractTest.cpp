@@ -63,8 +63,8 @@ TEST(MethodContractTest, TheSwitchRunsEachCodeAsTheDirectCall) {
         SCOPED_TRACE(Name(c));
         WorkImage viaSwitch = input;
         WorkImage direct = input;
-        EXPECT_EQ(pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width,
-                                        viaSwitch.height, kLevels),
+        EXPECT_EQ(pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width, viaSwitch.height,
+                                        kLevels),
                   pipeline::Applied::kRan);
         c.direct(direct.data(), direct.width, direct.height);
         EXPECT_NE(direct.bytes, input.bytes);
@@ -131,9 +131,9 @@ TEST(MethodContractTest, ARefusedPlaneLeavesThePictureAloneAndIsReported) {
         }
         testing_support::CountingPlanes planes;
         WorkImage image = input;
-        EXPECT_EQ(pipeline::ApplyMethod(c.code, image.data(), image.width, image.height, kLevels,
-                                        planes),
-                  pipeline::Applied::kRan);
+        EXPECT_EQ(
+            pipeline::ApplyMethod(c.code, image.data(), image.width, image.height, kLevels, planes),
+            pipeline::Applied::kRan);
         EXPECT_EQ(planes.Requests(), c.planes);
         EXPECT_EQ(image.bytes, testing_support::Halftoned(c.direct, input).bytes);
     }
