@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t levels =
         static_cast<std::int32_t>(selector) - 8;  // -8..247: some out of range
     settings.levels = {levels, levels, levels};
-    pipeline::ProcessPicture(picture, settings);
+    (void)pipeline::ProcessPicture(picture, settings);  // any outcome will do; crashes will not
     return 0;
 }
