@@ -52,7 +52,8 @@ std::optional<QPoint> Decode(QRgb pixel) {
 struct Processed {
     explicit Processed(int code) {
         QVERIFY(picture.Load("./bitmap.bmp"));
-        QVERIFY(pipeline::ProcessPicture(picture, {code, false, {1, 1, 1}}));
+        QVERIFY(pipeline::ProcessPicture(picture, {code, false, {1, 1, 1}}) ==
+                pipeline::Applied::kRan);
     }
     QRgb At(int x, int y) const {
         const std::uint8_t* p = picture.GetBits() +
