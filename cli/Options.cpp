@@ -31,17 +31,20 @@ ParseResult Error(std::string message) {
 }  // namespace
 
 std::string UsageText() {
-    return "Usage: quenby-render [--gray] [--levels N] --method CODE INPUT.bmp OUTPUT.bmp\n"
+    return "Usage: quenby-render [--gray] [--levels N] [--format F] --method CODE INPUT.bmp "
+           "OUTPUT\n"
            "       quenby-render --list-methods | --help | --version\n"
            "\n"
-           "Runs one halftoning method on a 24-bit BMP picture and writes the result as a 24-bit "
-           "BMP.\n"
+           "Runs one halftoning method on a 24-bit BMP picture and writes the result in the format\n"
+           "of OUTPUT's extension: .bmp (24-bit), .png (1-bit gray, a palette or RGB, whichever is\n"
+           "smallest), .pbm (black and white only), .pgm (gray only) or .ppm.\n"
            "\n"
            "  --method CODE   the method, by code (16) or by function name (OrderedMono16x16);\n"
            "                  --list-methods shows them all\n"
            "  --levels N      level count 1..256, required by the level-count methods (100, 200, "
            "300)\n"
            "  --gray          turn the picture gray before the method\n"
+           "  --format F      write F (bmp, png, pbm, pgm, ppm) whatever OUTPUT's extension\n"
            "  --list-methods  print code, function name and caption of every method\n"
            "  --help          print this text\n"
            "  --version       print the version\n"
@@ -56,6 +59,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     std::optional<std::string> methodText;
     std::optional<std::string> levelsText;
+    std::optional<std::string> formatText;
     bool onlyPositional = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -87,10 +91,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             options.action = Action::kListMethods;
         } else if (name == "--gray" && !value) {
             options.gray = true;
-        } else if (name == "--method" || name == "--levels") {
+        } else if (name == "--method" || name == "--levels" || name == "--format") {
             auto text = takeValue();
             if (!text) return Error("option " + name + " needs a value");
-            (name == "--method" ? methodText : levelsText) = std::move(text);
+            (name == "--method" ? methodText : name == "--levels" ? levelsText : formatText) =
+                std::move(text);
         } else {
             return Error("unknown option: " + arg);
         }
@@ -120,10 +125,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
     if (positional.size() < 2)
         return Error("missing " + std::string(positional.empty() ? "INPUT.bmp and " : "") +
-                     "OUTPUT.bmp");
+                     "OUTPUT");
     if (positional.size() > 2) return Error("unexpected argument: " + positional[2]);
     options.input = positional[0];
     options.output = positional[1];
+
+    const auto format = formatText ? image::FormatByName(*formatText)
+                                   : image::FormatOfPath(options.output);
+    if (!format) {
+        const std::string known = " (known: " + image::KnownFormatNames() + ")";
+        if (formatText) return Error("unknown format: " + *formatText + known);
+        return Error("cannot tell the format from the extension of " + options.output + known +
+                     "; name one with --format");
+    }
+    options.format = *format;
     return {options, {}};
 }
 

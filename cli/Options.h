@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image/OutputFormat.h"
 #include "pipeline/MethodCodes.h"
 
 namespace cli {
@@ -18,6 +19,7 @@ struct Options {
     std::optional<std::int32_t> levels;
     std::string input;
     std::string output;
+    image::OutputFormat format = image::OutputFormat::kBmp;  // --format, else the extension
 };
 
 struct ParseResult {

@@ -6,13 +6,12 @@
 
 #include "cli/Options.h"
 #include "halftone/Threads.h"
-#include "image/BmpWriter.h"
 #include "image/MyDIB.h"
+#include "image/PictureWriter.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/ProcessPicture.h"
 #include "platform/File.h"
-#include "platform/ReplaceFile.h"
 
 #ifndef QUENBY_VERSION
 #define QUENBY_VERSION "0"
@@ -51,14 +50,16 @@ int Render(const cli::Options& options) {
                                               picture.GetHeight()));
     picture.ReleaseWork();  // its pages can then hold the output file's
 
-    // The rows go out straight from the picture: no third copy of a large block.
-    const auto headers = image::EncodeBmpHeaders(picture);
-    if (!headers) return Fail(options.output + ": picture too large for a BMP file");
-    const std::span<const std::uint8_t> rows(picture.GetBits(), picture.GetBlockSize());
-    if (const int error = platform::WriteFileReplacing(options.output, {*headers, rows});
-        error != 0)
-        return Fail("cannot write " + options.output + ": " + platform::DescribeError(error));
-    return 0;
+    const image::WriteResult written = image::WritePicture(picture, options.output, options.format);
+    switch (written.kind) {
+        case image::WriteFailure::kNone:
+            return 0;
+        case image::WriteFailure::kRefused:
+            return Fail(options.output + ": " + written.message);
+        case image::WriteFailure::kInputOutput:
+            return Fail("cannot write " + options.output + ": " + written.message);
+    }
+    return 1;
 }
 
 }  // namespace
