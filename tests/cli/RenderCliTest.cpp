@@ -11,9 +11,11 @@
 #include <filesystem>
 
 #include "image/BmpWriter.h"
+#include "image/PictureWriter.h"
 #include "pipeline/ProcessPicture.h"
 #include "platform/MemoryFile.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/IndependentDecoders.h"
 
 extern char** environ;
 
@@ -105,6 +107,15 @@ protected:
         return *image::EncodeBmp24(picture);
     }
 
+    // What the writer makes of bmp, a BMP file, in format.
+    static std::vector<std::uint8_t> Encoded(const std::vector<std::uint8_t>& bmp,
+                                             image::OutputFormat format) {
+        platform::MemoryFile file(bmp);
+        image::CMyDIB picture;
+        EXPECT_EQ(picture.Read(file), 1);
+        return image::EncodePicture(picture, format).bytes;
+    }
+
     // Only the files a test made itself: no temporary or partial output is left behind.
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
@@ -147,6 +158,87 @@ TEST_F(RenderCliTest, RendersWhatOneDisplayWouldShow) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
 }
 
+TEST_F(RenderCliTest, WritesTheFormatOfTheExtensionUnlessFormatNamesOne) {
+    using image::OutputFormat;
+    const struct {
+        std::vector<std::string> options;
+        std::string output;
+        OutputFormat format;
+    } cases[] = {
+        {{}, "out.png", OutputFormat::kPng},
+        {{}, "OUT.PNG", OutputFormat::kPng},
+        {{}, "out.Ppm", OutputFormat::kPpm},
+        {{"--gray"}, "out.pgm", OutputFormat::kPgm},
+        {{"--format", "png"}, "out.bmp", OutputFormat::kPng},
+        {{"--format=PPM"}, "no-extension", OutputFormat::kPpm},
+        {{"--format", "bmp"}, "out.png", OutputFormat::kBmp},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        for (const char* a : {"--method", "101"}) args.push_back(a);
+        args.push_back(Path("in.bmp"));
+        args.push_back(Path(c.output));
+        const Outcome run = Render(args);
+        SCOPED_TRACE(c.output);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(testing_support::ReadFile(Path(c.output)),
+                  Encoded(Expected(101, !c.options.empty() && c.options[0] == "--gray"), c.format));
+        fs::remove(Path(c.output));
+    }
+}
+
+// Black and white goes into a 1-bit gray PNG, a few colours into an indexed one; either reads back
+// as the pixels of the BMP of the same render.
+TEST_F(RenderCliTest, PngOutputIsTheSmallestFormOfTheSamePixels) {
+    const struct {
+        const char* method;
+        testing_support::PngForm form;
+    } cases[] = {{"30", {1, 0, 0}}, {"16", {1, 0, 0}}, {"101", {4, 3, 8}}, {"102", {8, 3, 64}},
+                 {"206", {8, 2, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        ASSERT_EQ(Render({"--method", c.method, Path("in.bmp"), Path("out.png")}).exitCode, 0);
+        ASSERT_EQ(Render({"--method", c.method, Path("in.bmp"), Path("out.bmp")}).exitCode, 0);
+        const auto png = testing_support::ReadFile(Path("out.png"));
+        EXPECT_EQ(testing_support::PngFormOf(png), c.form);
+        platform::MemoryFile bmp(testing_support::ReadFile(Path("out.bmp")));
+        image::CMyDIB picture;
+        ASSERT_EQ(picture.Read(bmp), 1);
+        picture.BitsToWork();
+        const auto back = testing_support::ReadPng(png);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->bytes, std::vector<std::uint8_t>(picture.GetWork(),
+                                                         picture.GetWork() + back->bytes.size()));
+        EXPECT_EQ(back->bytes.size(), 37u * 23u * 3u);
+    }
+}
+
+TEST_F(RenderCliTest, AFormatThatCannotHoldTheResultIsRefusedNamingOneThatCan) {
+    testing_support::WriteFile(Path("out.pbm"), {1, 2, 3});
+    const struct {
+        std::vector<std::string> args;
+        std::string output;
+        std::string reason;
+    } cases[] = {
+        {{"--method", "101"}, "out.pbm",
+         "PBM holds only black and white pixels; it has coloured pixels: PPM (or PNG) fits it"},
+        {{"--gray", "--method", "100", "--levels", "4"}, "out.pbm",
+         "PBM holds only black and white pixels; it has gray pixels: PGM (or PNG) fits it"},
+        {{"--method", "101"}, "out.pgm",
+         "PGM holds only gray pixels; it has coloured pixels: PPM (or PNG) fits it"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(Path("in.bmp"));
+        args.push_back(Path(c.output));
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "quenby-render: " + Path(c.output) + ": " + c.reason + "\n");
+    }
+    EXPECT_EQ(testing_support::ReadFile(Path("out.pbm")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "out.pbm"}));
+}
+
 TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
     const struct {
         std::vector<std::string> args;
@@ -156,8 +248,17 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
         {{"--method", "99", "a.bmp", "b.bmp"}, "unknown method: 99"},
         {{"--method", "NoSuchMethod", "a.bmp", "b.bmp"}, "unknown method: NoSuchMethod"},
         {{"--method"}, "option --method needs a value"},
-        {{"--method", "16", "a.bmp"}, "missing OUTPUT.bmp"},
-        {{"--method", "16"}, "missing INPUT.bmp and OUTPUT.bmp"},
+        {{"--method", "16", "a.bmp"}, "missing OUTPUT"},
+        {{"--method", "16"}, "missing INPUT.bmp and OUTPUT"},
+        {{"--method", "16", "a.bmp", "b.gif"},
+         "cannot tell the format from the extension of b.gif (known: bmp, png, pbm, pgm, ppm); "
+         "name one with --format"},
+        {{"--method", "16", "a.bmp", "png"},
+         "cannot tell the format from the extension of png (known: bmp, png, pbm, pgm, ppm); "
+         "name one with --format"},
+        {{"--format", "gif", "--method", "16", "a.bmp", "b.png"},
+         "unknown format: gif (known: bmp, png, pbm, pgm, ppm)"},
+        {{"--method", "16", "a.bmp", "b.png", "--format"}, "option --format needs a value"},
         {{"--method", "16", "a", "b", "c"}, "unexpected argument: c"},
         {{"--frobnicate"}, "unknown option: --frobnicate"},
         {{"--levels", "4", "--method", "16", "a", "b"}, "method 16 takes no --levels"},
