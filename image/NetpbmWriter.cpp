@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "image/PixelPacking.h"
+
 namespace image {
 namespace {
 
@@ -43,9 +45,7 @@ EncodedFile EncodeNetpbm(const StoredRows& rows, const PictureColours& colours,
     for (std::int64_t y = 0; y < rows.height; ++y, out += lineBytes) {
         const std::uint8_t* p = rows.Line(y);
         if (format == OutputFormat::kPbm) {
-            // Black is 1; the unused low bits of a line's last byte stay 0.
-            for (std::size_t x = 0; x < width; ++x, p += 3)
-                if (p[0] == 0) out[x / 8] = static_cast<std::uint8_t>(out[x / 8] | (0x80 >> (x % 8)));
+            PackBlackWhite(p, rows.width, true, out);
         } else if (format == OutputFormat::kPgm) {
             for (std::size_t x = 0; x < width; ++x, p += 3) out[x] = p[0];
         } else {

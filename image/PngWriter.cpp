@@ -16,14 +16,16 @@
 #include <optional>
 
 #include "image/ParallelStrips.h"
+#include "image/PixelPacking.h"
 
 namespace image {
 namespace {
 
-// Dithered pictures have little to gain from harder searching or from PNG's row filters, and a
-// whole-picture write must stay well below the method's own time: see the benchmarks.
+// zlib's fastest level: harder searching gains a few per cent on dithered pictures at several
+// times the cost, and the threshold patterns, which repeat, still find their matches. PNG's row
+// filters only add noise to a dither, so every row is stored unfiltered. Figures in the README.
 constexpr int kZlibLevel = 1;
-constexpr int kZlibStrategy = Z_RLE;
+constexpr int kZlibStrategy = Z_DEFAULT_STRATEGY;
 constexpr std::size_t kStripBytes = 64 * 1024;
 
 enum class Form { kBlackWhite, kPalette, kRgb };
@@ -49,50 +51,27 @@ Layout LayoutFor(const StoredRows& rows, const PictureColours& colours) {
     return layout;
 }
 
-// One line in PNG order into out (lineBytes long), the unused low bits of the last byte zero.
+// One line in PNG order into out (lineBytes long).
 void PackLine(const std::uint8_t* p, std::int32_t width, const Layout& layout,
-              const ColourTable& indices, std::uint8_t* out) {
+              const PaletteIndex& index, std::uint8_t* out) {
     switch (layout.form) {
-        case Form::kBlackWhite: {
-            // White is 1; a black-and-white pixel's blue byte says which it is.
-            std::int32_t x = 0;
-            for (; x + 8 <= width; x += 8, p += 24)
-                *out++ = static_cast<std::uint8_t>(
-                    (p[0] & 0x80) | (p[3] & 0x40) | (p[6] & 0x20) | (p[9] & 0x10) |
-                    (p[12] & 0x08) | (p[15] & 0x04) | (p[18] & 0x02) | (p[21] & 0x01));
-            if (x < width) {
-                std::uint8_t byte = 0;
-                for (int bit = 7; x < width; ++x, --bit, p += 3)
-                    byte = static_cast<std::uint8_t>(byte | ((p[0] >> 7) << bit));
-                *out = byte;
-            }
+        case Form::kBlackWhite:
+            PackBlackWhite(p, width, false, out);
             return;
-        }
-        case Form::kPalette: {
-            const int depth = layout.bitDepth;
-            const int perByte = 8 / depth;
-            std::uint32_t lastColour = ColourAt(p);
-            std::uint8_t lastIndex = indices.IndexOf(lastColour);
-            for (std::int32_t x = 0; x < width;) {
-                std::uint8_t byte = 0;
-                for (int k = 0; k < perByte; ++k) {
-                    std::uint8_t index = 0;
-                    if (x < width) {
-                        const std::uint32_t colour = ColourAt(p);
-                        if (colour != lastColour) {
-                            lastColour = colour;
-                            lastIndex = indices.IndexOf(colour);
-                        }
-                        index = lastIndex;
-                        p += 3;
-                    }
-                    ++x;
-                    byte = static_cast<std::uint8_t>(byte | (index << (8 - depth * (k + 1))));
+        case Form::kPalette:
+            index.Visit([&](auto lookup) {
+                switch (layout.bitDepth) {
+                    case 1:
+                        return PackIndices<1>(p, width, lookup, out);
+                    case 2:
+                        return PackIndices<2>(p, width, lookup, out);
+                    case 4:
+                        return PackIndices<4>(p, width, lookup, out);
+                    default:
+                        return PackIndices<8>(p, width, lookup, out);
                 }
-                *out++ = byte;
-            }
+            });
             return;
-        }
         case Form::kRgb:
             for (std::int32_t x = 0; x < width; ++x, p += 3, out += 3) {
                 out[0] = p[2];
@@ -155,7 +134,7 @@ constexpr std::size_t kAdlerBytes = 4;
 
 // Filters (type None) and deflates rows first..end − 1 into strip. The first strip starts with
 // the zlib header; the last one finishes the deflate stream and keeps room for the checksum.
-void CompressStrip(const StoredRows& rows, const Layout& layout, const ColourTable& indices,
+void CompressStrip(const StoredRows& rows, const Layout& layout, const PaletteIndex& index,
                    std::int64_t first, std::int64_t end, bool last, Strip& strip) {
     const std::size_t filtered = 1 + layout.lineBytes;
     strip.rawSize = filtered * static_cast<std::size_t>(end - first);
@@ -167,7 +146,7 @@ void CompressStrip(const StoredRows& rows, const Layout& layout, const ColourTab
     for (std::int64_t y = first; y < end; ++y) {
         std::uint8_t* line = raw.get() + filtered * static_cast<std::size_t>(y - first);
         line[0] = 0;
-        PackLine(rows.Line(y), rows.width, layout, indices, line + 1);
+        PackLine(rows.Line(y), rows.width, layout, index, line + 1);
     }
     strip.adler = adler32_z(adler32(0, nullptr, 0), raw.get(), strip.rawSize);
 
@@ -264,8 +243,7 @@ EncodedFile EncodePng(const StoredRows& rows, const PictureColours& colours, int
         return Refuse("a PNG file cannot hold a picture without pixels (" +
                       std::to_string(rows.width) + " x " + std::to_string(rows.height) + ")");
     const Layout layout = LayoutFor(rows, colours);
-    ColourTable indices;
-    for (const std::uint32_t colour : colours.palette) indices.Add(colour);
+    const PaletteIndex index(colours.palette);
 
     const std::int64_t stripRows =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(kStripBytes / (1 + layout.lineBytes)));
@@ -279,7 +257,7 @@ EncodedFile EncodePng(const StoredRows& rows, const PictureColours& colours, int
     RunStrips(static_cast<int>(count), threads, [&](int s) {
         const std::int64_t first = s * stripRows;
         const std::int64_t end = std::min<std::int64_t>(rows.height, first + stripRows);
-        CompressStrip(rows, layout, indices, first, end, s == count - 1,
+        CompressStrip(rows, layout, index, first, end, s == count - 1,
                       strips[static_cast<std::size_t>(s)]);
     });
     if (std::any_of(strips.begin(), strips.end(), [](const Strip& s) { return s.failed; }))
