@@ -9,6 +9,7 @@
 
 #include "image/BmpFormat.h"
 #include "image/PictureWriter.h"
+#include "parallel/ThreadPool.h"
 #include "pipeline/ProcessPicture.h"
 #include "platform/MemoryFile.h"
 
@@ -47,10 +48,10 @@ const image::CMyDIB& Result(int code) {
 
 void Encode(benchmark::State& state, image::OutputFormat format) {
     const image::CMyDIB& picture = Result(static_cast<int>(state.range(0)));
-    const int threads = static_cast<int>(state.range(1));
+    parallel::ThreadPool pool(static_cast<int>(state.range(1)));
     std::size_t size = 0;
     for (auto _ : state) {
-        const image::EncodedFile file = image::EncodePicture(picture, format, threads);
+        const image::EncodedFile file = image::EncodePicture(picture, format, &pool);
         if (!file.refusal.empty()) {
             state.SkipWithError(file.refusal.c_str());
             break;

@@ -59,14 +59,14 @@ private:
 
 // Each strip gathers its colours in a table of its own, stopping at the 257th; once a strip has
 // stopped, the others stop too. Gray and black-and-white follow from the colours.
-PictureColours SurveyColours(const StoredRows& rows, int threads) {
+PictureColours SurveyColours(const StoredRows& rows, parallel::ThreadPool* pool) {
     PictureColours result;
     if (rows.width <= 0 || rows.height <= 0) return result;
 
     const Strips strips = StripsOf(rows);
     std::vector<ColourTable> found(static_cast<std::size_t>(strips.count));
     std::atomic<bool> tooMany{false};
-    RunStrips(strips.count, threads, [&](int s) {
+    RunStrips(strips.count, pool, [&](int s) {
         ColourTable table;
         RecentColours recent;
         const std::int32_t width = rows.width;

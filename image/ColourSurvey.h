@@ -7,6 +7,10 @@
 
 #include "image/StoredRows.h"
 
+namespace parallel {
+class ThreadPool;
+}
+
 namespace image {
 
 // Colours as 0xRRGGBB.
@@ -69,7 +73,7 @@ struct PictureColours {
     std::vector<std::uint32_t> palette;
 };
 
-// Surveys every pixel, on up to threads threads; the result does not depend on their number.
-PictureColours SurveyColours(const StoredRows& rows, int threads);
+// Surveys every pixel, on pool's threads when there is one; the result does not depend on them.
+PictureColours SurveyColours(const StoredRows& rows, parallel::ThreadPool* pool);
 
 }  // namespace image

@@ -1,32 +1,20 @@
-// Runs the strips of one encoding on a few threads. The work is cut into strips by the picture
-// alone, never by the thread count, so the bytes come out the same however many threads run.
+// Runs the strips of one encoding on the program's thread pool. The work is cut into strips by the
+// picture alone, never by the thread count, so the bytes come out the same on any pool or none.
 #pragma once
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
-#include <vector>
+#include "parallel/ThreadPool.h"
 
 namespace image {
 
-// Calls task(i) for every i in 0..count − 1, on at most threads threads (the caller's included).
-// Tasks must not throw.
+// Calls task(i) for every i in 0..count − 1: on pool's threads, or on the calling thread when
+// pool is null. Tasks must not throw.
 template <typename Task>
-void RunStrips(int count, int threads, const Task& task) {
-    std::atomic<int> next{0};
-    const auto work = [&] {
-        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) task(i);
-    };
-    std::vector<std::jthread> helpers;
-    const int extra = std::min(threads, count) - 1;
-    for (int t = 0; t < extra; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (...) {
-            break;  // fewer threads, same strips: the caller does the rest
-        }
+void RunStrips(int count, parallel::ThreadPool* pool, const Task& task) {
+    if (pool) {
+        pool->ForEach(count, task);
+        return;
     }
-    work();
+    for (int i = 0; i < count; ++i) task(i);
 }
 
 }  // namespace image

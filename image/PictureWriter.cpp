@@ -1,8 +1,5 @@
 #include "image/PictureWriter.h"
 
-#include <algorithm>
-#include <thread>
-
 #include "image/BmpWriter.h"
 #include "image/ColourSurvey.h"
 #include "image/NetpbmWriter.h"
@@ -15,27 +12,23 @@ namespace {
 
 constexpr const char* kTooLargeForBmp = "picture too large for a BMP file";
 
-int ThreadsOf(int threads) {
-    if (threads > 0) return threads;
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
-}
-
 }  // namespace
 
-EncodedFile EncodePicture(const CMyDIB& picture, OutputFormat format, int threads) {
+EncodedFile EncodePicture(const CMyDIB& picture, OutputFormat format,
+                          parallel::ThreadPool* pool) {
     if (format == OutputFormat::kBmp) {
         auto bytes = EncodeBmp24(picture);
         if (!bytes) return Refuse(kTooLargeForBmp);
         return {std::move(*bytes), {}};
     }
     const StoredRows rows = RowsOf(picture);
-    const PictureColours colours = SurveyColours(rows, ThreadsOf(threads));
-    if (format == OutputFormat::kPng) return EncodePng(rows, colours, ThreadsOf(threads));
+    const PictureColours colours = SurveyColours(rows, pool);
+    if (format == OutputFormat::kPng) return EncodePng(rows, colours, pool);
     return EncodeNetpbm(rows, colours, format);
 }
 
 WriteResult WritePicture(const CMyDIB& picture, const std::string& path, OutputFormat format,
-                         int threads) {
+                         parallel::ThreadPool* pool) {
     int error = 0;
     if (format == OutputFormat::kBmp) {
         // The rows go out straight from the picture: no copy of a large block.
@@ -44,7 +37,7 @@ WriteResult WritePicture(const CMyDIB& picture, const std::string& path, OutputF
         const std::span<const std::uint8_t> rows(picture.GetBits(), picture.GetBlockSize());
         error = platform::WriteFileReplacing(path, {*headers, rows});
     } else {
-        const EncodedFile file = EncodePicture(picture, format, threads);
+        const EncodedFile file = EncodePicture(picture, format, pool);
         if (!file.refusal.empty()) return {WriteFailure::kRefused, file.refusal};
         error = platform::WriteFileReplacing(path, {file.bytes});
     }

@@ -8,6 +8,10 @@
 #include "image/MyDIB.h"
 #include "image/OutputFormat.h"
 
+namespace parallel {
+class ThreadPool;
+}
+
 namespace image {
 
 enum class WriteFailure {
@@ -21,17 +25,18 @@ struct WriteResult {
     std::string message;  // for a person, without the path
 };
 
-// Encoding and compression run on up to threads threads (0: one per processor); the bytes do
-// not depend on their number.
+// Encoding and compression run on pool's threads, or on the calling thread alone when pool is
+// null; the bytes are the same either way.
 //
 // BMP: 24 bits, the 54-byte headers. PNG: 1-bit grayscale for black and white, a palette of 1 to
 // 8 bits for at most 256 colours, 8-bit RGB otherwise. PBM, PGM, PPM: raw; PBM only for black and
 // white, PGM only for gray. The picture must be loaded.
-EncodedFile EncodePicture(const CMyDIB& picture, OutputFormat format, int threads = 0);
+EncodedFile EncodePicture(const CMyDIB& picture, OutputFormat format,
+                          parallel::ThreadPool* pool = nullptr);
 
 // Encodes and writes path whole or not at all: on any failure a file already at path stays as it
 // was.
 WriteResult WritePicture(const CMyDIB& picture, const std::string& path, OutputFormat format,
-                         int threads = 0);
+                         parallel::ThreadPool* pool = nullptr);
 
 }  // namespace image

@@ -238,7 +238,8 @@ std::string WriteChunks(const StoredRows& rows, const Layout& layout,
 
 }  // namespace
 
-EncodedFile EncodePng(const StoredRows& rows, const PictureColours& colours, int threads) {
+EncodedFile EncodePng(const StoredRows& rows, const PictureColours& colours,
+                      parallel::ThreadPool* pool) {
     if (rows.width <= 0 || rows.height <= 0)
         return Refuse("a PNG file cannot hold a picture without pixels (" +
                       std::to_string(rows.width) + " x " + std::to_string(rows.height) + ")");
@@ -254,7 +255,7 @@ EncodedFile EncodePng(const StoredRows& rows, const PictureColours& colours, int
     } catch (...) {
         return Refuse("out of memory");
     }
-    RunStrips(static_cast<int>(count), threads, [&](int s) {
+    RunStrips(static_cast<int>(count), pool, [&](int s) {
         const std::int64_t first = s * stripRows;
         const std::int64_t end = std::min<std::int64_t>(rows.height, first + stripRows);
         CompressStrip(rows, layout, index, first, end, s == count - 1,

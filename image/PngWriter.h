@@ -8,8 +8,9 @@
 
 namespace image {
 
-// colours must be the survey of rows. Compression runs on up to threads threads; the bytes do
-// not depend on their number. Refused: a picture without pixels (PNG has none), no memory.
-EncodedFile EncodePng(const StoredRows& rows, const PictureColours& colours, int threads);
+// colours must be the survey of rows. Compression runs on pool's threads when there is one; the
+// bytes do not depend on them. Refused: a picture without pixels (PNG has none), no memory.
+EncodedFile EncodePng(const StoredRows& rows, const PictureColours& colours,
+                      parallel::ThreadPool* pool);
 
 }  // namespace image

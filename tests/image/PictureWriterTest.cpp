@@ -5,6 +5,7 @@
 #include "image/BmpWriter.h"
 #include "image/OutputFormat.h"
 #include "image/PictureWriter.h"
+#include "parallel/ThreadPool.h"
 #include "platform/MemoryFile.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IndependentDecoders.h"
@@ -113,7 +114,7 @@ TEST_P(PictureWriterFormTest, EveryFormatThatHoldsThePictureReadsBackToItsPixels
     const Loaded loaded(c.picture);
     for (const OutputFormat format : kAllFormats) {
         SCOPED_TRACE(std::string(image::FormatName(format)));
-        const image::EncodedFile file = image::EncodePicture(loaded.picture, format, 1);
+        const image::EncodedFile file = image::EncodePicture(loaded.picture, format);
         const char* refusal = format == OutputFormat::kPbm   ? c.pbmRefusal
                               : format == OutputFormat::kPgm ? c.pgmRefusal
                                                              : "";
@@ -164,16 +165,18 @@ TEST(PictureWriterTest, TheBytesDoNotDependOnTheThreadCount) {
     };
     for (const WorkImage& picture : pictures) {
         const Loaded loaded(picture);
-        const auto one = image::EncodePicture(loaded.picture, OutputFormat::kPng, 1);
+        const auto one = image::EncodePicture(loaded.picture, OutputFormat::kPng);
         SCOPED_TRACE(testing::PrintToString(testing_support::PngFormOf(one.bytes).colourType));
         ASSERT_EQ(one.refusal, "");
         const auto back = ReadBack(OutputFormat::kPng, one.bytes);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->bytes, picture.bytes);
-        for (const int threads : {2, 3, 8})
-            EXPECT_EQ(image::EncodePicture(loaded.picture, OutputFormat::kPng, threads).bytes,
+        for (const int threads : {2, 3, 8}) {
+            parallel::ThreadPool pool(threads);
+            EXPECT_EQ(image::EncodePicture(loaded.picture, OutputFormat::kPng, &pool).bytes,
                       one.bytes)
                 << threads << " threads";
+        }
     }
 }
 
