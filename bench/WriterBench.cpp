@@ -68,7 +68,7 @@ void Arguments(benchmark::internal::Benchmark* b) {
     const int all = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (const int code : {16, 30, 101, 201})
         for (const int threads : {1, all}) b->Args({code, threads});
-    b->ArgNames({"code", "threads"})->Unit(benchmark::kMillisecond);
+    b->ArgNames({"code", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void WritePng(benchmark::State& state) {
@@ -79,6 +79,10 @@ void WritePbm(benchmark::State& state) {
 }
 
 BENCHMARK(WritePng)->Apply(Arguments);
-BENCHMARK(WritePbm)->Args({30, 1})->ArgNames({"code", "threads"})->Unit(benchmark::kMillisecond);
+BENCHMARK(WritePbm)
+    ->Args({30, 1})
+    ->ArgNames({"code", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

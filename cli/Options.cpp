@@ -31,13 +31,13 @@ ParseResult Error(std::string message) {
 }  // namespace
 
 std::string UsageText() {
-    return "Usage: quenby-render [--gray] [--levels N] [--format F] --method CODE INPUT.bmp "
-           "OUTPUT\n"
+    return "Usage: quenby-render [--gray] [--levels N] [--format F] --method CODE INPUT OUTPUT\n"
            "       quenby-render --list-methods | --help | --version\n"
            "\n"
-           "Runs one halftoning method on a 24-bit BMP picture and writes the result in the format\n"
-           "of OUTPUT's extension: .bmp (24-bit), .png (1-bit gray, a palette or RGB, whichever is\n"
-           "smallest), .pbm (black and white only), .pgm (gray only) or .ppm.\n"
+           "Runs one halftoning method on a picture (BMP, PNG, JPEG or Netpbm, told by its content)\n"
+           "and writes the result in the format of OUTPUT's extension, in any case: .bmp (24-bit),\n"
+           ".png (1-bit gray, a palette or RGB, whichever holds it exactly in the fewest bits),\n"
+           ".pbm (black and white only), .pgm (gray only) or .ppm.\n"
            "\n"
            "  --method CODE   the method, by code (16) or by function name (OrderedMono16x16);\n"
            "                  --list-methods shows them all\n"
@@ -124,7 +124,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
 
     if (positional.size() < 2)
-        return Error("missing " + std::string(positional.empty() ? "INPUT.bmp and " : "") +
+        return Error("missing " + std::string(positional.empty() ? "INPUT and " : "") +
                      "OUTPUT");
     if (positional.size() > 2) return Error("unexpected argument: " + positional[2]);
     options.input = positional[0];

@@ -249,7 +249,7 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
         {{"--method", "NoSuchMethod", "a.bmp", "b.bmp"}, "unknown method: NoSuchMethod"},
         {{"--method"}, "option --method needs a value"},
         {{"--method", "16", "a.bmp"}, "missing OUTPUT"},
-        {{"--method", "16"}, "missing INPUT.bmp and OUTPUT"},
+        {{"--method", "16"}, "missing INPUT and OUTPUT"},
         {{"--method", "16", "a.bmp", "b.gif"},
          "cannot tell the format from the extension of b.gif (known: bmp, png, pbm, pgm, ppm); "
          "name one with --format"},

@@ -1,5 +1,6 @@
-// Every output form read back by an independent decoder gives the pixels written; each format
-// holds the picture in the form its colours call for, and refuses one it cannot hold.
+// Every output form read back by an independent decoder and by Quenby's reader gives the pixels
+// written; each format holds the picture in the form its colours call for, and refuses one it
+// cannot hold.
 #include <gtest/gtest.h>
 
 #include "image/BmpWriter.h"
@@ -9,6 +10,7 @@
 #include "platform/MemoryFile.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IndependentDecoders.h"
+#include "tests/support/ReadBack.h"
 
 namespace {
 
@@ -131,6 +133,10 @@ TEST_P(PictureWriterFormTest, EveryFormatThatHoldsThePictureReadsBackToItsPixels
         EXPECT_EQ(back->width, c.picture.width);
         EXPECT_EQ(back->height, c.picture.height);
         EXPECT_EQ(back->bytes, c.picture.bytes);
+        // And Quenby's own reader takes every file its writer makes.
+        const testing_support::ReadBack ours = testing_support::ReadPicture(file.bytes);
+        EXPECT_EQ(ours.error.message, "");
+        EXPECT_EQ(ours.work.bytes, c.picture.bytes);
     }
 }
 
