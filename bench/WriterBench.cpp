@@ -33,7 +33,8 @@ const image::CMyDIB& Result(int code) {
                 const int noise = static_cast<int>(state >> 28) - 8;
                 p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / kSize + noise, 0, 255));
                 p[1] = static_cast<std::uint8_t>(std::clamp(y * 255 / kSize + noise, 0, 255));
-                p[2] = static_cast<std::uint8_t>(std::clamp((x + y) * 255 / (2 * kSize) + noise, 0, 255));
+                p[2] = static_cast<std::uint8_t>(
+                    std::clamp((x + y) * 255 / (2 * kSize) + noise, 0, 255));
             }
         platform::MemoryFile in(std::move(file));
         picture = std::make_unique<image::CMyDIB>();

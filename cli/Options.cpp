@@ -34,10 +34,10 @@ std::string UsageText() {
     return "Usage: quenby-render [--gray] [--levels N] [--format F] --method CODE INPUT OUTPUT\n"
            "       quenby-render --list-methods | --help | --version\n"
            "\n"
-           "Runs one halftoning method on a picture (BMP, PNG, JPEG or Netpbm, told by its content)\n"
-           "and writes the result in the format of OUTPUT's extension, in any case: .bmp (24-bit),\n"
-           ".png (1-bit gray, a palette or RGB, whichever holds it exactly in the fewest bits),\n"
-           ".pbm (black and white only), .pgm (gray only) or .ppm.\n"
+           "Runs one halftoning method on a picture (BMP, PNG, JPEG or Netpbm, known by\n"
+           "its content) and writes the result in the format of OUTPUT's extension, in any\n"
+           "case: .bmp (24-bit), .png (1-bit gray, a palette or RGB, the fewest bits that\n"
+           "hold it exactly), .pbm (black and white only), .pgm (gray only) or .ppm.\n"
            "\n"
            "  --method CODE   the method, by code (16) or by function name (OrderedMono16x16);\n"
            "                  --list-methods shows them all\n"
@@ -94,8 +94,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--method" || name == "--levels" || name == "--format") {
             auto text = takeValue();
             if (!text) return Error("option " + name + " needs a value");
-            (name == "--method" ? methodText : name == "--levels" ? levelsText : formatText) =
-                std::move(text);
+            (name == "--method"   ? methodText
+             : name == "--levels" ? levelsText
+                                  : formatText) = std::move(text);
         } else {
             return Error("unknown option: " + arg);
         }
@@ -124,14 +125,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
 
     if (positional.size() < 2)
-        return Error("missing " + std::string(positional.empty() ? "INPUT and " : "") +
-                     "OUTPUT");
+        return Error("missing " + std::string(positional.empty() ? "INPUT and " : "") + "OUTPUT");
     if (positional.size() > 2) return Error("unexpected argument: " + positional[2]);
     options.input = positional[0];
     options.output = positional[1];
 
-    const auto format = formatText ? image::FormatByName(*formatText)
-                                   : image::FormatOfPath(options.output);
+    const auto format =
+        formatText ? image::FormatByName(*formatText) : image::FormatOfPath(options.output);
     if (!format) {
         const std::string known = " (known: " + image::KnownFormatNames() + ")";
         if (formatText) return Error("unknown format: " + *formatText + known);

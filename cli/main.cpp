@@ -50,8 +50,8 @@ int Render(const cli::Options& options) {
                                               picture.GetHeight()));
     picture.ReleaseWork();  // its pages can then hold the output file's
 
-    const image::WriteResult written = image::WritePicture(picture, options.output, options.format,
-                                                           halftone::ThreadPoolInUse());
+    const image::WriteResult written =
+        image::WritePicture(picture, options.output, options.format, halftone::ThreadPoolInUse());
     switch (written.kind) {
         case image::WriteFailure::kNone:
             return 0;

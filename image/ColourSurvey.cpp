@@ -31,8 +31,8 @@ struct Strips {
 };
 
 Strips StripsOf(const StoredRows& rows) {
-    const std::int64_t per = std::max({std::int64_t{1}, kStripPixels / rows.width,
-                                       (rows.height + kMaxStrips - 1) / kMaxStrips});
+    const std::int64_t per = std::max(
+        {std::int64_t{1}, kStripPixels / rows.width, (rows.height + kMaxStrips - 1) / kMaxStrips});
     return {per, static_cast<int>((rows.height + per - 1) / per)};
 }
 

@@ -56,7 +56,7 @@ public:
     std::vector<std::uint32_t> Colours() const;
 
 private:
-    static constexpr std::size_t kSlots = 1024;  // at most a quarter full
+    static constexpr std::size_t kSlots = 1024;          // at most a quarter full
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no 24-bit colour
 
     static std::size_t SlotOf(std::uint32_t colour) { return (colour * 0x9E3779B1u) >> 22; }

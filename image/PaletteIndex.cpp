@@ -29,8 +29,7 @@ std::array<std::array<std::uint8_t, 256>, 3> PaletteIndex::ValuesOf(
     return seen;
 }
 
-PaletteIndex::PaletteIndex(const std::vector<std::uint32_t>& palette)
-    : m_ranks(ValuesOf(palette)) {
+PaletteIndex::PaletteIndex(const std::vector<std::uint32_t>& palette) : m_ranks(ValuesOf(palette)) {
     const bool gray = std::all_of(palette.begin(), palette.end(),
                                   [](std::uint32_t c) { return c == (c & 0xFF) * 0x010101u; });
     if (gray) {
@@ -42,7 +41,8 @@ PaletteIndex::PaletteIndex(const std::vector<std::uint32_t>& palette)
         m_byCombination.resize(m_ranks.Combinations());
         for (std::size_t i = 0; i < palette.size(); ++i) {
             const std::uint32_t c = palette[i];
-            const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
+            const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c),
+                                         static_cast<std::uint8_t>(c >> 8),
                                          static_cast<std::uint8_t>(c >> 16)};
             m_byCombination[m_ranks.CombinationOf(bgr)] = static_cast<std::uint8_t>(i);
         }

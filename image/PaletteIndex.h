@@ -24,9 +24,7 @@ struct ChannelRanks {
     std::uint32_t CombinationOf(const std::uint8_t* bgr) const {
         return (rank[2][bgr[2]] * count[1] + rank[1][bgr[1]]) * count[0] + rank[0][bgr[0]];
     }
-    std::uint64_t Combinations() const {
-        return std::uint64_t{count[0]} * count[1] * count[2];
-    }
+    std::uint64_t Combinations() const { return std::uint64_t{count[0]} * count[1] * count[2]; }
     // The colour of a combination.
     std::uint32_t ColourOf(std::uint32_t combination) const;
 

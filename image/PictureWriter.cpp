@@ -14,8 +14,7 @@ constexpr const char* kTooLargeForBmp = "picture too large for a BMP file";
 
 }  // namespace
 
-EncodedFile EncodePicture(const CMyDIB& picture, OutputFormat format,
-                          parallel::ThreadPool* pool) {
+EncodedFile EncodePicture(const CMyDIB& picture, OutputFormat format, parallel::ThreadPool* pool) {
     if (format == OutputFormat::kBmp) {
         auto bytes = EncodeBmp24(picture);
         if (!bytes) return Refuse(kTooLargeForBmp);

@@ -192,12 +192,11 @@ void WriteToVector(png_structp png, png_bytep data, std::size_t size) {
 void FlushNothing(png_structp) {}
 
 // The chunks around the image data, through libpng; empty on success, else libpng's reason.
-std::string WriteChunks(const StoredRows& rows, const Layout& layout,
-                        const PictureColours& colours, const std::vector<Strip>& strips,
-                        std::vector<std::uint8_t>& out) {
+std::string WriteChunks(const StoredRows& rows, const Layout& layout, const PictureColours& colours,
+                        const std::vector<Strip>& strips, std::vector<std::uint8_t>& out) {
     PngErrors errors;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnPngError,
-                                              OnPngWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, OnPngError, OnPngWarning);
     if (!png) return "out of memory";
     png_infop info = png_create_info_struct(png);
     if (!info) {

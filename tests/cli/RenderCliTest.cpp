@@ -193,7 +193,10 @@ TEST_F(RenderCliTest, PngOutputIsTheSmallestFormOfTheSamePixels) {
     const struct {
         const char* method;
         testing_support::PngForm form;
-    } cases[] = {{"30", {1, 0, 0}}, {"16", {1, 0, 0}}, {"101", {4, 3, 8}}, {"102", {8, 3, 64}},
+    } cases[] = {{"30", {1, 0, 0}},
+                 {"16", {1, 0, 0}},
+                 {"101", {4, 3, 8}},
+                 {"102", {8, 3, 64}},
                  {"206", {8, 2, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
@@ -220,11 +223,14 @@ TEST_F(RenderCliTest, AFormatThatCannotHoldTheResultIsRefusedNamingOneThatCan) {
         std::string output;
         std::string reason;
     } cases[] = {
-        {{"--method", "101"}, "out.pbm",
+        {{"--method", "101"},
+         "out.pbm",
          "PBM holds only black and white pixels; it has coloured pixels: PPM (or PNG) fits it"},
-        {{"--gray", "--method", "100", "--levels", "4"}, "out.pbm",
+        {{"--gray", "--method", "100", "--levels", "4"},
+         "out.pbm",
          "PBM holds only black and white pixels; it has gray pixels: PGM (or PNG) fits it"},
-        {{"--method", "101"}, "out.pgm",
+        {{"--method", "101"},
+         "out.pgm",
          "PGM holds only gray pixels; it has coloured pixels: PPM (or PNG) fits it"},
     };
     for (const auto& c : cases) {

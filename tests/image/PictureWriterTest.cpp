@@ -19,9 +19,8 @@ using testing_support::Bgr;
 using testing_support::PngForm;
 using testing_support::WorkImage;
 
-constexpr OutputFormat kAllFormats[] = {OutputFormat::kBmp, OutputFormat::kPng,
-                                        OutputFormat::kPbm, OutputFormat::kPgm,
-                                        OutputFormat::kPpm};
+constexpr OutputFormat kAllFormats[] = {OutputFormat::kBmp, OutputFormat::kPng, OutputFormat::kPbm,
+                                        OutputFormat::kPgm, OutputFormat::kPpm};
 
 struct Loaded {
     image::CMyDIB picture;
@@ -55,8 +54,9 @@ std::optional<WorkImage> ReadBack(OutputFormat format, const std::vector<std::ui
             picture.BitsToWork();
             const std::size_t size = 3 * static_cast<std::size_t>(picture.GetWidth()) *
                                      static_cast<std::size_t>(picture.GetHeight());
-            return WorkImage{picture.GetWidth(), picture.GetHeight(),
-                             std::vector<std::uint8_t>(picture.GetWork(), picture.GetWork() + size)};
+            return WorkImage{
+                picture.GetWidth(), picture.GetHeight(),
+                std::vector<std::uint8_t>(picture.GetWork(), picture.GetWork() + size)};
         }
         case OutputFormat::kPng:
             return testing_support::ReadPng(bytes);
@@ -77,33 +77,49 @@ const char* const kNotBlackWhiteGray =
     "PBM holds only black and white pixels; it has gray pixels: PGM (or PNG) fits it";
 const char* const kNotBlackWhiteColour =
     "PBM holds only black and white pixels; it has coloured pixels: PPM (or PNG) fits it";
-const char* const kNotGray = "PGM holds only gray pixels; it has coloured pixels: PPM (or PNG) fits it";
+const char* const kNotGray =
+    "PGM holds only gray pixels; it has coloured pixels: PPM (or PNG) fits it";
 
 std::vector<FormCase> FormCases() {
     const Bgr black{0, 0, 0}, white{255, 255, 255}, red{0, 0, 255};
     return {
         {"BlackAndWhiteOddWidth",
-         testing_support::Generate(13, 5, [&](int x, int y) { return (x * y + x) % 3 ? white : black; }),
-         {1, 0, 0}, "", ""},
+         testing_support::Generate(13, 5,
+                                   [&](int x, int y) { return (x * y + x) % 3 ? white : black; }),
+         {1, 0, 0},
+         "",
+         ""},
         {"OnlyWhite", testing_support::Uniform(9, 2, white), {1, 0, 0}, "", ""},
         {"OnlyBlackWidthEight", testing_support::Uniform(8, 3, black), {1, 0, 0}, "", ""},
         {"BlackAndRed",
          testing_support::Generate(10, 3, [&](int x, int) { return x % 2 ? red : black; }),
-         {1, 3, 2}, kNotBlackWhiteColour, kNotGray},
+         {1, 3, 2},
+         kNotBlackWhiteColour,
+         kNotGray},
         {"OneGray", testing_support::Gray(3, 3, 128), {1, 3, 1}, kNotBlackWhiteGray, ""},
         {"ThreeGrays", GrayLevels(11, 3, {0, 128, 255}), {2, 3, 3}, kNotBlackWhiteGray, ""},
         {"FourColours", Colours(7, 3, 4), {2, 3, 4}, kNotBlackWhiteColour, kNotGray},
         {"FiveColours", Colours(7, 3, 5), {4, 3, 5}, kNotBlackWhiteColour, kNotGray},
         {"SixteenColours", Colours(5, 7, 16), {4, 3, 16}, kNotBlackWhiteColour, kNotGray},
         {"SeventeenColours", Colours(5, 7, 17), {8, 3, 17}, kNotBlackWhiteColour, kNotGray},
-        {"EveryGray", testing_support::Generate(16, 17, [](int x, int y) {
-             const auto v = static_cast<std::uint8_t>((y * 16 + x) % 256);
-             return Bgr{v, v, v};
-         }),
-         {8, 3, 256}, kNotBlackWhiteGray, ""},
-        {"TwoHundredFiftySixColours", Colours(17, 16, 256), {8, 3, 256}, kNotBlackWhiteColour,
+        {"EveryGray",
+         testing_support::Generate(16, 17,
+                                   [](int x, int y) {
+                                       const auto v = static_cast<std::uint8_t>((y * 16 + x) % 256);
+                                       return Bgr{v, v, v};
+                                   }),
+         {8, 3, 256},
+         kNotBlackWhiteGray,
+         ""},
+        {"TwoHundredFiftySixColours",
+         Colours(17, 16, 256),
+         {8, 3, 256},
+         kNotBlackWhiteColour,
          kNotGray},
-        {"TwoHundredFiftySevenColours", Colours(20, 15, 257), {8, 2, 0}, kNotBlackWhiteColour,
+        {"TwoHundredFiftySevenColours",
+         Colours(20, 15, 257),
+         {8, 2, 0},
+         kNotBlackWhiteColour,
          kNotGray},
         {"Photo", testing_support::Awkward(37, 23), {8, 2, 0}, kNotBlackWhiteColour, kNotGray},
     };
@@ -163,9 +179,10 @@ TEST(PictureWriterTest, RawNetpbmHeaders) {
 // Large enough for many compression strips in every PNG form.
 TEST(PictureWriterTest, TheBytesDoNotDependOnTheThreadCount) {
     const WorkImage pictures[] = {
-        testing_support::Generate(301, 1900, [](int x, int y) {
-            return (x ^ y) % 3 ? Bgr{255, 255, 255} : Bgr{0, 0, 0};
-        }),
+        testing_support::Generate(301, 1900,
+                                  [](int x, int y) {
+                                      return (x ^ y) % 3 ? Bgr{255, 255, 255} : Bgr{0, 0, 0};
+                                  }),
         Colours(301, 1100, 8),
         testing_support::RandomBytes(300, 200, 7),
     };
@@ -206,11 +223,11 @@ TEST(OutputFormatTest, TheExtensionInAnyCaseOrTheNameChoosesTheFormat) {
         const char* path;
         std::optional<OutputFormat> format;
     } cases[] = {
-        {"out.bmp", OutputFormat::kBmp},   {"dir/OUT.PNG", OutputFormat::kPng},
-        {"a.b.Pbm", OutputFormat::kPbm},   {"x.pgm", OutputFormat::kPgm},
-        {"./y.pPm", OutputFormat::kPpm},   {"out", std::nullopt},
-        {"out.jpg", std::nullopt},         {"dir.png/out", std::nullopt},
-        {".png", std::nullopt},            {"out.png.tmp", std::nullopt},
+        {"out.bmp", OutputFormat::kBmp}, {"dir/OUT.PNG", OutputFormat::kPng},
+        {"a.b.Pbm", OutputFormat::kPbm}, {"x.pgm", OutputFormat::kPgm},
+        {"./y.pPm", OutputFormat::kPpm}, {"out", std::nullopt},
+        {"out.jpg", std::nullopt},       {"dir.png/out", std::nullopt},
+        {".png", std::nullopt},          {"out.png.tmp", std::nullopt},
         {"out.", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(image::FormatOfPath(c.path), c.format) << c.path;

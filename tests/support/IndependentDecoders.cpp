@@ -91,7 +91,8 @@ std::optional<WorkImage> ReadRawNetpbm(const std::vector<std::uint8_t>& file) {
     const std::size_t w = static_cast<std::size_t>(width);
     const std::size_t stride = magic == '4' ? (w + 7) / 8 : magic == '5' ? w : 3 * w;
     if (file.size() != at + stride * static_cast<std::size_t>(height)) return std::nullopt;
-    WorkImage out{width, height, std::vector<std::uint8_t>(3 * w * static_cast<std::size_t>(height))};
+    WorkImage out{width, height,
+                  std::vector<std::uint8_t>(3 * w * static_cast<std::size_t>(height))};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = &file[at + stride * static_cast<std::size_t>(y)];
