@@ -387,7 +387,9 @@ TEST_F(RenderCliTest, StreamsAreWrittenDirectly) {
         const int captured =
             open(Path("captured").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         ASSERT_GE(captured, 0);
-        const Outcome run = Render({"--method", "16", Path("in.bmp"), output}, captured);
+        // A stream has no extension to tell the format by.
+        const Outcome run =
+            Render({"--format", "bmp", "--method", "16", Path("in.bmp"), output}, captured);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         std::vector<std::uint8_t> got(expected.size() + 1);
         got.resize(static_cast<std::size_t>(
@@ -401,7 +403,8 @@ TEST_F(RenderCliTest, StreamsAreWrittenDirectly) {
     ASSERT_EQ(mkfifo(Path("out.fifo").c_str(), 0644), 0);
     const int reader = open(Path("out.fifo").c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    const Outcome run = Render({"--method", "16", Path("in.bmp"), Path("out.fifo")});
+    const Outcome run =
+        Render({"--format", "bmp", "--method", "16", Path("in.bmp"), Path("out.fifo")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::vector<std::uint8_t> got(expected.size() + 1);
     EXPECT_EQ(read(reader, got.data(), got.size()), static_cast<ssize_t>(expected.size()));
@@ -433,7 +436,8 @@ TEST_F(RenderCliTest, OutputsThatAreNeitherFilesNorStreamsAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome run = Render({"--method", "16", Path("in.bmp"), Path(c.name)});
+        const Outcome run =
+            Render({"--format", "bmp", "--method", "16", Path("in.bmp"), Path(c.name)});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, "quenby-render: cannot write " + Path(c.name) + ": " + c.reason + "\n");
     }
