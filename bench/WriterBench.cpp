@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kSize = 4096;
 
-// A photo-like picture after the method code, loaded once per code.
-const image::CMyDIB& Result(int code) {
+// A photo-like picture after the method code, made once per code; null when the method failed.
+const image::CMyDIB* Result(int code) {
     static std::map<int, std::unique_ptr<image::CMyDIB>> results;
     auto& picture = results[code];
     if (!picture) {
@@ -38,21 +38,28 @@ const image::CMyDIB& Result(int code) {
             }
         platform::MemoryFile in(std::move(file));
         picture = std::make_unique<image::CMyDIB>();
-        picture->Read(in);
         pipeline::ProcessSettings settings;
         settings.code = code;
-        pipeline::ProcessPicture(*picture, settings);
+        if (!picture->Read(in) ||
+            pipeline::ProcessPicture(*picture, settings) != pipeline::Applied::kRan) {
+            picture.reset();
+            return nullptr;
+        }
         picture->ReleaseWork();
     }
-    return *picture;
+    return picture.get();
 }
 
 void Encode(benchmark::State& state, image::OutputFormat format) {
-    const image::CMyDIB& picture = Result(static_cast<int>(state.range(0)));
+    const image::CMyDIB* picture = Result(static_cast<int>(state.range(0)));
+    if (!picture) {
+        state.SkipWithError("cannot make the method's result");
+        return;
+    }
     parallel::ThreadPool pool(static_cast<int>(state.range(1)));
     std::size_t size = 0;
     for (auto _ : state) {
-        const image::EncodedFile file = image::EncodePicture(picture, format, &pool);
+        const image::EncodedFile file = image::EncodePicture(*picture, format, &pool);
         if (!file.refusal.empty()) {
             state.SkipWithError(file.refusal.c_str());
             break;
