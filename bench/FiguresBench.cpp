@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "halftone/Halftone.h"
+#include "parallel/ThreadCount.h"
+#include "parallel/ThreadPool.h"
 #include "quality/Figures.h"
 
 namespace {
@@ -27,20 +29,23 @@ void Figures(benchmark::State& state) {
         }
     std::vector<std::uint8_t> result = input;
     halftone::FloydSteinbergRgb9Bit(result.data(), size, size);
+    const int threads =
+        state.range(1) > 0 ? static_cast<int>(state.range(1)) : parallel::MachineThreads();
+    parallel::ThreadPool pool(threads);
     for (auto _ : state) {
-        const quality::Figures f = quality::MeasureFigures(
-            input.data(), result.data(), size, size, static_cast<std::int32_t>(state.range(1)));
+        const quality::Figures f =
+            quality::MeasureFigures(input.data(), result.data(), size, size, &pool);
         benchmark::DoNotOptimize(f);
     }
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 
-// Arguments: the picture's side, the thread count.
+// Arguments: the picture's side, the threads of the pool (0: the machine's).
 BENCHMARK(Figures)
     ->Args({1024, 1})
     ->Args({4096, 1})
     ->Args({4096, 4})
-    ->Args({4096, 15})
+    ->Args({4096, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

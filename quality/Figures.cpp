@@ -14,10 +14,9 @@
 #include <cstddef>
 #include <exception>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "parallel/ThreadPool.h"
 #include "quality/LowPass.h"
 
 namespace quality {
@@ -106,16 +105,12 @@ static_assert(kRingRows >= kLowPassTaps);
 // Bands shorter than this would spend more on their overlap than they gain.
 constexpr std::int32_t kMinBandRows = 64;
 
+// The columns of one strip: what a band keeps of them fits in a core's 512 KiB second-level
+// cache. The strips do not depend on the thread count, so neither do the sums.
+constexpr std::int32_t kStripColumns = 256;
+
 double Psnr(double mse) {
     return mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(kPeakSquared / mse);
-}
-
-template <typename T>
-void PadEdges(T* padded, std::int32_t width) {
-    for (int i = 0; i < kLowPassRadius; ++i) {
-        padded[i] = padded[kLowPassRadius];
-        padded[kLowPassRadius + width + i] = padded[kLowPassRadius + width - 1];
-    }
 }
 
 // A plane of kRingRows rows of width values, row r in slot r mod kRingRows.
@@ -133,29 +128,39 @@ private:
     std::vector<T> m_values;
 };
 
-// eye_psnr's squared differences and ssim's values of each row, for the rows of one band.
-class BandMeter {
+// eye_psnr's squared differences and ssim's values summed over each row of a block: a band of
+// rows within a strip of columns, narrow enough that the rows it keeps stay in the core's cache.
+//
+// For output columns left..right-1 the second horizontal pass needs first-pass values five
+// columns further either way, and the first pass needs input five further again; at the
+// picture's edges the nearest column stands in, as it does for rows.
+class BlockMeter {
 public:
-    BandMeter(const std::uint8_t* input, const std::uint8_t* result, std::int32_t width,
-              std::int32_t height)
+    BlockMeter(const std::uint8_t* input, const std::uint8_t* result, std::int32_t width,
+               std::int32_t height, std::int32_t maxStrip)
         : m_input(input),
           m_result(result),
           m_width(width),
           m_height(height),
-          m_lumaIn(width),
-          m_lumaOut(width),
-          m_diff{Ring<float>(width), Ring<float>(width), Ring<float>(width)},
-          m_x(width),
-          m_y(width),
-          m_ss(width),
-          m_xy(width),
-          m_paddedD(static_cast<std::size_t>(width) + 2 * kLowPassRadius),
-          m_paddedF(static_cast<std::size_t>(width) + 2 * kLowPassRadius),
-          m_column(4 * static_cast<std::size_t>(width)),
-          m_columnF(width) {}
+          m_lumaIn(maxStrip + 2 * kLowPassRadius),
+          m_lumaOut(maxStrip + 2 * kLowPassRadius),
+          m_diff{Ring<float>(maxStrip), Ring<float>(maxStrip), Ring<float>(maxStrip)},
+          m_x(maxStrip),
+          m_y(maxStrip),
+          m_ss(maxStrip),
+          m_xy(maxStrip),
+          m_paddedD(static_cast<std::size_t>(maxStrip) + 4 * kLowPassRadius),
+          m_paddedF(static_cast<std::size_t>(maxStrip) + 4 * kLowPassRadius),
+          m_column(4 * (static_cast<std::size_t>(maxStrip) + 2 * kLowPassRadius)),
+          m_columnF(maxStrip) {}
 
-    // Adds rows first..last-1 of both sums to eyeRows and ssimRows (indexed by row).
-    void Measure(std::int32_t first, std::int32_t last, double* eyeRows, double* ssimRows) {
+    // Adds the block's part of rows first..last-1 to eyeRows and ssimRows (indexed by row).
+    void Measure(std::int32_t first, std::int32_t last, std::int32_t left, std::int32_t right,
+                 double* eyeRows, double* ssimRows) {
+        m_left = left;
+        m_count = right - left;
+        m_firstLeft = std::max(0, left - kLowPassRadius);
+        m_firstCount = std::min(m_width, right + kLowPassRadius) - m_firstLeft;
         std::int32_t nextA = std::max(0, first - 2 * kLowPassRadius);
         std::int32_t nextB = std::max(0, first - kLowPassRadius);
         for (std::int32_t r = first; r < last; ++r) {
@@ -164,65 +169,75 @@ public:
                     FilterInputRow(nextA);
                 FilterFirstPass(nextB, nextB >= first && nextB < last, eyeRows);
             }
-            ssimRows[r] = SsimRow(r);
+            ssimRows[r] += SsimRow(r);
         }
     }
 
 private:
+    // The eleven rows around row of a ring, from column offset on.
     template <typename T>
-    void Gather(Ring<T>& ring, std::int32_t row, const T* rows[kLowPassTaps]) {
+    void Gather(Ring<T>& ring, std::int32_t row, std::int32_t offset, const T* rows[kLowPassTaps]) {
         for (int k = 0; k < kLowPassTaps; ++k)
-            rows[k] = ring.Row(std::clamp(row + k - kLowPassRadius, 0, m_height - 1));
+            rows[k] = ring.Row(std::clamp(row + k - kLowPassRadius, 0, m_height - 1)) + offset;
     }
 
-    // The horizontal pass over one input row: both lumas and the three channel differences.
+    std::int32_t Column(std::int32_t x) const { return std::clamp(x, 0, m_width - 1); }
+
+    // The first horizontal pass over one input row: both lumas and the three channel
+    // differences, for the first pass's columns.
     void FilterInputRow(std::int32_t row) {
         const std::size_t start = 3 * static_cast<std::size_t>(row) * m_width;
         const std::uint8_t* a = m_input + start;
         const std::uint8_t* b = m_result + start;
-        double* pd = m_paddedD.data() + kLowPassRadius;
+        const std::int32_t from = m_firstLeft - kLowPassRadius;
+        const std::int32_t padded = m_firstCount + 2 * kLowPassRadius;
+        double* pd = m_paddedD.data();
         for (int side = 0; side < 2; ++side) {
             const std::uint8_t* p = side == 0 ? a : b;
-            for (std::int32_t x = 0; x < m_width; ++x)
-                pd[x] = kLumaR * p[3 * x + 2] + kLumaG * p[3 * x + 1] + kLumaB * p[3 * x];
-            PadEdges(m_paddedD.data(), m_width);
-            FilterPaddedRow(m_paddedD.data(), (side == 0 ? m_lumaIn : m_lumaOut).Row(row), m_width);
+            for (std::int32_t i = 0; i < padded; ++i) {
+                const std::uint8_t* q = p + 3 * Column(from + i);
+                pd[i] = kLumaR * q[2] + kLumaG * q[1] + kLumaB * q[0];
+            }
+            FilterPaddedRow(pd, (side == 0 ? m_lumaIn : m_lumaOut).Row(row), m_firstCount);
         }
-        float* pf = m_paddedF.data() + kLowPassRadius;
+        // The differences are needed for the output columns alone.
+        float* pf = m_paddedF.data();
         for (int c = 0; c < 3; ++c) {
-            for (std::int32_t x = 0; x < m_width; ++x)
-                pf[x] = static_cast<float>(b[3 * x + c] - a[3 * x + c]);
-            PadEdges(m_paddedF.data(), m_width);
-            FilterPaddedRow(m_paddedF.data(), m_diff[c].Row(row), m_width);
+            for (std::int32_t i = 0; i < m_count + 2 * kLowPassRadius; ++i) {
+                const std::int32_t x = 3 * Column(m_left - kLowPassRadius + i) + c;
+                pf[i] = static_cast<float>(b[x] - a[x]);
+            }
+            FilterPaddedRow(pf, m_diff[c].Row(row), m_count);
         }
     }
 
-    // The vertical pass of the first filter: the low-passed lumas x and y of one row, whose
-    // products then take the horizontal pass of the second; and, inside the band, the row's
-    // sum of squared low-passed differences.
+    // The first vertical pass: the low-passed lumas x and y of one row, whose products then take
+    // the second horizontal pass; and, inside the band, the row's sum of squared low-passed
+    // differences.
     void FilterFirstPass(std::int32_t row, bool inBand, double* eyeRows) {
         const double* rows[kLowPassTaps];
         const float* rowsF[kLowPassTaps];
         if (inBand) {
             double sum = 0;
             for (int c = 0; c < 3; ++c) {
-                Gather(m_diff[c], row, rowsF);
-                FilterColumns(rowsF, m_columnF.data(), m_width);
-                sum += SumOfSquares(m_columnF.data(), m_width);
+                Gather(m_diff[c], row, 0, rowsF);
+                FilterColumns(rowsF, m_columnF.data(), m_count);
+                sum += SumOfSquares(m_columnF.data(), m_count);
             }
-            eyeRows[row] = sum;
+            eyeRows[row] += sum;
         }
         double* x = m_column.data();
-        double* y = x + m_width;
-        Gather(m_lumaIn, row, rows);
-        FilterColumns(rows, x, m_width);
-        Gather(m_lumaOut, row, rows);
-        FilterColumns(rows, y, m_width);
-        double* pd = m_paddedD.data() + kLowPassRadius;
+        double* y = x + m_firstCount;
+        Gather(m_lumaIn, row, 0, rows);
+        FilterColumns(rows, x, m_firstCount);
+        Gather(m_lumaOut, row, 0, rows);
+        FilterColumns(rows, y, m_firstCount);
+        double* pd = m_paddedD.data();
+        const std::int32_t from = m_left - kLowPassRadius;
         const auto horizontal = [&](Ring<double>& ring, auto value) {
-            for (std::int32_t i = 0; i < m_width; ++i) pd[i] = value(i);
-            PadEdges(m_paddedD.data(), m_width);
-            FilterPaddedRow(m_paddedD.data(), ring.Row(row), m_width);
+            for (std::int32_t i = 0; i < m_count + 2 * kLowPassRadius; ++i)
+                pd[i] = value(Column(from + i) - m_firstLeft);
+            FilterPaddedRow(pd, ring.Row(row), m_count);
         };
         horizontal(m_x, [&](std::int32_t i) { return x[i]; });
         horizontal(m_y, [&](std::int32_t i) { return y[i]; });
@@ -230,27 +245,29 @@ private:
         horizontal(m_xy, [&](std::int32_t i) { return x[i] * y[i]; });
     }
 
-    // The vertical pass of the second filter and the SSIM of each pixel of one row, summed.
+    // The second vertical pass and the SSIM of each pixel of one row, summed.
     double SsimRow(std::int32_t row) {
         const double* rows[kLowPassTaps];
         double* mx = m_column.data();
-        double* my = mx + m_width;
-        double* ess = my + m_width;
-        double* exy = ess + m_width;
-        Gather(m_x, row, rows);
-        FilterColumns(rows, mx, m_width);
-        Gather(m_y, row, rows);
-        FilterColumns(rows, my, m_width);
-        Gather(m_ss, row, rows);
-        FilterColumns(rows, ess, m_width);
-        Gather(m_xy, row, rows);
-        FilterColumns(rows, exy, m_width);
-        return SsimSum(mx, my, ess, exy, m_width);
+        double* my = mx + m_count;
+        double* ess = my + m_count;
+        double* exy = ess + m_count;
+        Gather(m_x, row, 0, rows);
+        FilterColumns(rows, mx, m_count);
+        Gather(m_y, row, 0, rows);
+        FilterColumns(rows, my, m_count);
+        Gather(m_ss, row, 0, rows);
+        FilterColumns(rows, ess, m_count);
+        Gather(m_xy, row, 0, rows);
+        FilterColumns(rows, exy, m_count);
+        return SsimSum(mx, my, ess, exy, m_count);
     }
 
     const std::uint8_t* m_input;
     const std::uint8_t* m_result;
     std::int32_t m_width, m_height;
+    std::int32_t m_left = 0, m_count = 0;            // the output columns
+    std::int32_t m_firstLeft = 0, m_firstCount = 0;  // the first pass's columns
     Ring<double> m_lumaIn, m_lumaOut;
     Ring<float> m_diff[3];
     Ring<double> m_x, m_y, m_ss, m_xy;
@@ -263,7 +280,7 @@ private:
 }  // namespace
 
 Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result, std::int32_t width,
-                       std::int32_t height, std::int32_t threadCount) {
+                       std::int32_t height, parallel::ThreadPool* pool) {
     Figures figures;
     if (width <= 0 || height <= 0) {
         figures.psnr = figures.eyePsnr = std::numeric_limits<double>::infinity();
@@ -272,10 +289,12 @@ Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result, st
     }
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 
-    // Every row's sums come out the same whichever band computes them, and the rows are added
-    // in order, so the figures do not depend on the number of bands.
+    // Every row's sums come out the same whichever band computes them (its strips added left to
+    // right), and the rows are added in order, so the figures do not depend on the number of
+    // bands.
     std::vector<double> eyeRows(height), ssimRows(height);
-    const std::int32_t bands = std::clamp(threadCount, 1, std::max(1, height / kMinBandRows));
+    const std::int32_t threads = pool == nullptr ? 1 : pool->Threads();
+    const std::int32_t bands = std::clamp(threads, 1, std::max(1, height / kMinBandRows));
     std::vector<ExactSums> exact(bands);
     std::vector<std::exception_ptr> failures(bands);
     const auto measureBand = [&](std::int32_t band) {
@@ -285,22 +304,18 @@ Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result, st
             const std::size_t begin = static_cast<std::size_t>(first) * width;
             const std::size_t end = static_cast<std::size_t>(last) * width;
             exact[band].Add(input + 3 * begin, result + 3 * begin, end - begin);
-            BandMeter(input, result, width, height)
-                .Measure(first, last, eyeRows.data(), ssimRows.data());
+            BlockMeter meter(input, result, width, height, std::min(width, kStripColumns));
+            for (std::int32_t left = 0; left < width; left += kStripColumns)
+                meter.Measure(first, last, left, std::min(width, left + kStripColumns),
+                              eyeRows.data(), ssimRows.data());
         } catch (...) {
             failures[band] = std::current_exception();
         }
     };
-    std::vector<std::thread> helpers;
-    std::int32_t band = 1;
-    try {
-        for (; band < bands; ++band) helpers.emplace_back(measureBand, band);
-    } catch (const std::system_error&) {
-        // No more threads to be had: this thread does the remaining bands itself.
-    }
-    measureBand(0);
-    for (; band < bands; ++band) measureBand(band);
-    for (std::thread& helper : helpers) helper.join();
+    if (bands == 1)
+        measureBand(0);
+    else
+        pool->ForEach(bands, measureBand);
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
     for (std::int32_t b = 1; b < bands; ++b) exact[0].Merge(exact[b]);

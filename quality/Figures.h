@@ -17,6 +17,10 @@
 
 #include <cstdint>
 
+namespace parallel {
+class ThreadPool;
+}
+
 namespace quality {
 
 struct Figures {
@@ -27,12 +31,12 @@ struct Figures {
     std::uint32_t colours = 0;
 };
 
-// The figures of result against input, in bands of rows on up to threadCount threads (fewer
-// when the system has no more to give). A picture without pixels equals its result: psnr and
+// The figures of result against input, in bands of rows on the pool's threads, or on the calling
+// thread alone when pool is null. A picture without pixels equals its result: psnr and
 // eyePsnr +inf, ssim 1, tone 0, colours 0. Each band's working rows take about 1.2 KB per
 // column; std::bad_alloc is thrown when they cannot be had.
 [[nodiscard]] Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result,
                                      std::int32_t width, std::int32_t height,
-                                     std::int32_t threadCount);
+                                     parallel::ThreadPool* pool);
 
 }  // namespace quality

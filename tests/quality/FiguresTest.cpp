@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "halftone/Halftone.h"
+#include "parallel/ThreadPool.h"
 #include "quality/Figures.h"
 #include "tests/support/TestPictures.h"
 
@@ -120,7 +121,7 @@ quality::Figures Reference(const WorkImage& in, const WorkImage& out) {
 }
 
 quality::Figures Measure(const WorkImage& in, const WorkImage& out) {
-    return quality::MeasureFigures(in.bytes.data(), out.bytes.data(), in.width, in.height, 1);
+    return quality::MeasureFigures(in.bytes.data(), out.bytes.data(), in.width, in.height, nullptr);
 }
 
 void ExpectClose(double expected, double actual, const char* name) {
@@ -145,9 +146,10 @@ WorkImage Dithered(WorkImage image) {
     return image;
 }
 
-// Sizes below, at and above the filter's reach of 5 and 10 pixels, none of them square.
+// Sizes below, at and above the filter's reach of 5 and 10 pixels, none of them square, and one
+// wider than a strip of 256 columns, the last strip narrower than that reach.
 TEST(Figures, AgreeWithTheDefinitionsOnAsymmetricPictures) {
-    const int sizes[][2] = {{1, 1}, {1, 7}, {9, 1}, {3, 2}, {6, 13}, {23, 17}, {40, 12}};
+    const int sizes[][2] = {{1, 1}, {1, 7}, {9, 1}, {3, 2}, {6, 13}, {23, 17}, {40, 12}, {263, 12}};
     for (const auto& size : sizes) {
         const WorkImage in = testing_support::Awkward(size[0], size[1]);
         const WorkImage results[] = {Dithered(in),
@@ -160,14 +162,15 @@ TEST(Figures, AgreeWithTheDefinitionsOnAsymmetricPictures) {
 }
 
 // Bands meet at rows that depend on the thread count; no figure may move by a single bit.
-TEST(Figures, DoNotDependOnTheThreadCount) {
-    const WorkImage in = testing_support::Awkward(37, 301);
+TEST(Figures, DoNotDependOnTheThreadCountOfThePool) {
+    const WorkImage in = testing_support::Awkward(270, 301);
     const WorkImage out = Dithered(in);
     const quality::Figures one = Measure(in, out);
-    for (int threads : {2, 3, 4, 7, 16}) {
+    for (int threads : {1, 2, 3, 4, 7, 16}) {
         SCOPED_TRACE(threads);
-        const quality::Figures f = quality::MeasureFigures(in.bytes.data(), out.bytes.data(),
-                                                           in.width, in.height, threads);
+        parallel::ThreadPool pool(threads);
+        const quality::Figures f =
+            quality::MeasureFigures(in.bytes.data(), out.bytes.data(), in.width, in.height, &pool);
         EXPECT_EQ(one.psnr, f.psnr);
         EXPECT_EQ(one.eyePsnr, f.eyePsnr);
         EXPECT_EQ(one.ssim, f.ssim);
@@ -210,7 +213,7 @@ TEST(Figures, CountTheDistinctColoursOfTheResult) {
 
 TEST(Figures, APictureWithoutPixelsEqualsItsResult) {
     const std::uint8_t byte = 0;
-    const quality::Figures f = quality::MeasureFigures(&byte, &byte, 0, 5, 1);
+    const quality::Figures f = quality::MeasureFigures(&byte, &byte, 0, 5, nullptr);
     EXPECT_EQ(std::numeric_limits<double>::infinity(), f.psnr);
     EXPECT_EQ(1.0, f.ssim);
     EXPECT_EQ(0u, f.colours);
