@@ -113,6 +113,34 @@ double Psnr(double mse) {
     return mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(kPeakSquared / mse);
 }
 
+// Each channel's share of the luma by value: the same products as the formula's, looked up.
+struct LumaTable {
+    double r[256], g[256], b[256];
+    LumaTable() {
+        for (int v = 0; v < 256; ++v) {
+            r[v] = kLumaR * v;
+            g[v] = kLumaG * v;
+            b[v] = kLumaB * v;
+        }
+    }
+};
+
+const LumaTable& Lumas() {
+    static const LumaTable table;
+    return table;
+}
+
+// out[i] = value(x) for i in 0..count-1 with x = from + i held within the picture's columns
+// 0..width-1; only the ends need the hold, so the loop between them stays plain.
+template <typename T, typename Value>
+void FillPadded(T* out, std::int32_t from, std::int32_t count, std::int32_t width, Value value) {
+    const std::int32_t begin = std::clamp(-from, 0, count);
+    const std::int32_t end = std::clamp(width - from, begin, count);
+    for (std::int32_t i = 0; i < begin; ++i) out[i] = value(0);
+    for (std::int32_t i = begin; i < end; ++i) out[i] = value(from + i);
+    for (std::int32_t i = end; i < count; ++i) out[i] = value(width - 1);
+}
+
 // A plane of kRingRows rows of width values, row r in slot r mod kRingRows.
 template <typename T>
 class Ring {
@@ -181,8 +209,6 @@ private:
             rows[k] = ring.Row(std::clamp(row + k - kLowPassRadius, 0, m_height - 1)) + offset;
     }
 
-    std::int32_t Column(std::int32_t x) const { return std::clamp(x, 0, m_width - 1); }
-
     // The first horizontal pass over one input row: both lumas and the three channel
     // differences, for the first pass's columns.
     void FilterInputRow(std::int32_t row) {
@@ -194,19 +220,19 @@ private:
         double* pd = m_paddedD.data();
         for (int side = 0; side < 2; ++side) {
             const std::uint8_t* p = side == 0 ? a : b;
-            for (std::int32_t i = 0; i < padded; ++i) {
-                const std::uint8_t* q = p + 3 * Column(from + i);
-                pd[i] = kLumaR * q[2] + kLumaG * q[1] + kLumaB * q[0];
-            }
+            const LumaTable& t = Lumas();
+            FillPadded(pd, from, padded, m_width, [p, &t](std::int32_t x) {
+                return t.r[p[3 * x + 2]] + t.g[p[3 * x + 1]] + t.b[p[3 * x]];
+            });
             FilterPaddedRow(pd, (side == 0 ? m_lumaIn : m_lumaOut).Row(row), m_firstCount);
         }
         // The differences are needed for the output columns alone.
         float* pf = m_paddedF.data();
         for (int c = 0; c < 3; ++c) {
-            for (std::int32_t i = 0; i < m_count + 2 * kLowPassRadius; ++i) {
-                const std::int32_t x = 3 * Column(m_left - kLowPassRadius + i) + c;
-                pf[i] = static_cast<float>(b[x] - a[x]);
-            }
+            FillPadded(pf, m_left - kLowPassRadius, m_count + 2 * kLowPassRadius, m_width,
+                       [a, b, c](std::int32_t x) {
+                           return static_cast<float>(b[3 * x + c] - a[3 * x + c]);
+                       });
             FilterPaddedRow(pf, m_diff[c].Row(row), m_count);
         }
     }
@@ -234,15 +260,17 @@ private:
         FilterColumns(rows, y, m_firstCount);
         double* pd = m_paddedD.data();
         const std::int32_t from = m_left - kLowPassRadius;
+        // Pointers that column c of the picture indexes directly.
+        const double* xc = x - m_firstLeft;
+        const double* yc = y - m_firstLeft;
         const auto horizontal = [&](Ring<double>& ring, auto value) {
-            for (std::int32_t i = 0; i < m_count + 2 * kLowPassRadius; ++i)
-                pd[i] = value(Column(from + i) - m_firstLeft);
+            FillPadded(pd, from, m_count + 2 * kLowPassRadius, m_width, value);
             FilterPaddedRow(pd, ring.Row(row), m_count);
         };
-        horizontal(m_x, [&](std::int32_t i) { return x[i]; });
-        horizontal(m_y, [&](std::int32_t i) { return y[i]; });
-        horizontal(m_ss, [&](std::int32_t i) { return x[i] * x[i] + y[i] * y[i]; });
-        horizontal(m_xy, [&](std::int32_t i) { return x[i] * y[i]; });
+        horizontal(m_x, [xc](std::int32_t c) { return xc[c]; });
+        horizontal(m_y, [yc](std::int32_t c) { return yc[c]; });
+        horizontal(m_ss, [xc, yc](std::int32_t c) { return xc[c] * xc[c] + yc[c] * yc[c]; });
+        horizontal(m_xy, [xc, yc](std::int32_t c) { return xc[c] * yc[c]; });
     }
 
     // The second vertical pass and the SSIM of each pixel of one row, summed.
