@@ -6,8 +6,9 @@
 #include <cstdint>
 
 // Each filter also comes in an AVX2 version, picked at load time where the processor has it:
-// the same operations on wider registers, with no fused multiply-add, so the same results.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// the same operations on wider registers, with no fused multiply-add, so the same results. Not
+// under ThreadSanitizer, whose runtime is not up yet when the loader runs the choice.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define QUENBY_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define QUENBY_WIDE_CLONES
