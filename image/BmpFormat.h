@@ -18,6 +18,7 @@ inline constexpr std::uint16_t kBmpSignature = 0x4D42;  // "BM"
 // Information headers of older layouts, told apart by their size field alone.
 inline constexpr std::uint32_t kOs2InfoHeaderSize = 12;       // OS/2 1.x: 16-bit sizes
 inline constexpr std::uint32_t kOs2ShortInfoHeaderSize = 16;  // OS/2 2.x cut after biBitCount
+inline constexpr std::uint32_t kOs2V2InfoHeaderSize = 64;     // OS/2 2.x whole: 40 bytes as ours
 
 // Where each field begins, counted from the start of its own header.
 struct FileHeaderAt {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "image/BmpVariantReader.h"
 #include "image/DecodedPicture.h"
 #include "image/JpegReader.h"
 #include "image/NetpbmReader.h"
@@ -61,8 +62,7 @@ int CMyDIB::ReadInfoHeader(platform::File& file, std::uint8_t (&info)[kInfoHeade
     const std::uint32_t size = ReadLe32(info + InfoHeaderAt::biSize);
     switch (size) {
         case kOs2InfoHeaderSize:
-            return Fail(LoadFailure::kUnsupported,
-                        "BMP header of 12 bytes (OS/2) is not supported");
+            return kOtherLayout;
         case kOs2ShortInfoHeaderSize:
             return Fail(LoadFailure::kUnsupported,
                         "BMP header of 16 bytes (OS/2 2.x) is not supported");
@@ -137,8 +137,17 @@ int CMyDIB::ReadBmp(platform::File& file, std::uint64_t start) {
         return Fail(LoadFailure::kNotPicture, "not a BMP file (no \"BM\" signature)");
 
     std::uint8_t infoHeader[kInfoHeaderSize];
-    if (!ReadInfoHeader(file, infoHeader)) return 0;
+    const int layout = ReadInfoHeader(file, infoHeader);
+    if (layout == 0) return 0;
     const BitmapInfoHeader ih = BitmapInfoHeader::Decode(infoHeader);
+    // Plain 24-bit rows keep this path, results and refusals byte for byte; every other layout
+    // is decoded into 24-bit rows.
+    const bool topDown24 =
+        ih.biBitCount == 24 && ih.biCompression == 0 && ih.biWidth >= 0 && ih.biHeight < 0;
+    if (layout == kOtherLayout || ih.biBitCount != 24 || topDown24) {
+        if (const int error = file.Seek(start); error != 0) return FailIo("seek", error);
+        return TakeDecoded(ReadBmpVariant(file));
+    }
 
     const std::uint32_t entries = ColourTableEntries(ih.biBitCount);
     const std::size_t tableBytes = 4u * entries;

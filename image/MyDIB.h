@@ -9,10 +9,9 @@
 //
 // Load and Read return 1 on success and 0 on failure; GetLastError then says why. The reader
 // shows nothing itself: each caller tells its user (a message box, standard error) in its way.
-// A failure leaves no picture: never half of one. Of BMP files only 24-bit uncompressed rows with
-// a 40-byte or longer header and no negative width or height are read; any picture whose 24-bit
-// rows would exceed 4 GiB or that is shorter than the data it announces is refused (checked
-// before anything is allocated).
+// A failure leaves no picture: never half of one. Refused are, among others, OS/2 headers of 16
+// bytes, a negative width, compressed 24-bit rows, and any picture whose 24-bit rows would exceed
+// 4 GiB or that is shorter than the data it announces (checked before anything is allocated).
 #pragma once
 
 #include <cstdint>
@@ -91,7 +90,9 @@ private:
     // An error of the file layer: "read error: Is a directory".
     int FailIo(const char* operation, int error);
     // Reads the information header that follows the file header into info, in the 40-byte layout;
-    // refuses the layouts it cannot read by their size.
+    // refuses the layouts it cannot read by their size. Returns 1, 0 on failure, or kOtherLayout
+    // for the OS/2 12-byte layout, which only ReadBmpVariant reads.
+    static constexpr int kOtherLayout = 2;
     int ReadInfoHeader(platform::File& file, std::uint8_t (&info)[kInfoHeaderSize]);
 
     std::unique_ptr<std::uint8_t[]> m_pBMI;  // information header and colour table

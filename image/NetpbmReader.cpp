@@ -4,63 +4,12 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <new>
 #include <vector>
+
+#include "image/ByteReader.h"
 
 namespace image {
 namespace {
-
-constexpr std::size_t kBufferBytes = 64 * 1024;
-
-// Buffered bytes from the file, counting how many were consumed.
-class ByteReader {
-public:
-    explicit ByteReader(platform::File& file)
-        : m_file(file), m_buffer(new (std::nothrow) std::uint8_t[kBufferBytes]) {}
-
-    bool Ok() const { return m_buffer != nullptr; }
-    int Error() const { return m_error; }
-    std::uint64_t Consumed() const { return m_consumed; }
-
-    // The next byte, or -1 at the end of the file or after an input/output error.
-    int Next() {
-        if (m_at == m_end && !Refill()) return -1;
-        ++m_consumed;
-        return m_buffer[m_at++];
-    }
-
-    // Exactly count bytes into out; false when the file ends first or reading fails.
-    bool ReadExact(std::uint8_t* out, std::size_t count) {
-        while (count > 0) {
-            if (m_at == m_end && !Refill()) return false;
-            const std::size_t n = std::min(count, m_end - m_at);
-            std::copy_n(m_buffer.get() + m_at, n, out);
-            m_at += n;
-            m_consumed += n;
-            out += n;
-            count -= n;
-        }
-        return true;
-    }
-
-private:
-    bool Refill() {
-        if (m_error != 0) return false;
-        const platform::ReadResult got = m_file.Read(m_buffer.get(), kBufferBytes);
-        m_error = got.error;
-        m_at = 0;
-        m_end = got.error != 0 ? 0 : got.count;
-        return m_end > 0;
-    }
-
-    platform::File& m_file;
-    std::unique_ptr<std::uint8_t[]> m_buffer;
-    std::size_t m_at = 0;
-    std::size_t m_end = 0;
-    std::uint64_t m_consumed = 0;
-    int m_error = 0;
-};
 
 bool IsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';

@@ -31,12 +31,11 @@ struct BadFileCase {
     std::string note;  // written into the right frame
 };
 
-std::vector<std::uint8_t> EightBitBmp() {
+std::vector<std::uint8_t> CompressedBmp() {
     testing_support::BmpLayout header;
     header.width = 3;
     header.height = 2;
-    header.bitCount = 8;
-    header.colourEntries = 256;
+    header.compression = 1;
     return testing_support::BuildBmp(header);
 }
 
@@ -53,7 +52,7 @@ TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy
          std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'},
          {},
          "./bitmap.bmp: not a picture Quenby reads (starts with 68 65 6C 6C)"},
-        {"EightBit", EightBitBmp(), {}, "./bitmap.bmp: not a 24-bit BMP (8 bits per pixel)"},
+        {"Compressed", CompressedBmp(), {}, "./bitmap.bmp: compressed BMP (compression 1)"},
         {"ShortRows", ShortRows(), {}, "./bitmap.bmp: pixel rows are short"},
     };
     for (const BadFileCase& c : cases) {

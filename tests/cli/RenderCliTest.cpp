@@ -288,19 +288,15 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
 }
 
 TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
-    testing_support::BmpLayout eightBit;
-    eightBit.width = eightBit.height = 2;
-    eightBit.bitCount = 8;
-    eightBit.colourEntries = 256;
-    testing_support::WriteFile(Path("eight.bmp"), testing_support::BuildBmp(eightBit));
+    testing_support::WriteFile(Path("picture.gif"), {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0});
     const struct {
         std::string input;
         std::string message;
     } cases[] = {
         {Path("missing.bmp"), "quenby-render: Unable to open file: " + Path("missing.bmp") +
                                   " (No such file or directory)\n"},
-        {Path("eight.bmp"),
-         "quenby-render: " + Path("eight.bmp") + ": not a 24-bit BMP (8 bits per pixel)\n"},
+        {Path("picture.gif"), "quenby-render: " + Path("picture.gif") +
+                                  ": not a picture Quenby reads (starts with 47 49 46 38: GIF)\n"},
         {m_dir.string(),
          "quenby-render: Unable to open file: " + m_dir.string() + " (Is a directory)\n"},
         // No writer will ever come: refused at once rather than waited for.
@@ -313,7 +309,7 @@ TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.err, c.message);
     }
-    EXPECT_EQ(Files(), (std::vector<std::string>{"eight.bmp", "in.bmp", "in.fifo"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "in.fifo", "picture.gif"}));
 }
 
 TEST_F(RenderCliTest, UnwritableOutputExitsOneAndKeepsTheOldFile) {

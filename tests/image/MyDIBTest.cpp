@@ -81,8 +81,8 @@ std::vector<ReadCase> ReadCases() {
         {"ShortInfoHeader", Cut(Bmp(2, 2), 14 + 39), LoadFailure::kTruncated, "39 of 40"},
         {"SizeFieldShort", Cut(Bmp(2, 2), 14 + 3), LoadFailure::kTruncated, "3 of 40"},
         // Refused by their size, not by pixel bytes taken for the fields they do not have.
-        {"Os2Header", Bmp(4, 4, [](BmpLayout& s) { s.infoSize = 12; }), LoadFailure::kUnsupported,
-         "BMP header of 12 bytes (OS/2) is not supported"},
+        // Other layouts are decoded (their pixels are checked in BmpVariantTest).
+        {"Os2Header", Bmp(4, 4, [](BmpLayout& s) { s.infoSize = 12; }), LoadFailure::kNone, ""},
         {"Os2ShortHeader", Bmp(4, 4, [](BmpLayout& s) { s.infoSize = 16; }),
          LoadFailure::kUnsupported, "BMP header of 16 bytes (OS/2 2.x) is not supported"},
         {"ShortColourTable",
@@ -99,13 +99,12 @@ std::vector<ReadCase> ReadCases() {
                  s.bitCount = 8;
                  s.colourEntries = 256;
              }),
-         LoadFailure::kUnsupported, "not a 24-bit BMP (8 bits per pixel)"},
-        {"ThirtyTwoBit", Bmp(2, 2, [](BmpLayout& s) { s.bitCount = 32; }),
-         LoadFailure::kUnsupported, "32 bits"},
+         LoadFailure::kNone, ""},
+        {"ThirtyTwoBit", Bmp(2, 2, [](BmpLayout& s) { s.bitCount = 32; }), LoadFailure::kNone, ""},
         {"Compressed", Bmp(2, 2, [](BmpLayout& s) { s.compression = 1; }),
          LoadFailure::kUnsupported, "compression 1"},
         {"NegativeWidth", Bmp(-2, 2), LoadFailure::kUnsupported, "negative width (-2)"},
-        {"TopDown", Bmp(2, -2), LoadFailure::kUnsupported, "negative height -2"},
+        {"TopDown", Bmp(2, -2), LoadFailure::kNone, ""},
         {"HeadersOnly", Cut(Bmp(2, 2), 54), LoadFailure::kTruncated, "pixel rows are short"},
         {"LastRowShort", Cut(Bmp(5, 3), 54 + 16 * 3 - 1), LoadFailure::kTruncated,
          "the file has 101 bytes"},
@@ -133,16 +132,21 @@ TEST_P(ReadTest, AcceptsOrRefusesWithAReason) {
     if (c.expected == LoadFailure::kNone) {
         ASSERT_EQ(result, 1);
         ASSERT_NE(picture.GetBMI(), nullptr);
-        EXPECT_EQ(picture.GetInfoHeader().biSize, c.file[14] | (c.file[15] << 8));
-        // The rows are the file's bytes at bfOffBits, as many as the header's size announces.
-        const std::size_t rowsAt = image::ReadLe32(c.file.data() + 10);
-        const std::size_t block = image::StrideOf(24, image::ReadLe32(c.file.data() + 18)) *
-                                  image::ReadLe32(c.file.data() + 22);
-        ASSERT_LE(rowsAt + block, c.file.size());
-        EXPECT_EQ(
-            std::vector<std::uint8_t>(picture.GetBits(),
-                                      picture.GetBits() + picture.GetBlockSize()),
-            std::vector<std::uint8_t>(c.file.begin() + rowsAt, c.file.begin() + rowsAt + block));
+        // Plain 24-bit rows keep the header as read; other layouts get a 40-byte 24-bit one.
+        const bool plain = c.file[14] >= 40 && c.file[28] == 24 && (c.file[25] & 0x80) == 0;
+        EXPECT_EQ(picture.GetInfoHeader().biSize, plain ? c.file[14] | (c.file[15] << 8) : 40);
+        EXPECT_EQ(picture.GetInfoHeader().biBitCount, 24);
+        if (plain) {
+            // The rows are the file's bytes at bfOffBits, as many as the header's size announces.
+            const std::size_t rowsAt = image::ReadLe32(c.file.data() + 10);
+            const std::size_t block = image::StrideOf(24, image::ReadLe32(c.file.data() + 18)) *
+                                      image::ReadLe32(c.file.data() + 22);
+            ASSERT_LE(rowsAt + block, c.file.size());
+            EXPECT_EQ(std::vector<std::uint8_t>(picture.GetBits(),
+                                                picture.GetBits() + picture.GetBlockSize()),
+                      std::vector<std::uint8_t>(c.file.begin() + rowsAt,
+                                                c.file.begin() + rowsAt + block));
+        }
     } else {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(picture.GetBMI(), nullptr);
