@@ -67,6 +67,8 @@ public:
     DecodedPicture Decode() {
         std::uint8_t fileHeader[kFileHeaderSize];
         if (!Read(fileHeader, sizeof fileHeader)) return Failure();
+        if (ReadLe16(fileHeader) != kBmpSignature)
+            return DecodedPicture(LoadFailure::kNotPicture, "not a BMP file (no \"BM\" signature)");
         m_offBits = ReadLe32(fileHeader + FileHeaderAt::bfOffBits);
         if (!ReadHeader() || !CheckHeader() || !ReadColourTable()) return Failure();
 
@@ -108,6 +110,8 @@ public:
                          "seek error: " + platform::DescribeError(error)};
             return Failure();
         }
+        // No pixels, nothing to read: a row buffer for a picture 2^31 wide and 0 high is not made.
+        if (m_width == 0 || m_height == 0) return std::move(m_picture);
         if (!(rle ? DecodeRle() : DecodeRows())) return Failure();
         return std::move(m_picture);
     }

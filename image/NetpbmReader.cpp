@@ -21,8 +21,11 @@ public:
 
     DecodedPicture Decode() {
         if (!m_in.Ok()) return DecodedPicture(LoadFailure::kOutOfMemory, "out of memory");
-        m_in.Next();
+        // The entry point has recognised the signature; a caller that has not gets a refusal.
+        const int p = m_in.Next();
         m_kind = m_in.Next() - '0';
+        if (p != 'P' || m_kind < 1 || m_kind > 6)
+            return DecodedPicture(LoadFailure::kNotPicture, "not a Netpbm file (no P1 to P6)");
         m_name = m_kind == 1 || m_kind == 4 ? "PBM" : m_kind == 2 || m_kind == 5 ? "PGM" : "PPM";
         m_channels = m_kind == 3 || m_kind == 6 ? 3 : 1;
 
@@ -62,6 +65,7 @@ public:
             m_scale[v] = static_cast<std::uint8_t>(Scale(v));
         m_picture = DecodedPicture::Allocate(m_width, m_height);
         if (m_picture.Failed()) return std::move(m_picture);
+        if (m_width == 0 || m_height == 0) return std::move(m_picture);
         const bool ok = m_kind == 4 ? RawBits() : m_kind > 4 ? RawSamples() : PlainSamples();
         if (!ok) return Failure();
         return std::move(m_picture);

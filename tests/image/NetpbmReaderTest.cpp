@@ -84,6 +84,8 @@ std::vector<NetpbmCase> Cases() {
         // with a byte that looks like whitespace.
         {"RasterStartsWithNewlineByte", Bytes("P5 2 1 255\n", {'\n', ' '}), 2, 1, {G(10), G(32)}},
         {"CommentInHeader", Bytes("P6 1#x\n 1 255\n", {9, 8, 7}), 1, 1, {Rgb(9, 8, 7)}},
+        // Nothing to read, so nothing the width's size is made for.
+        {"WideButEmpty", Bytes("P5 2000000000 0 65535\n"), 2000000000, 0, {}},
         {"TrailingPictureIgnored", Bytes("P5 1 1 255\n", {5, 'P', '5'}), 1, 1, {G(5)}},
     };
 }
