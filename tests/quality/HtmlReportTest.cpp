@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "image/MyDIB.h"
+#include "image/PictureWriter.h"
 #include "report/HtmlReport.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TestPictures.h"
@@ -52,17 +53,24 @@ private:
     fs::path m_path;
 };
 
-// Each picture has its own pair of colours in an irregular pattern, so a shift, flip or blur
-// shows.
-struct Picture {
-    Bgr ink, paper;
-    WorkImage image;
-};
+// A result as a halftone gives it: two colours in an irregular pattern, so that a shift, flip or
+// blur shows.
+WorkImage TwoColours(Bgr ink, Bgr paper, int width, int height) {
+    return testing_support::Generate(width, height, [&](int x, int y) {
+        return (x * 3 + y * 5) % 7 < 3 || x == 0 ? ink : paper;
+    });
+}
 
-Picture MakePicture(Bgr ink, Bgr paper, int width, int height) {
-    return {ink, paper, testing_support::Generate(width, height, [&](int x, int y) {
-                return (x * 3 + y * 5) % 7 < 3 || x == 0 ? ink : paper;
-            })};
+// Writes the picture as Quenby writes its results: PNG, by the picture writer.
+void WritePng(const WorkImage& picture, const fs::path& path) {
+    const fs::path bmp = fs::path(path).replace_extension(".bmp");
+    testing_support::WriteFile(bmp.string(), testing_support::BuildBmp(picture));
+    image::CMyDIB loaded;
+    ASSERT_EQ(1, loaded.Load(bmp.string())) << loaded.GetLastError().message;
+    const image::WriteResult written =
+        image::WritePicture(loaded, path.string(), image::OutputFormat::kPng);
+    ASSERT_EQ(image::WriteFailure::kNone, written.kind) << written.message;
+    fs::remove(bmp);
 }
 
 report::ReportEntry Entry(const std::string& method, int code, double eyePsnr, double ms,
@@ -169,15 +177,16 @@ class ReportInBrowser : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::exists(kChromium)) << kChromium << " is missing: apt-get install chromium";
-        pictures_ = {MakePicture({20, 30, 200}, {230, 230, 240}, 150, 130),
-                     MakePicture({30, 160, 20}, {250, 250, 250}, 150, 130),
-                     MakePicture({190, 40, 40}, {220, 240, 250}, 150, 130)};
-        const char* names[] = {"in.bmp", "fs.bmp", "sierra.bmp"};
+        // The original has thousands of colours (8-bit RGB in the file), the results two each
+        // (a palette).
+        pictures_ = {testing_support::Awkward(150, 130),
+                     TwoColours({30, 160, 20}, {250, 250, 250}, 150, 130),
+                     TwoColours({190, 40, 40}, {220, 240, 250}, 150, 130)};
+        const char* names[] = {"in.png", "fs.png", "sierra.png"};
         for (std::size_t i = 0; i < pictures_.size(); ++i)
-            testing_support::WriteFile((dir_.path() / names[i]).string(),
-                                       testing_support::BuildBmp(pictures_[i].image));
-        entries_ = {Entry("fs", 30, 20, 9, "fs.bmp"), Entry("sierra", 31, 25, 3, "sierra.bmp")};
-        ASSERT_EQ("", report::WriteReport(dir_.path().string(), {"in.bmp", "in.bmp", 1, 150, 130},
+            ASSERT_NO_FATAL_FAILURE(WritePng(pictures_[i], dir_.path() / names[i]));
+        entries_ = {Entry("fs", 30, 20, 9, "fs.png"), Entry("sierra", 31, 25, 3, "sierra.png")};
+        ASSERT_EQ("", report::WriteReport(dir_.path().string(), {"in.png", "in.png", 1, 150, 130},
                                           entries_));
     }
 
@@ -233,7 +242,7 @@ protected:
                     const std::uint8_t* p =
                         shot.bytes.data() +
                         3 * (static_cast<std::size_t>(r.y + y) * width + r.x + x);
-                    const Bgr want = pictures_[i].image.At(x / zoom, y / zoom);
+                    const Bgr want = pictures_[i].At(x / zoom, y / zoom);
                     if (Bgr{p[0], p[1], p[2]} != want && ++wrong <= 3)
                         ADD_FAILURE() << "at " << x << "," << y << " screen " << int(p[2]) << ","
                                       << int(p[1]) << "," << int(p[0]) << " picture " << int(want.r)
@@ -244,7 +253,7 @@ protected:
     }
 
     TempDir dir_;
-    std::vector<Picture> pictures_;
+    std::vector<WorkImage> pictures_;
     std::vector<report::ReportEntry> entries_;
 };
 
@@ -302,9 +311,9 @@ document.getElementById("f").addEventListener("load", () => {
 </script>)html";
     testing_support::WriteFile((dir_.path() / "harness.html").string(),
                                std::vector<std::uint8_t>(harness, harness + std::strlen(harness)));
-    entries_.push_back(Entry("bayer", 2, 22, 5, "in.bmp"));
+    entries_.push_back(Entry("bayer", 2, 22, 5, "in.png"));
     ASSERT_EQ(
-        "", report::WriteReport(dir_.path().string(), {"in.bmp", "in.bmp", 1, 150, 130}, entries_));
+        "", report::WriteReport(dir_.path().string(), {"in.png", "in.png", 1, 150, 130}, entries_));
     const BrowserRun run =
         RunChromium(dir_.path(), "--dump-dom", "file://" + (dir_.path() / "harness.html").string());
     EXPECT_EQ(std::vector<std::string>(), ConsoleLines(run.log));
