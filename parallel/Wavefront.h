@@ -64,8 +64,9 @@ struct alignas(64) Progress {
 
 }  // namespace wavefront_detail
 
-// Calls span(y, first, end) for every row y of shape and every span [first, end) of its columns
-// (shape.span columns each, the last one what is left), a row's spans in order on one thread.
+// For every row y of shape, makes a row object with makeRow(y) and calls it as row(first, end) for
+// every span [first, end) of its columns (shape.span columns each, the last one what is left),
+// in order, on one thread: the object carries what a row passes from one span to the next.
 // No more threads take part than rows can be at work a span apart (width / span + 1).
 // The span of row y that ends at end starts only once row y − 1 has finished its spans up to
 // column min(width, end + lead): it sees all that the row above did there (and, the rows above
@@ -76,15 +77,17 @@ struct alignas(64) Progress {
 // The rows are handed to the pool's threads in order, so the lowest row at work never waits;
 // with no pool, a pool of one thread, or no memory for the progress counters, the rows run in
 // order on the calling thread, with the same results.
-template <typename Span, typename RowsDone>
-void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, Span&& span, RowsDone&& rowsDone) {
+template <typename MakeRow, typename RowsDone>
+void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, MakeRow&& makeRow,
+                  RowsDone&& rowsDone) {
     const std::int32_t width = shape.width, height = shape.height, step = shape.span;
     if (width <= 0 || height <= 0 || step <= 0) return;
     const auto runRow = [&](std::int32_t y, auto&& before, auto&& after) {
+        auto row = makeRow(y);
         for (std::int32_t first = 0; first < width;) {
             const std::int32_t end = width - first > step ? first + step : width;
             before(end);
-            span(y, first, end);
+            row(first, end);
             after(end);
             first = end;
         }

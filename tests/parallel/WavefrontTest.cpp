@@ -60,12 +60,14 @@ TEST(WavefrontTest, GivesTheRowByRowResultOnAnyNumberOfThreads) {
                         std::atomic<bool> inOrder{true}, alone{true}, afterFinish{true};
                         parallel::RunWavefront(
                             pool.get(), {width, height, span, lead},
-                            [&](std::int32_t y, std::int32_t first, std::int32_t end) {
-                                std::int32_t& at = reached[static_cast<std::size_t>(y)];
-                                if (first != at || end - first > span) inOrder = false;
-                                at = end;
-                                grid.Fill(y, first, end);
-                                if (end == width) finished[static_cast<std::size_t>(y)] = true;
+                            [&](std::int32_t y) {
+                                return [&, y](std::int32_t first, std::int32_t end) {
+                                    std::int32_t& at = reached[static_cast<std::size_t>(y)];
+                                    if (first != at || end - first > span) inOrder = false;
+                                    at = end;
+                                    grid.Fill(y, first, end);
+                                    if (end == width) finished[static_cast<std::size_t>(y)] = true;
+                                };
                             },
                             [&](std::int32_t rows) {
                                 if (releasing.fetch_add(1) != 0) alone = false;
