@@ -97,6 +97,19 @@ TEST_P(ThreadCountIdentityTest, GivesTheSameBytesOnAnyNumberOfThreads) {
     }
 }
 
+// The diffusion planes hand back the pages of finished rows while the rows below are at work; with
+// several rows at work at once that takes planes of several huge pages (2 MiB), so one larger
+// picture, for every method at one level count.
+TEST(ThreadCountIdentityLargeTest, GivesTheSameBytesWhileFinishedRowsAreReleased) {
+    const WorkImage input = testing_support::Awkward(601, 1800, 3);  // 4.3 MB per plane
+    parallel::ThreadPool& pool = *Pools()[3];
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        SCOPED_TRACE(std::string(m.function));
+        const Variant variant{std::string(m.function), m.code, 4};
+        ASSERT_EQ(Rendered(variant, &pool, input).bytes, Rendered(variant, nullptr, input).bytes);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryMethod, ThreadCountIdentityTest, ::testing::ValuesIn(Variants()),
                          [](const ::testing::TestParamInfo<Variant>& info) {
                              return info.param.name;
