@@ -50,6 +50,34 @@ struct Filter {
         return reach;
     }
 
+    // How far left of its pixel a share lands on the row dy below, 0 if none does: entry x there
+    // is complete once the row dy above has treated its pixels up to x + LeftReach(dy).
+    constexpr std::int32_t LeftReach(std::int32_t dy) const {
+        std::int32_t reach = 0;
+        for (const Tap& t : taps)
+            if (t.dy == dy && -t.dx > reach) reach = -t.dx;
+        return reach;
+    }
+
+    // The columns a row must have treated past the end of a span of the row below before that
+    // span may start, when rows run side by side (see DiffuseRows). The row d above is then
+    // d × Lead() columns ahead, which must cover: the shares it still owes the span's entries
+    // (LeftReach(d)), and, where two rows both reach one row below, the gap that keeps their
+    // writes there apart and has the farthest row's first write come before the nearer one adds.
+    constexpr std::int32_t Lead() const {
+        const auto atLeast = [](std::int32_t lead, std::int32_t columns, std::int32_t rows) {
+            const std::int32_t need = columns <= 0 ? 0 : (columns + rows - 1) / rows;
+            return need > lead ? need : lead;
+        };
+        std::int32_t lead = 0;
+        for (std::int32_t d = 1; d <= RowsBelow(); ++d) {
+            lead = atLeast(lead, LeftReach(d), d);
+            for (std::int32_t k = 1; d + k <= RowsBelow(); ++k)
+                lead = atLeast(lead, LeftReach(d + k) - LeftReach(k), d);
+        }
+        return lead;
+    }
+
     // What the taps themselves promise: every share lands ahead in raster order.
     constexpr bool LandsAhead() const {
         for (const Tap& t : taps)
@@ -85,6 +113,7 @@ static_assert(kFloydSteinberg.Sum() == kFloydSteinberg.Denominator() &&
               kFloydSteinberg.LandsAhead());
 static_assert(kSierra.Sum() == kSierra.Denominator() && kSierra.LandsAhead());
 static_assert(kSierraLite.Sum() == kSierraLite.Denominator() && kSierraLite.LandsAhead());
+static_assert(kFloydSteinberg.Lead() == 1 && kSierra.Lead() == 2 && kSierraLite.Lead() == 1);
 
 // floor(e × k / 2^kShift) for |e| ≤ 2^30 in 32 bits: with e = 2^kShift q + r, 0 ≤ r < 2^kShift,
 // it is k q + floor(k r / 2^kShift), and neither term overflows. (The plain rule multiplies by

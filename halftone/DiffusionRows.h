@@ -3,9 +3,10 @@
 // rows below by a filter's taps.
 //
 // A row step sees only the rows handed to it: its pixels, and for each plane its own entries and
-// those of the rows below that its filter reaches. It reads its pixels and its entries, rewrites
-// both, and adds to or writes the rows below; nothing else. So the driver alone decides where
-// rows live and in which order they run.
+// those of the rows below that its filter reaches. It treats one span of its row's columns at a
+// time, the spans in order: it reads its pixels and its entries there, rewrites both, and adds
+// to or writes the entries of the rows below that the span completes (SpreadSpan); nothing else.
+// So the driver alone decides where rows live and in which order, and beside which, they run.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,8 @@
 #include "halftone/DiffusionFilters.h"
 #include "halftone/ErrorPlanes.h"
 #include "halftone/Halftone.h"
+#include "halftone/Threads.h"
+#include "parallel/Wavefront.h"
 
 namespace halftone {
 
@@ -22,30 +25,49 @@ template <int kPlanes, int kRowsBelow>
 struct DiffusionRow {
     std::uint8_t* pixels;  // width pixels, 3 bytes each
     std::int32_t width;
+    std::int32_t first, end;  // the span a step treats: columns first..end − 1
     // entries[0][c]: plane c's entries of this row; entries[d][c]: those of the row d below, or
     // null past the last row of the picture.
     std::int32_t* entries[kRowsBelow + 1][kPlanes];
 };
 
+// Columns a span covers when rows run side by side: enough work between two looks at the row
+// above that the looks cost little, few enough that the rows can follow each other closely.
+inline constexpr std::int32_t kSpanPixels = 512;
+
 // The one way into a diffusion method: the size guard, the planes (all or none, or the picture
-// stays as it is), then step(const DiffusionRow&) for each row, top to bottom. A finished row's
+// stays as it is), then for each row a fresh step object from makeStep(), called as
+// step(const DiffusionRow&) for each span of the row, in order. On one thread a row is one span,
+// and the rows run top to bottom. With a pool installed the rows run side by side as a
+// wavefront, each span once the row above has treated kFilter.Lead() columns past its end: by
+// then every entry the span reads is complete, and no two rows write one entry at once (see
+// Filter::Lead). The arithmetic is the same either way, so are the bytes. A finished row's
 // entries are never read again, and their pages may go back.
-template <int kPlanes, int kRowsBelow, typename Step>
+template <const auto& kFilter, int kPlanes, typename MakeStep>
 Diffusion DiffuseRows(std::uint8_t* work, std::int32_t width, std::int32_t height,
-                      PlaneAllocator& allocator, const Step& step) {
+                      PlaneAllocator& allocator, const MakeStep& makeStep) {
+    constexpr int kRowsBelow = kFilter.RowsBelow();
     if (width <= 0 || height <= 0) return Diffusion::kDone;
     ErrorPlanes<kPlanes> planes(width, height, allocator);
     if (!planes.Ok()) return Diffusion::kNoMemory;
     const auto w = static_cast<std::size_t>(width);
-    for (std::int32_t y = 0; y < height; ++y) {
-        DiffusionRow<kPlanes, kRowsBelow> row{
-            work + 3 * w * static_cast<std::size_t>(y), width, {}};
-        for (std::int32_t d = 0; d <= kRowsBelow && y + d < height; ++d)
-            for (int c = 0; c < kPlanes; ++c)
-                row.entries[d][c] = planes[c] + w * static_cast<std::size_t>(y + d);
-        step(row);
-        planes.RowsDone(y + 1);
-    }
+    parallel::ThreadPool* pool = ThreadPoolInUse();
+    const std::int32_t span = pool != nullptr && pool->Threads() > 1 ? kSpanPixels : width;
+    parallel::RunWavefront(
+        pool, {width, height, span, kFilter.Lead()},
+        [&](std::int32_t y) {
+            DiffusionRow<kPlanes, kRowsBelow> row{
+                work + 3 * w * static_cast<std::size_t>(y), width, 0, 0, {}};
+            for (std::int32_t d = 0; d <= kRowsBelow && y + d < height; ++d)
+                for (int c = 0; c < kPlanes; ++c)
+                    row.entries[d][c] = planes[c] + w * static_cast<std::size_t>(y + d);
+            return [row, step = makeStep()](std::int32_t first, std::int32_t end) mutable {
+                row.first = first;
+                row.end = end;
+                step(row);
+            };
+        },
+        [&](std::int32_t rows) { planes.RowsDone(rows); });
     return Diffusion::kDone;
 }
 
@@ -94,8 +116,10 @@ constexpr std::int32_t ReachOn() {
 // that row, those beyond either end dropped; the edge columns apart, so that the interior loop
 // has no tests and vectorises. The nearest rows add to what earlier rows left there; the farthest
 // row holds nothing before, so kAdd false writes it. Shares::Of<weight>(entry) is one share.
+// Columns from..to − 1 only.
 template <const auto& kFilter, std::int32_t kDy, bool kAdd, typename Shares>
-void SpreadRow(const std::int32_t* errors, std::int32_t* below, std::int32_t width) {
+void SpreadColumns(const std::int32_t* errors, std::int32_t* below, std::int32_t width,
+                   std::int32_t from, std::int32_t to) {
     using Taps = std::make_index_sequence<kFilter.kTaps>;
     constexpr std::int32_t reach = spread_detail::ReachOn<kFilter, kDy>();
     const auto put = [below](std::int32_t x, std::int32_t share) {
@@ -104,14 +128,28 @@ void SpreadRow(const std::int32_t* errors, std::int32_t* below, std::int32_t wid
         else
             below[x] = share;
     };
-    const std::int32_t lead = width < reach ? width : reach;
-    const std::int32_t tail = width - reach > lead ? width - reach : lead;
-    for (std::int32_t x = 0; x < lead; ++x)
+    const auto within = [from, to](std::int32_t x) { return x < from ? from : x > to ? to : x; };
+    const std::int32_t lead = within(width < reach ? width : reach);
+    const std::int32_t tail = within(width - reach > lead ? width - reach : lead);
+    for (std::int32_t x = from; x < lead; ++x)
         put(x, spread_detail::Gather<kFilter, kDy, Shares, true>(errors, x, width, Taps{}));
     for (std::int32_t x = lead; x < tail; ++x)
         put(x, spread_detail::Gather<kFilter, kDy, Shares, false>(errors, x, width, Taps{}));
-    for (std::int32_t x = tail; x < width; ++x)
+    for (std::int32_t x = tail; x < to; ++x)
         put(x, spread_detail::Gather<kFilter, kDy, Shares, true>(errors, x, width, Taps{}));
+}
+
+// The columns of the row kDy below that the span first..end − 1 completes, its row's errors
+// being those of columns 0..end − 1: all up to end − LeftReach(kDy), and the rest at the row's
+// end. The spans of a row, in order, so spread every column once.
+template <const auto& kFilter, std::int32_t kDy, bool kAdd, typename Shares>
+void SpreadSpan(const std::int32_t* errors, std::int32_t* below, std::int32_t width,
+                std::int32_t first, std::int32_t end) {
+    constexpr std::int32_t left = kFilter.LeftReach(kDy);
+    const auto complete = [width](std::int32_t e) {
+        return e == width ? width : e > left ? e - left : 0;
+    };
+    SpreadColumns<kFilter, kDy, kAdd, Shares>(errors, below, width, complete(first), complete(end));
 }
 
 }  // namespace halftone

@@ -106,9 +106,13 @@ struct ScaledShares {
     }
 };
 
-// The next row's entries from this row's packed errors; that row holds nothing before.
-inline void SpreadScaled(const std::int32_t* packed, std::int32_t* below, std::int32_t width) {
-    SpreadRow<kFloydSteinberg, 1, false, ScaledShares>(packed, below, width);
+// The next row's entries that the span completes, from this row's packed errors; that row holds
+// nothing before.
+template <int kPlanes>
+inline void SpreadScaled(const std::int32_t* packed, std::int32_t* below,
+                         const DiffusionRow<kPlanes, 1>& row) {
+    SpreadSpan<kFloydSteinberg, 1, false, ScaledShares>(packed, below, row.width, row.first,
+                                                        row.end);
 }
 
 struct ScaledScheme {
@@ -148,30 +152,33 @@ struct ThresholdScheme {
 using MonoRow = DiffusionRow<1, 1>;
 using RgbRow = DiffusionRow<3, 1>;
 
-// Black and white from the truncated mean.
-[[gnu::noinline]] void ScaledMonoRow(const MonoRow& row) {
+// Black and white from the truncated mean; right is the row's running share.
+[[gnu::noinline]] void ScaledMonoSpan(const MonoRow& row, std::int64_t& rowRight) {
     std::uint8_t* const p = row.pixels;
     std::int32_t* const here = row.entries[0][0];
-    const std::int32_t width = row.width;
-    std::int64_t right = 0;
-    for (std::int32_t x = 0; x < width; ++x) {
+    const std::int32_t end = row.end;
+    std::int64_t right = rowRight;  // a local: byte stores may alias the caller's
+    for (std::int32_t x = row.first; x < end; ++x) {
         const std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
         here[x] = ThresholdScheme::Treat(right, (q[0] + q[1] + q[2]) / 3, here[x]);
     }
-    if (row.entries[1][0]) SpreadScaled(here, row.entries[1][0], width);
-    WriteGrayFromPacked(p, here, width);
+    rowRight = right;
+    if (row.entries[1][0]) SpreadScaled(here, row.entries[1][0], row);
+    WriteGrayFromPacked(p + 3 * static_cast<std::ptrdiff_t>(row.first), here + row.first,
+                        end - row.first);
 }
 
 // Each channel with its own plane, the three side by side so that their chains overlap; the bytes
 // go out from the packed entries after the chain.
-[[gnu::noinline]] void ScaledRgbRow(const ScaledScheme scheme, const RgbRow& row) {
+[[gnu::noinline]] void ScaledRgbSpan(const ScaledScheme scheme, const RgbRow& row,
+                                     std::int64_t (&rowRight)[3]) {
     std::uint8_t* const p = row.pixels;
     std::int32_t* const here0 = row.entries[0][0];
     std::int32_t* const here1 = row.entries[0][1];
     std::int32_t* const here2 = row.entries[0][2];
-    const std::int32_t width = row.width;
-    std::int64_t right0 = 0, right1 = 0, right2 = 0;
-    for (std::int32_t x = 0; x < width; ++x) {
+    const std::int32_t end = row.end;
+    std::int64_t right0 = rowRight[0], right1 = rowRight[1], right2 = rowRight[2];
+    for (std::int32_t x = row.first; x < end; ++x) {
         // All reads before the writes: a read of one plane just behind a write to another at
         // nearly the same place in its page waits for that write (see ErrorPlanes).
         const std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
@@ -181,27 +188,46 @@ using RgbRow = DiffusionRow<3, 1>;
         here1[x] = scheme.Treat(right1, in1, entry1);
         here2[x] = scheme.Treat(right2, in2, entry2);
     }
+    rowRight[0] = right0;
+    rowRight[1] = right1;
+    rowRight[2] = right2;
     if (row.entries[1][0]) {
-        SpreadScaled(here0, row.entries[1][0], width);
-        SpreadScaled(here1, row.entries[1][1], width);
-        SpreadScaled(here2, row.entries[1][2], width);
+        SpreadScaled(here0, row.entries[1][0], row);
+        SpreadScaled(here1, row.entries[1][1], row);
+        SpreadScaled(here2, row.entries[1][2], row);
     }
-    WriteRgbFromPacked(p, here0, here1, here2, width);
+    const std::ptrdiff_t first = row.first;
+    WriteRgbFromPacked(p + 3 * first, here0 + first, here1 + first, here2 + first, end - row.first);
 }
+
+// The row steps: each row's running shares, from one span to the next.
+struct ScaledMonoRow {
+    std::int64_t right = 0;
+
+    void operator()(const MonoRow& row) { ScaledMonoSpan(row, right); }
+};
+
+struct ScaledRgbRow {
+    ScaledScheme scheme;
+    std::int64_t right[3] = {};
+
+    void operator()(const RgbRow& row) { ScaledRgbSpan(scheme, row, right); }
+};
 
 template <typename Rule>
 Diffusion ScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height,
                     PlaneAllocator& planes) {
     const ScaledScheme scheme{kScaled<Rule>.Zero()};
-    return DiffuseRows<3, 1>(work, width, height, planes,
-                             [scheme](const RgbRow& row) { ScaledRgbRow(scheme, row); });
+    return DiffuseRows<kFloydSteinberg, 3>(work, width, height, planes,
+                                           [scheme] { return ScaledRgbRow{scheme}; });
 }
 
 }  // namespace
 
 Diffusion FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
                              PlaneAllocator& planes) {
-    return DiffuseRows<1, 1>(work, width, height, planes, ScaledMonoRow);
+    return DiffuseRows<kFloydSteinberg, 1>(work, width, height, planes,
+                                           [] { return ScaledMonoRow{}; });
 }
 
 Diffusion FloydSteinbergRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
@@ -235,9 +261,8 @@ Diffusion FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_
     const std::optional<Levels> levels = LevelsOf(levelCount);
     if (!levels) return Diffusion::kDone;
     const auto quantize = MakeQuantizer<kFloydSteinberg>(LevelRule{*levels});
-    return DiffuseRows<3, 1>(work, width, height, planes, [&](const RgbRow& row) {
-        RoundedRgbRow<kFloydSteinberg>(quantize, row);
-    });
+    return DiffuseRows<kFloydSteinberg, 3>(
+        work, width, height, planes, [&] { return RoundedRgbRow<kFloydSteinberg>{&quantize}; });
 }
 
 void FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height) {

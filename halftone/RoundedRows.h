@@ -6,7 +6,7 @@
 // chain from one pixel to the next is the right-hand shares, kept in registers (the entry of x + 1
 // is what earlier rows left there plus the shares of the pixels just left of it, which are never
 // stored), and each pixel's entry, once read, is overwritten with its error. The second spreads
-// the row's errors onto the rows below, each entry once, gathered from the errors (SpreadRow).
+// the row's errors onto the rows below, each entry once, gathered from the errors (SpreadSpan).
 // Sums are of the same shares in another order and never leave 32 bits (each entry gathers at
 // most its errors' magnitude plus one per share), so every value read is the one the plain loop
 // reads.
@@ -49,7 +49,7 @@ RoundedQuantizer<Rule> MakeQuantizer(Rule rule) {
     return RoundedQuantizer<Rule>(rule, kFilter.Weight(1, 0), kFilter.shift);
 }
 
-// The row's errors, in here, onto the rows below that exist.
+// The span's errors, in here, onto the rows below that exist.
 template <const auto& kFilter, int kPlanes>
 [[gnu::always_inline]] inline void SpreadRounded(
     const DiffusionRow<kPlanes, kFilter.RowsBelow()>& row, int c) {
@@ -57,28 +57,34 @@ template <const auto& kFilter, int kPlanes>
     const std::int32_t* here = row.entries[0][c];
     if constexpr (kRows >= 2) {
         if (row.entries[1][c])
-            SpreadRow<kFilter, 1, true, FloorShares<kFilter>>(here, row.entries[1][c], row.width);
+            SpreadSpan<kFilter, 1, true, FloorShares<kFilter>>(here, row.entries[1][c], row.width,
+                                                               row.first, row.end);
         if (row.entries[2][c])
-            SpreadRow<kFilter, 2, false, FloorShares<kFilter>>(here, row.entries[2][c], row.width);
+            SpreadSpan<kFilter, 2, false, FloorShares<kFilter>>(here, row.entries[2][c], row.width,
+                                                                row.first, row.end);
     } else {
         if (row.entries[1][c])
-            SpreadRow<kFilter, 1, false, FloorShares<kFilter>>(here, row.entries[1][c], row.width);
+            SpreadSpan<kFilter, 1, false, FloorShares<kFilter>>(here, row.entries[1][c], row.width,
+                                                                row.first, row.end);
     }
 }
 
 // Black and white from the truncated mean, one plane. Each pixel's bytes are read one pixel
 // ahead, before the bytes at hand are written: a read just behind a byte store to the same word
-// waits for that store, and would so join the chain.
+// waits for that store, and would so join the chain. (The last pixel of a span reads ahead into
+// the next span's first, which nothing has written yet.)
 template <const auto& kFilter>
-[[gnu::noinline]] void RoundedMonoRow(const RoundedQuantizer<ThresholdRule>& quantizer,
-                                      const DiffusionRow<1, kFilter.RowsBelow()>& row) {
+[[gnu::noinline]] void RoundedMonoSpan(const RoundedQuantizer<ThresholdRule>& quantizer,
+                                       const DiffusionRow<1, kFilter.RowsBelow()>& row,
+                                       RowCarry<kFilter>& rowCarry) {
     const RoundedQuantizer<ThresholdRule>* quantize =
         &quantizer;  // in a register: byte stores may alias
     std::uint8_t* const p = row.pixels;
     std::int32_t* const here = row.entries[0][0];
-    const std::int32_t width = row.width;
-    RowCarry<kFilter> carry;
-    std::int32_t gray = (p[0] + p[1] + p[2]) / 3;
+    const std::int32_t width = row.width, end = row.end;
+    RowCarry<kFilter> carry = rowCarry;  // a local: byte stores may alias the caller's
+    const std::uint8_t* first = p + 3 * static_cast<std::ptrdiff_t>(row.first);
+    std::int32_t gray = (first[0] + first[1] + first[2]) / 3;
     auto treat = [&](std::int32_t x, std::int32_t nextGray) {
         const Quantized q = (*quantize)(std::int64_t{gray} + here[x] + carry.next);
         std::uint8_t* b = p + 3 * static_cast<std::ptrdiff_t>(x);
@@ -87,27 +93,30 @@ template <const auto& kFilter>
         carry.Push(q);
         gray = nextGray;
     };
-    for (std::int32_t x = 0; x + 1 < width; ++x) {
+    const std::int32_t last = end < width ? end : width - 1;  // the columns with a next pixel
+    for (std::int32_t x = row.first; x < last; ++x) {
         const std::uint8_t* next = p + 3 * static_cast<std::ptrdiff_t>(x + 1);
         treat(x, (next[0] + next[1] + next[2]) / 3);
     }
-    treat(width - 1, 0);
+    if (end == width) treat(width - 1, 0);
+    rowCarry = carry;
     SpreadRounded<kFilter, 1>(row, 0);
 }
 
 // Each channel with its own plane, the three side by side so that their chains overlap. Here the
 // bytes are read as they come: with three channels the registers do not stretch to reading ahead.
 template <const auto& kFilter>
-[[gnu::noinline]] void RoundedRgbRow(const RoundedQuantizer<LevelRule>& quantizer,
-                                     const DiffusionRow<3, kFilter.RowsBelow()>& row) {
+[[gnu::noinline]] void RoundedRgbSpan(const RoundedQuantizer<LevelRule>& quantizer,
+                                      const DiffusionRow<3, kFilter.RowsBelow()>& row,
+                                      RowCarry<kFilter> (&rowCarry)[3]) {
     const RoundedQuantizer<LevelRule>* quantize = &quantizer;
-    std::uint8_t* p = row.pixels;
+    std::uint8_t* p = row.pixels + 3 * static_cast<std::ptrdiff_t>(row.first);
     std::int32_t* const here0 = row.entries[0][0];
     std::int32_t* const here1 = row.entries[0][1];
     std::int32_t* const here2 = row.entries[0][2];
-    const std::int32_t width = row.width;
-    RowCarry<kFilter> carry0, carry1, carry2;
-    for (std::int32_t x = 0; x < width; ++x, p += 3) {
+    const std::int32_t end = row.end;
+    RowCarry<kFilter> carry0 = rowCarry[0], carry1 = rowCarry[1], carry2 = rowCarry[2];
+    for (std::int32_t x = row.first; x < end; ++x, p += 3) {
         const std::int64_t v0 = std::int64_t{p[0]} + here0[x], v1 = std::int64_t{p[1]} + here1[x],
                            v2 = std::int64_t{p[2]} + here2[x];
         const Quantized q0 = (*quantize)(v0 + carry0.next), q1 = (*quantize)(v1 + carry1.next),
@@ -122,7 +131,31 @@ template <const auto& kFilter>
         carry1.Push(q1);
         carry2.Push(q2);
     }
+    rowCarry[0] = carry0;
+    rowCarry[1] = carry1;
+    rowCarry[2] = carry2;
     for (int c = 0; c < 3; ++c) SpreadRounded<kFilter, 3>(row, c);
 }
+
+// The row steps: each row's carries, from one span to the next.
+template <const auto& kFilter>
+struct RoundedMonoRow {
+    const RoundedQuantizer<ThresholdRule>* quantizer;
+    RowCarry<kFilter> carry{};
+
+    void operator()(const DiffusionRow<1, kFilter.RowsBelow()>& row) {
+        RoundedMonoSpan<kFilter>(*quantizer, row, carry);
+    }
+};
+
+template <const auto& kFilter>
+struct RoundedRgbRow {
+    const RoundedQuantizer<LevelRule>* quantizer;
+    RowCarry<kFilter> carry[3]{};
+
+    void operator()(const DiffusionRow<3, kFilter.RowsBelow()>& row) {
+        RoundedRgbSpan<kFilter>(*quantizer, row, carry);
+    }
+};
 
 }  // namespace halftone

@@ -15,10 +15,8 @@ template <const auto& kFilter>
 Diffusion DiffuseMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
                       PlaneAllocator& planes) {
     const auto quantize = MakeQuantizer<kFilter>(ThresholdRule{});
-    return DiffuseRows<1, kFilter.RowsBelow()>(
-        work, width, height, planes, [&](const DiffusionRow<1, kFilter.RowsBelow()>& row) {
-            RoundedMonoRow<kFilter>(quantize, row);
-        });
+    return DiffuseRows<kFilter, 1>(work, width, height, planes,
+                                   [&] { return RoundedMonoRow<kFilter>{&quantize}; });
 }
 
 }  // namespace
@@ -38,10 +36,8 @@ Diffusion SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height
     const std::optional<Levels> levels = LevelsOf(levelCount);
     if (!levels) return Diffusion::kDone;
     const auto quantize = MakeQuantizer<kSierra>(LevelRule{*levels});
-    return DiffuseRows<3, kSierra.RowsBelow()>(
-        work, width, height, planes, [&](const DiffusionRow<3, kSierra.RowsBelow()>& row) {
-            RoundedRgbRow<kSierra>(quantize, row);
-        });
+    return DiffuseRows<kSierra, 3>(work, width, height, planes,
+                                   [&] { return RoundedRgbRow<kSierra>{&quantize}; });
 }
 
 void SierraMono(std::uint8_t* work, std::int32_t width, std::int32_t height) {

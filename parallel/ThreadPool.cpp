@@ -2,6 +2,7 @@
 #include "parallel/ThreadPool.h"
 
 #include <atomic>
+#include <system_error>
 
 namespace parallel {
 
@@ -19,8 +20,13 @@ struct ThreadPool::Job {
 };
 
 ThreadPool::ThreadPool(int threads) {
-    for (int i = 1; i < threads; ++i)
-        m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
+    // A system that has no thread to spare (limits on threads or address space) leaves fewer
+    // workers, down to none: the jobs still run, on fewer threads.
+    try {
+        for (int i = 1; i < threads; ++i)
+            m_workers.emplace_back([this](std::stop_token stop) { Work(stop); });
+    } catch (const std::system_error&) {
+    }
 }
 
 ThreadPool::~ThreadPool() = default;
