@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quenby: %s\n", threads.error.c_str());
         return 1;
     }
-    parallel::ThreadPool pool(threads.threads);
+    // A count the user gave is taken as it is; the machine's own gives way to other work.
+    parallel::ThreadPool pool(threads.threads, threads.given ? parallel::Sharing::kExact
+                                                             : parallel::Sharing::kYieldToLoad);
     halftone::UseThreadPool(&pool);
     QApplication qt(argc, argv);
     platform::qt::QtApplication platform;

@@ -90,7 +90,10 @@ int main(int argc, char** argv) {
                 std::cerr << kProgram << ": " << threads.error << '\n';
                 return 2;
             }
-            parallel::ThreadPool pool(threads.threads);
+            // A count the user gave is taken as it is; the machine's own gives way to other work.
+            parallel::ThreadPool pool(threads.threads, threads.given
+                                                           ? parallel::Sharing::kExact
+                                                           : parallel::Sharing::kYieldToLoad);
             halftone::UseThreadPool(&pool);
             const int status = Render(*parsed.options);
             halftone::UseThreadPool(nullptr);

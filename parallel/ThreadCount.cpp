@@ -24,14 +24,15 @@ int MachineThreads() {
 
 ThreadSetting ThreadsFromEnvironment() {
     const char* value = std::getenv("QUENBY_THREADS");
-    if (value == nullptr || *value == '\0') return {MachineThreads(), {}};
+    if (value == nullptr || *value == '\0') return {MachineThreads(), false, {}};
     const char* end = value + std::strlen(value);
     int threads = 0;
     const auto [stop, error] = std::from_chars(value, end, threads);
     if (error != std::errc{} || stop != end || threads < 1 || threads > kMaxThreads)
-        return {0, "QUENBY_THREADS is \"" + std::string(value) +
-                       "\"; it takes a whole number from 1 to " + std::to_string(kMaxThreads)};
-    return {threads, {}};
+        return {0, true,
+                "QUENBY_THREADS is \"" + std::string(value) +
+                    "\"; it takes a whole number from 1 to " + std::to_string(kMaxThreads)};
+    return {threads, true, {}};
 }
 
 }  // namespace parallel

@@ -13,8 +13,9 @@ inline constexpr int kMaxThreads = 256;
 int MachineThreads();
 
 struct ThreadSetting {
-    int threads = 0;    // 1..kMaxThreads, or 0 with error set
-    std::string error;  // names the variable, its value and what it may hold
+    int threads = 0;     // 1..kMaxThreads, or 0 with error set
+    bool given = false;  // by QUENBY_THREADS
+    std::string error;   // names the variable, its value and what it may hold
 };
 
 // QUENBY_THREADS when it is set and not empty: a whole number from 1 to kMaxThreads, anything

@@ -2,7 +2,10 @@
 #include "parallel/ThreadPool.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <system_error>
+
+#include "parallel/ThreadCount.h"
 
 namespace parallel {
 
@@ -19,7 +22,7 @@ struct ThreadPool::Job {
     }
 };
 
-ThreadPool::ThreadPool(int threads) {
+ThreadPool::ThreadPool(int threads, Sharing sharing) : m_sharing(sharing) {
     // A system that has no thread to spare (limits on threads or address space) leaves fewer
     // workers, down to none: the jobs still run, on fewer threads.
     try {
@@ -30,6 +33,15 @@ ThreadPool::ThreadPool(int threads) {
 }
 
 ThreadPool::~ThreadPool() = default;
+
+int ThreadPool::ThreadsAllRunning() const {
+    const int threads = Threads();
+    double load = 0;
+    if (m_sharing == Sharing::kExact || threads == 1 || ::getloadavg(&load, 1) != 1) return threads;
+    // The caller itself is likely part of that load.
+    const int free = MachineThreads() - static_cast<int>(load + 0.5) + 1;
+    return free < 1 ? 1 : free < threads ? free : threads;
+}
 
 void ThreadPool::Run(int count, void (*run)(void*, int), void* task, int threads) {
     if (count <= 0) return;

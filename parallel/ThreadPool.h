@@ -11,17 +11,27 @@
 
 namespace parallel {
 
+// Whether a pool gives way to the rest of the machine: see ThreadsAllRunning.
+enum class Sharing { kExact, kYieldToLoad };
+
 class ThreadPool {
 public:
     // threads counts the calling thread, so the pool starts threads − 1 workers; 1 or less
     // starts none. Workers sleep while there is no job.
-    explicit ThreadPool(int threads);
+    explicit ThreadPool(int threads, Sharing sharing = Sharing::kExact);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
     // Threads a job may run on, the calling one included.
     int Threads() const { return static_cast<int>(m_workers.size()) + 1; }
+
+    // Threads a job should ask for whose threads make progress only while all of them run (a
+    // wavefront, where one thread the machine holds back soon holds back every row below it):
+    // Threads(), or for a pool that yields to load, no more than the processors that the
+    // machine's load over the last minute leaves free, at least one. On a machine busy with
+    // other work such a job does better on fewer threads than on threads that take turns.
+    int ThreadsAllRunning() const;
 
     // Runs task(i) for every i in 0..count − 1 and returns when all have finished. The tasks are
     // handed out one at a time in increasing order of i, to the calling thread and to the
@@ -42,6 +52,7 @@ private:
     void Run(int count, void (*run)(void*, int), void* task, int threads);
     void Work(std::stop_token stop);
 
+    Sharing m_sharing;
     std::mutex m_busy;  // held by the caller whose job has the workers
     std::mutex m_mutex;
     std::condition_variable_any m_wake;   // a new job, or stop

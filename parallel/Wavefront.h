@@ -67,7 +67,8 @@ struct alignas(64) Progress {
 // For every row y of shape, makes a row object with makeRow(y) and calls it as row(first, end) for
 // every span [first, end) of its columns (shape.span columns each, the last one what is left),
 // in order, on one thread: the object carries what a row passes from one span to the next.
-// No more threads take part than rows can be at work a span apart (width / span + 1).
+// No more threads take part than rows can be at work a span apart (width / span + 1), nor than
+// the pool has running at once (ThreadPool::ThreadsAllRunning).
 // The span of row y that ends at end starts only once row y − 1 has finished its spans up to
 // column min(width, end + lead): it sees all that the row above did there (and, the rows above
 // that being as far ahead again, all that they did up to lead columns further each). After the
@@ -105,6 +106,7 @@ void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, MakeRow&& makeR
     }
     std::mutex releasing;
     const std::int32_t apart = width / step + 1;
+    const int running = pool->ThreadsAllRunning();
     pool->ForEach(
         height,
         [&](int y) {
@@ -119,7 +121,7 @@ void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, MakeRow&& makeR
             // Rows finish in order: this one's last span waited for the whole row above.
             if (std::unique_lock lock(releasing, std::try_to_lock); lock) rowsDone(y + 1);
         },
-        apart < pool->Threads() ? static_cast<int>(apart) : 0);
+        apart < running ? static_cast<int>(apart) : running);
 }
 
 }  // namespace parallel

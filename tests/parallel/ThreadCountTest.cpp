@@ -31,6 +31,7 @@ TEST(ThreadCountTest, ReadsQuenbyThreads) {
             ::unsetenv("QUENBY_THREADS");
         const parallel::ThreadSetting setting = parallel::ThreadsFromEnvironment();
         EXPECT_EQ(setting.threads, s.threads < 0 ? machine : s.threads);
+        EXPECT_EQ(setting.given, s.threads >= 0);
         if (s.threads == 0)
             EXPECT_NE(setting.error.find(std::string("QUENBY_THREADS is \"") + s.value + "\""),
                       std::string::npos)

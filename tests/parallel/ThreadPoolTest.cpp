@@ -73,6 +73,15 @@ TEST(ThreadPoolTest, KeepsToTheThreadsAJobAsksFor) {
     }
 }
 
+// An exact pool always offers all its threads; one that yields to load, between one and all.
+TEST(ThreadPoolTest, OffersThreadsByItsSharing) {
+    parallel::ThreadPool exact(5), yielding(5, parallel::Sharing::kYieldToLoad);
+    EXPECT_EQ(exact.ThreadsAllRunning(), 5);
+    EXPECT_GE(yielding.ThreadsAllRunning(), 1);
+    EXPECT_LE(yielding.ThreadsAllRunning(), 5);
+    EXPECT_EQ(parallel::ThreadPool(1, parallel::Sharing::kYieldToLoad).ThreadsAllRunning(), 1);
+}
+
 // A caller that finds the workers busy with another caller's job runs its own alone.
 TEST(ThreadPoolTest, SeveralCallersAtOnceEachGetEveryTask) {
     parallel::ThreadPool pool(4);
