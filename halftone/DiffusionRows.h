@@ -51,10 +51,8 @@ Diffusion DiffuseRows(std::uint8_t* work, std::int32_t width, std::int32_t heigh
     ErrorPlanes<kPlanes> planes(width, height, allocator);
     if (!planes.Ok()) return Diffusion::kNoMemory;
     const auto w = static_cast<std::size_t>(width);
-    parallel::ThreadPool* pool = ThreadPoolInUse();
-    const std::int32_t span = pool != nullptr && pool->Threads() > 1 ? kSpanPixels : width;
     parallel::RunWavefront(
-        pool, {width, height, span, kFilter.Lead()},
+        ThreadPoolInUse(), {width, height, kSpanPixels, kFilter.Lead()},
         [&](std::int32_t y) {
             DiffusionRow<kPlanes, kRowsBelow> row{
                 work + 3 * w * static_cast<std::size_t>(y), width, 0, 0, {}};

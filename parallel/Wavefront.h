@@ -65,53 +65,57 @@ struct alignas(64) Progress {
 }  // namespace wavefront_detail
 
 // For every row y of shape, makes a row object with makeRow(y) and calls it as row(first, end) for
-// every span [first, end) of its columns (shape.span columns each, the last one what is left),
-// in order, on one thread: the object carries what a row passes from one span to the next.
-// No more threads take part than rows can be at work a span apart (width / span + 1), nor than
-// the pool has running at once (ThreadPool::ThreadsAllRunning).
+// every span [first, end) of its columns, in order, on one thread: the object carries what a row
+// passes from one span to the next. Rows that run side by side go in spans of shape.span columns
+// (the last one what is left), on no more threads than rows can be at work a span apart
+// (width / span + 1), nor than the pool has running at once (ThreadPool::ThreadsAllRunning).
 // The span of row y that ends at end starts only once row y − 1 has finished its spans up to
 // column min(width, end + lead): it sees all that the row above did there (and, the rows above
 // that being as far ahead again, all that they did up to lead columns further each). After the
 // last span of row y, rowsDone(y + 1) may be called: never by two threads at once, not for every
 // row, and not always in increasing order, but only once rows 0..y are all finished.
 //
-// The rows are handed to the pool's threads in order, so the lowest row at work never waits;
-// with no pool, a pool of one thread, or no memory for the progress counters, the rows run in
-// order on the calling thread, with the same results.
+// The rows are handed to the pool's threads in order, so the lowest row at work never waits.
+// Where that comes to one thread (no pool, one row, a busy machine) or the progress counters
+// find no memory, the rows run in order on the calling thread, each in one span: the same
+// results.
 template <typename MakeRow, typename RowsDone>
 void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, MakeRow&& makeRow,
                   RowsDone&& rowsDone) {
     const std::int32_t width = shape.width, height = shape.height, step = shape.span;
     if (width <= 0 || height <= 0 || step <= 0) return;
-    const auto runRow = [&](std::int32_t y, auto&& before, auto&& after) {
+    const auto runRow = [&](std::int32_t y, std::int32_t span, auto&& before, auto&& after) {
         auto row = makeRow(y);
         for (std::int32_t first = 0; first < width;) {
-            const std::int32_t end = width - first > step ? first + step : width;
+            const std::int32_t end = width - first > span ? first + span : width;
             before(end);
             row(first, end);
             after(end);
             first = end;
         }
     };
+    int threads = 1;
+    if (pool != nullptr && height > 1) {
+        const std::int32_t apart = width / step + 1;
+        threads = pool->ThreadsAllRunning();
+        if (apart < threads) threads = static_cast<int>(apart);
+    }
     std::unique_ptr<wavefront_detail::Progress[]> progress;
-    if (pool != nullptr && pool->Threads() > 1 && height > 1)
-        progress.reset(new (std::nothrow) wavefront_detail::Progress[height]);
+    if (threads > 1) progress.reset(new (std::nothrow) wavefront_detail::Progress[height]);
     if (!progress) {
         for (std::int32_t y = 0; y < height; ++y) {
             runRow(
-                y, [](std::int32_t) {}, [](std::int32_t) {});
+                y, width, [](std::int32_t) {}, [](std::int32_t) {});
             rowsDone(y + 1);
         }
         return;
     }
     std::mutex releasing;
-    const std::int32_t apart = width / step + 1;
-    const int running = pool->ThreadsAllRunning();
     pool->ForEach(
         height,
         [&](int y) {
             runRow(
-                y,
+                y, step,
                 [&](std::int32_t end) {
                     if (y == 0) return;
                     const std::int32_t need = width - end > shape.lead ? end + shape.lead : width;
@@ -121,7 +125,7 @@ void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, MakeRow&& makeR
             // Rows finish in order: this one's last span waited for the whole row above.
             if (std::unique_lock lock(releasing, std::try_to_lock); lock) rowsDone(y + 1);
         },
-        apart < running ? static_cast<int>(apart) : running);
+        threads);
 }
 
 }  // namespace parallel

@@ -63,7 +63,8 @@ TEST(WavefrontTest, GivesTheRowByRowResultOnAnyNumberOfThreads) {
                             [&](std::int32_t y) {
                                 return [&, y](std::int32_t first, std::int32_t end) {
                                     std::int32_t& at = reached[static_cast<std::size_t>(y)];
-                                    if (first != at || end - first > span) inOrder = false;
+                                    if (first != at || (end - first > span && pool->Threads() > 1))
+                                        inOrder = false;
                                     at = end;
                                     grid.Fill(y, first, end);
                                     if (end == width) finished[static_cast<std::size_t>(y)] = true;
