@@ -63,7 +63,9 @@ TEST(WavefrontTest, GivesTheRowByRowResultOnAnyNumberOfThreads) {
                             [&](std::int32_t y) {
                                 return [&, y](std::int32_t first, std::int32_t end) {
                                     std::int32_t& at = reached[static_cast<std::size_t>(y)];
-                                    if (first != at || (end - first > span && pool->Threads() > 1))
+                                    // a span, or a row that runs alone
+                                    if (first != at ||
+                                        (end - first > span && (first != 0 || end != width)))
                                         inOrder = false;
                                     at = end;
                                     grid.Fill(y, first, end);
