@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "platform/File.h"
 #include "platform/ReplaceFile.h"
 #include "text/Utf8.h"
 
@@ -276,7 +277,7 @@ std::string WriteReport(const std::string& dir, const ReportOriginal& original,
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(content->data());
         if (const int error =
                 platform::WriteFileReplacing(path, {std::span(bytes, content->size())}))
-            return path + ": " + std::strerror(error);
+            return path + ": " + platform::DescribeError(error);
     }
     return {};
 }

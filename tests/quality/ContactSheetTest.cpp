@@ -1,12 +1,17 @@
 // The contact sheet: tiles are exactly the zoomed crops, captions ink only their bands, and every
 // refusal says why.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "halftone/Halftone.h"
+#include "image/MyDIB.h"
 #include "sheet/ContactSheet.h"
+#include "sheet/SheetFile.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -178,6 +183,29 @@ TEST(ContactSheet, RefusesWithAReason) {
         EXPECT_NE(std::string::npos, result.error.find(c.message)) << result.error;
         EXPECT_TRUE(result.sheet.work.empty());
     }
+}
+
+// The PNG file reads back as the sheet, pixel for pixel; an unwritable path is named.
+TEST(ContactSheet, PngFileHoldsTheSheetExactly) {
+    const Pictures pictures;
+    const sheet::SheetResult result = Compose(pictures.Entries(), sheet::SheetOptions());
+    ASSERT_EQ("", result.error);
+    // The process number keeps runs of the suite beside each other apart.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("quenby-sheet-" + std::to_string(getpid()) + ".png"))
+                                 .string();
+    ASSERT_EQ("", sheet::WriteSheetPng(result.sheet, path, nullptr));
+    image::CMyDIB read;
+    ASSERT_EQ(1, read.Load(path)) << read.GetLastError().message;
+    std::filesystem::remove(path);
+    read.BitsToWork();
+    ASSERT_EQ(result.sheet.width, read.GetWidth());
+    ASSERT_EQ(result.sheet.height, read.GetHeight());
+    EXPECT_TRUE(std::equal(result.sheet.work.begin(), result.sheet.work.end(), read.GetWork()));
+
+    EXPECT_EQ("/nonexistent/sheet.png: No such file or directory",
+              sheet::WriteSheetPng(result.sheet, "/nonexistent/sheet.png", nullptr));
+    EXPECT_EQ("x.png: the sheet holds no picture", sheet::WriteSheetPng({}, "x.png", nullptr));
 }
 
 }  // namespace
