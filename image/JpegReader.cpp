@@ -50,10 +50,15 @@ JpegSession& SessionOf(j_common_ptr cinfo) {
         char text[JMSG_LENGTH_MAX];
         (*cinfo->err->format_message)(cinfo, text);
         const int code = cinfo->err->msg_code;
-        s.error = {code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE
-                       ? LoadFailure::kOutOfMemory
-                       : LoadFailure::kCorrupt,
-                   std::string("JPEG: ") + text};
+        // The library asks for a backing store when its buffers would pass max_memory_to_use.
+        if (code == JERR_NO_BACKING_STORE)
+            s.error = {LoadFailure::kOutOfMemory,
+                       "JPEG: decoding would need more than " +
+                           std::to_string(cinfo->mem->max_memory_to_use) + " bytes of buffers"};
+        else
+            s.error = {
+                code == JERR_OUT_OF_MEMORY ? LoadFailure::kOutOfMemory : LoadFailure::kCorrupt,
+                std::string("JPEG: ") + text};
     }
     std::longjmp(s.jump, 1);
 }
