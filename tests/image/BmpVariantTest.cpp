@@ -163,6 +163,14 @@ std::vector<VariantCase> Cases() {
          5,
          2,
          {kBlue, kWhite, kRed, kBlack, kBlack, kRed, kGreen, kRed, kGreen, kRed}},
+        // Absolute runs of 6 nibbles (3 bytes and a fill byte) and of 3 (2 bytes, no fill, and
+        // its last nibble no pixel), each followed by codes that a wrong count would misread.
+        {"Rle4AbsoluteFill",
+         Palette(6, 2, 4, {0, 6, 0x12, 0x34, 0x01, 0, 0, 0, 0, 3, 0x43, 0x20, 3, 0x11, 0, 1}, 2),
+         6,
+         2,
+         {kBlue, kGreen, kRed, kWhite, kWhite, kWhite, kWhite, kRed, kGreen, kBlue, kBlack,
+          kWhite}},
         // 16 bits without masks: 5-5-5, each channel v × 255 / 31 rounded.
         {"SixteenBit555",
          Masked(3, 1, 16, {0x00, 0x7C, 0xE0, 0x03, 0x01, 0x00, 0, 0}),
