@@ -171,17 +171,18 @@ std::vector<VariantCase> Cases() {
          2,
          {kBlue, kGreen, kRed, kWhite, kWhite, kWhite, kWhite, kRed, kGreen, kBlue, kBlack,
           kWhite}},
-        // 16 bits without masks: 5-5-5, each channel v × 255 / 31 rounded.
+        // 16 bits without masks: 5-5-5, each channel v × 255 / 31 rounded (3 is 24.7: 25).
         {"SixteenBit555",
-         Masked(3, 1, 16, {0x00, 0x7C, 0xE0, 0x03, 0x01, 0x00, 0, 0}),
+         Masked(3, 1, 16, {0x00, 0x7C, 0xE0, 0x03, 0x03, 0x00, 0, 0}),
          3,
          1,
-         {kRed, kGreen, Rgb(0, 0, 8)}},
+         {kRed, kGreen, Rgb(0, 0, 25)}},
+        // 6-bit green 61 is 246.9: 247.
         {"SixteenBit565",
-         Masked(2, 1, 16, {0x00, 0xF8, 0x20, 0x00}, {0xF800, 0x07E0, 0x001F}),
+         Masked(2, 1, 16, {0x00, 0xF8, 0xA0, 0x07}, {0xF800, 0x07E0, 0x001F}),
          2,
          1,
-         {kRed, Rgb(0, 4, 0)}},
+         {kRed, Rgb(0, 247, 0)}},
         // A V5 header's alpha mask (4-4-4-4): alpha 8 of 15 over white.
         {"SixteenBitAlpha",
          Masked(1, 1, 16, {0x00, 0x8F, 0, 0}, {0x0F00, 0x00F0, 0x000F, 0xF000}, 124),
