@@ -78,6 +78,14 @@ std::vector<ReadCase> ReadCases() {
         {"ShortFileHeader", Cut(Bmp(2, 2), 13), LoadFailure::kNotPicture, "13 bytes"},
         {"BadSignature", Bmp(2, 2, [](BmpLayout& s) { s.signature = 0x4D43; }),
          LoadFailure::kNotPicture, "not a picture Quenby reads (starts with 43 4D"},
+        // Formats no reader takes are named when their signature is a well-known one.
+        {"Gif",
+         {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0},
+         LoadFailure::kNotPicture,
+         "not a picture Quenby reads (starts with 47 49 46 38: GIF)"},
+        {"Tiff", {'I', 'I', '*', 0, 8, 0, 0, 0}, LoadFailure::kNotPicture, "49 49 2A 00: TIFF)"},
+        {"Pam", {'P', '7', '\n', 'W'}, LoadFailure::kNotPicture, "50 37 0A 57: Netpbm PAM)"},
+        {"ThreeBytes", {1, 2, 3}, LoadFailure::kNotPicture, "(starts with 01 02 03)"},
         {"ShortInfoHeader", Cut(Bmp(2, 2), 14 + 39), LoadFailure::kTruncated, "39 of 40"},
         {"SizeFieldShort", Cut(Bmp(2, 2), 14 + 3), LoadFailure::kTruncated, "3 of 40"},
         // Refused by their size, not by pixel bytes taken for the fields they do not have.
