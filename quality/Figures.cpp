@@ -135,7 +135,8 @@ const LumaTable& Lumas() {
 template <typename T, typename Value>
 void FillPadded(T* out, std::int32_t from, std::int32_t count, std::int32_t width, Value value) {
     const std::int32_t begin = std::clamp(-from, 0, count);
-    const std::int32_t end = std::clamp(width - from, begin, count);
+    const auto end = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{width} - from, begin, count));
     for (std::int32_t i = 0; i < begin; ++i) out[i] = value(0);
     for (std::int32_t i = begin; i < end; ++i) out[i] = value(from + i);
     for (std::int32_t i = end; i < count; ++i) out[i] = value(width - 1);
@@ -188,13 +189,13 @@ public:
         m_left = left;
         m_count = right - left;
         m_firstLeft = std::max(0, left - kLowPassRadius);
-        m_firstCount = std::min(m_width, right + kLowPassRadius) - m_firstLeft;
+        m_firstCount = static_cast<std::int32_t>(
+            std::min<std::int64_t>(m_width, std::int64_t{right} + kLowPassRadius) - m_firstLeft);
         std::int32_t nextA = std::max(0, first - 2 * kLowPassRadius);
         std::int32_t nextB = std::max(0, first - kLowPassRadius);
         for (std::int32_t r = first; r < last; ++r) {
-            for (; nextB <= std::min(m_height - 1, r + kLowPassRadius); ++nextB) {
-                for (; nextA <= std::min(m_height - 1, nextB + kLowPassRadius); ++nextA)
-                    FilterInputRow(nextA);
+            for (; nextB <= LastRowFor(r); ++nextB) {
+                for (; nextA <= LastRowFor(nextB); ++nextA) FilterInputRow(nextA);
                 FilterFirstPass(nextB, nextB >= first && nextB < last, eyeRows);
             }
             ssimRows[r] += SsimRow(r);
@@ -202,11 +203,20 @@ public:
     }
 
 private:
+    // The last row that the filter at row reaches (64-bit, so that no row near the limit
+    // overflows).
+    std::int32_t LastRowFor(std::int32_t row) const {
+        return static_cast<std::int32_t>(
+            std::min<std::int64_t>(m_height - 1, std::int64_t{row} + kLowPassRadius));
+    }
+
     // The eleven rows around row of a ring, from column offset on.
     template <typename T>
     void Gather(Ring<T>& ring, std::int32_t row, std::int32_t offset, const T* rows[kLowPassTaps]) {
         for (int k = 0; k < kLowPassTaps; ++k)
-            rows[k] = ring.Row(std::clamp(row + k - kLowPassRadius, 0, m_height - 1)) + offset;
+            rows[k] = ring.Row(static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                          std::int64_t{row} + k - kLowPassRadius, 0, m_height - 1))) +
+                      offset;
     }
 
     // The first horizontal pass over one input row: both lumas and the three channel
@@ -333,9 +343,11 @@ Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result, st
             const std::size_t end = static_cast<std::size_t>(last) * width;
             exact[band].Add(input + 3 * begin, result + 3 * begin, end - begin);
             BlockMeter meter(input, result, width, height, std::min(width, kStripColumns));
-            for (std::int32_t left = 0; left < width; left += kStripColumns)
-                meter.Measure(first, last, left, std::min(width, left + kStripColumns),
-                              eyeRows.data(), ssimRows.data());
+            for (std::int64_t left = 0; left < width; left += kStripColumns)
+                meter.Measure(
+                    first, last, static_cast<std::int32_t>(left),
+                    static_cast<std::int32_t>(std::min<std::int64_t>(width, left + kStripColumns)),
+                    eyeRows.data(), ssimRows.data());
         } catch (...) {
             failures[band] = std::current_exception();
         }

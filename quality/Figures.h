@@ -33,8 +33,9 @@ struct Figures {
 
 // The figures of result against input, in bands of rows on the pool's threads, or on the calling
 // thread alone when pool is null. A picture without pixels equals its result: psnr and
-// eyePsnr +inf, ssim 1, tone 0, colours 0. Each band's working rows take about 1.2 KB per
-// column; std::bad_alloc is thrown when they cannot be had.
+// eyePsnr +inf, ssim 1, tone 0, colours 0. Each band takes about 2.3 MiB whatever the picture's
+// size (a set of every colour and the rows of one strip of 256 columns); std::bad_alloc is thrown
+// when that cannot be had.
 [[nodiscard]] Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result,
                                      std::int32_t width, std::int32_t height,
                                      parallel::ThreadPool* pool);
