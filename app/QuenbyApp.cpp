@@ -7,7 +7,7 @@
 bool CQuenbyApp::InitInstance() {
     // Named for the framework's sake; nothing is ever stored under it.
     m_platform.SetRegistryKey("Local AppWizard-Generated Applications");
-    CQuenbyDlg dlg(m_platform.LoadIcon(resources::kMainIcon));
+    CQuenbyDlg dlg(m_platform.LoadIcon(resources::kMainIcon), m_picture);
     m_platform.DoModal(dlg);
     return false;
 }

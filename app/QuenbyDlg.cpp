@@ -2,8 +2,12 @@
 #include "app/QuenbyDlg.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 
-#include "pipeline/Display.h"
+#include "halftone/Threads.h"
+#include "image/OutputFormat.h"
+#include "image/PictureWriter.h"
 #include "platform/dialog/DataExchange.h"
 #include "resources/QuenbyDialog.h"
 
@@ -13,6 +17,30 @@ namespace {
 
 // A spin step may leave at most 255: the step that writes 256 is the spin's own.
 constexpr std::int32_t kMaxSteppedLevelCount = 255;
+
+constexpr char kOpenCaption[] = "Open picture\u2026";
+constexpr char kSaveCaption[] = "Save result as\u2026";
+
+// What the reader takes is told by content; the names only narrow the chooser's list.
+std::vector<platform::FileFilter> ReadableFilters() {
+    return {{"Pictures",
+             {"*.bmp", "*.dib", "*.png", "*.jpg", "*.jpeg", "*.jpe", "*.pbm", "*.pgm", "*.ppm",
+              "*.pnm"}},
+            {"All files", {"*"}}};
+}
+
+// Every output format, PNG first: the chooser's default.
+std::vector<platform::FileFilter> WritableFilters() {
+    std::vector<platform::FileFilter> filters;
+    for (const image::OutputFormat format :
+         {image::OutputFormat::kPng, image::OutputFormat::kBmp, image::OutputFormat::kPbm,
+          image::OutputFormat::kPgm, image::OutputFormat::kPpm}) {
+        std::string name(image::FormatName(format));
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        filters.push_back({name, {"*." + std::string(image::FormatName(format))}});
+    }
+    return filters;
+}
 
 }  // namespace
 
@@ -43,8 +71,92 @@ private:
     Busy m_busy;
 };
 
-CQuenbyDlg::CQuenbyDlg(platform::IconHandle icon)
-    : platform::Dialog(QuenbyDialogTemplate()), m_hIcon(icon) {}
+CQuenbyDlg::CQuenbyDlg(platform::IconHandle icon, std::string picture)
+    : platform::Dialog(QuenbyDialogTemplate()), m_hIcon(icon), m_picture(std::move(picture)) {}
+
+std::string CQuenbyDlg::Caption() const {
+    const std::filesystem::path path(m_picture);
+    if (path.lexically_normal() == std::filesystem::path(pipeline::kPicturePath).lexically_normal())
+        return "Quenby";
+    return path.filename().string() + " \u2014 Quenby";
+}
+
+void CQuenbyDlg::ChoosePicture(std::string path) {
+    m_picture = std::move(path);
+    Window().SetCaption(Caption());
+    RunMethod(m_nMethod);
+}
+
+void CQuenbyDlg::OnDropFiles(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    UserAction action(*this);
+    ChoosePicture(paths.front());
+}
+
+std::vector<platform::MenuCommand> CQuenbyDlg::FrameMenu() const {
+    return {{kOpenPictureCommand, kOpenCaption}, {kSaveResultCommand, kSaveCaption}};
+}
+
+void CQuenbyDlg::OnOpenPicture() {
+    Busy busy(*this);
+    const std::vector<platform::FileFilter> filters = ReadableFilters();
+    if (auto path = Window().ChooseFileToOpen("Open picture", filters)) ChoosePicture(*path);
+}
+
+void CQuenbyDlg::OnSaveResult() {
+    Busy busy(*this);
+    // Beside the picture, named after it and the method.
+    const std::filesystem::path picture(m_picture);
+    const pipeline::MethodInfo* method = pipeline::FindMethod(m_shown.code);
+    std::string name = picture.stem().string() + "-" +
+                       (method ? std::string(method->function) : std::to_string(m_shown.code));
+    const std::string suggested = (picture.parent_path() / (name + ".png")).string();
+    const std::vector<platform::FileFilter> filters = WritableFilters();
+    if (auto path = Window().ChooseFileToSave("Save result as", filters, suggested))
+        SaveResult(*path);
+}
+
+bool CQuenbyDlg::SaveResult(std::string path) {
+    std::optional<image::OutputFormat> format = image::FormatOfPath(path);
+    if (!format && std::filesystem::path(path).extension().empty()) {
+        path += ".png";
+        format = image::OutputFormat::kPng;
+    }
+    if (!format) {
+        ShowMessage("Cannot tell the format from the extension of " + path + " (known: " +
+                    image::KnownFormatNames() + ").");
+        return false;
+    }
+    image::CMyDIB result;
+    if (!result.Load(m_picture)) {
+        const image::LoadError& error = result.GetLastError();
+        ShowMessage(error.kind == image::LoadFailure::kCannotOpen
+                        ? image::UnableToOpenText(m_picture)
+                        : m_picture + ": " + error.message);
+        return false;
+    }
+    if (pipeline::ProcessPicture(result, pipeline::DisplayedSettings(m_shown)) ==
+        pipeline::Applied::kNoMemory) {
+        const pipeline::MethodInfo* method = pipeline::FindMethod(m_shown.code);
+        ShowMessage(pipeline::NoMemoryMessage(method ? method->caption : "this method",
+                                              result.GetWidth(), result.GetHeight()));
+        return false;
+    }
+    result.ReleaseWork();  // its pages can then hold the file's
+    const image::WriteResult written =
+        image::WritePicture(result, path, *format, halftone::ThreadPoolInUse());
+    switch (written.kind) {
+        case image::WriteFailure::kNone:
+            return true;
+        case image::WriteFailure::kRefused:
+            ShowMessage(path + ": " + written.message);
+            return false;
+        case image::WriteFailure::kInputOutput:
+            ShowMessage("Cannot write " + path + ": " + written.message);
+            return false;
+    }
+    return false;
+}
 
 void CQuenbyDlg::ShowMessage(std::string_view text) {
     if (!IsAttached() || !m_shownMessages.emplace(text).second) return;
@@ -73,6 +185,8 @@ bool CQuenbyDlg::OnInitDialog() {
     Window().SetBuddy(kSierraSpin, kSierraField);
     for (const int spin : {kFsSpin, kBayerSpin, kSierraSpin})
         Window().SetRange(spin, pipeline::kMinLevelCount, pipeline::kMaxLevelCount);
+    Window().SetCaption(Caption());
+    Window().DragAcceptFiles(true);
     return true;
 }
 
@@ -100,6 +214,10 @@ void CQuenbyDlg::OnCommand(int id) {
         UserAction action(*this);
         return OnGrayscaleClicked();
     }
+    if (id == kOpenPictureCommand || id == kSaveResultCommand) {
+        UserAction action(*this);
+        return id == kOpenPictureCommand ? OnOpenPicture() : OnSaveResult();
+    }
     platform::Dialog::OnCommand(id);
 }
 
@@ -120,9 +238,9 @@ void CQuenbyDlg::OnDeltapos(const platform::UpDownNotification& notification, in
 void CQuenbyDlg::RunMethod(int code) {
     Busy busy(*this);
     UpdateData(true);
-    pipeline::ShowDisplay(Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame),
-                          {code, m_bGrayscale != 0, {m_nBayerLevels, m_nFsLevels, m_nSierraLevels}},
-                          [this](std::string_view text) { ShowMessage(text); });
+    m_shown = {code, m_bGrayscale != 0, {m_nBayerLevels, m_nFsLevels, m_nSierraLevels}};
+    pipeline::ShowDisplay(Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame), m_shown,
+                          [this](std::string_view text) { ShowMessage(text); }, m_picture);
     m_nMethod = code;
 }
 

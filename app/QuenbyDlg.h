@@ -1,6 +1,11 @@
 // The main dialog: two frames, twenty method buttons, three level-count fields with spins, the
 // gray box and Exit. Every command ends in one display, RunMethod.
 //
+// The picture is ./bitmap.bmp unless the program was given another; a file dropped onto the
+// window or chosen with "Open picture…" in the frames' context menu replaces it. Every display
+// reads it again. "Save result as…" writes the right frame's picture at full size through the
+// writer of quenby-render.
+//
 // Messages: within one user action (a button, a spin step, Enter, the gray box, or the first
 // display at start-up) each message is shown once; repaints until the next action repeat none.
 // A repaint that arrives during an action or a display (while a message box is open) starts no
@@ -11,12 +16,27 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "pipeline/Display.h"
 #include "platform/dialog/Dialog.h"
 
 class CQuenbyDlg : public platform::Dialog {
 public:
-    explicit CQuenbyDlg(platform::IconHandle icon);
+    explicit CQuenbyDlg(platform::IconHandle icon, std::string picture = pipeline::kPicturePath);
+
+    // The file every display reads, as given.
+    const std::string& Picture() const { return m_picture; }
+    // "Quenby" for ./bitmap.bmp, "NAME — Quenby" for any other picture.
+    std::string Caption() const;
+    // Makes path the picture, names it in the caption and displays the last method on it.
+    void ChoosePicture(std::string path);
+    // The file choosers of the frames' menu.
+    void OnOpenPicture();
+    void OnSaveResult();
+    // Writes what the right frame shows, at full size, to path in the format of its extension
+    // (PNG for a name without one); a failure is shown as a message. Returns whether it wrote.
+    bool SaveResult(std::string path);
 
     // One display of code with the fields' current settings; m_nMethod takes the code.
     void RunMethod(int code);
@@ -37,6 +57,8 @@ public:
     void OnPaint() override;
     void OnCommand(int id) override;
     void OnDeltapos(const platform::UpDownNotification& notification, int* pResult) override;
+    void OnDropFiles(const std::vector<std::string>& paths) override;
+    std::vector<platform::MenuCommand> FrameMenu() const override;
 
     platform::IconHandle m_hIcon;
     std::int32_t m_nBayerLevels = 1;
@@ -55,6 +77,8 @@ private:
     void StepLevels(std::int32_t& levels, std::int32_t change);
     void Recheck(std::int32_t& levels, int code);
 
+    std::string m_picture;
+    pipeline::ProcessSettings m_shown;  // what the last display ran, as it was asked
     int m_nBusy = 0;     // actions, displays and message boxes under way
     int m_nActions = 0;  // user actions under way
     std::set<std::string, std::less<>> m_shownMessages;  // since the current action began

@@ -1,5 +1,5 @@
-// quenby-screenshot [--zoom LEVEL] [--point X,Y] [--size WxH | --maximise] OUTPUT.png: opens the
-// dialog on ./bitmap.bmp, waits for its first display and saves a picture of the window as the
+// quenby-screenshot [--picture PATH] [--zoom LEVEL] [--point X,Y] [--size WxH | --maximise]
+// OUTPUT.png: opens the dialog on PATH (./bitmap.bmp by default), waits for its first display and saves a picture of the window as the
 // screen shows it. LEVEL is a menu name of a zoom ("1:1", "4:1", "Fit, smooth"), applied about the
 // frames' centre; X,Y a point of the right frame whose pixel the readout names.
 #include <QApplication>
@@ -24,6 +24,7 @@ struct Options {
     std::optional<QPoint> point;
     std::optional<QSize> size;
     bool maximise = false;
+    const char* picture = pipeline::kPicturePath;
     const char* output = nullptr;
 };
 
@@ -37,7 +38,9 @@ bool Parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--zoom" && hasValue) {
+        if (arg == "--picture" && hasValue) {
+            options.picture = argv[++i];
+        } else if (arg == "--zoom" && hasValue) {
             options.zoom = ZoomNamed(argv[++i]);
             if (!options.zoom) return false;
         } else if (arg == "--point" && hasValue) {
@@ -65,15 +68,15 @@ int main(int argc, char** argv) {
     Options options;
     if (!Parse(argc, argv, options)) {
         std::fputs(
-            "usage: quenby-screenshot [--zoom LEVEL] [--point X,Y] [--size WxH | --maximise] "
-            "OUTPUT.png\n",
+            "usage: quenby-screenshot [--picture PATH] [--zoom LEVEL] [--point X,Y] "
+            "[--size WxH | --maximise] OUTPUT.png\n",
             stderr);
         return 2;
     }
     QApplication qt(argc, argv);
     qt.setApplicationName(QStringLiteral("quenby"));
     platform::qt::QtApplication platform;
-    CQuenbyDlg dialog(platform.LoadIcon(resources::kMainIcon));
+    CQuenbyDlg dialog(platform.LoadIcon(resources::kMainIcon), options.picture);
     platform::qt::QtDialogWindow window(dialog);
     window.Open();
     if (options.size) window.resize(*options.size);

@@ -1,4 +1,4 @@
-// quenby: the dialog. Reads ./bitmap.bmp from the current directory.
+// quenby [PICTURE]: the dialog, on PICTURE or else on ./bitmap.bmp in the current directory.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +39,15 @@ int main(int argc, char** argv) {
     parallel::ThreadPool pool(threads.threads, threads.given ? parallel::Sharing::kExact
                                                              : parallel::Sharing::kYieldToLoad);
     halftone::UseThreadPool(&pool);
+    // Qt takes its own options out of argv; what is left is ours.
     QApplication qt(argc, argv);
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
+        std::fputs("usage: quenby [PICTURE]\n", stderr);
+        halftone::UseThreadPool(nullptr);
+        return 2;
+    }
     platform::qt::QtApplication platform;
-    CQuenbyApp app(platform);
+    CQuenbyApp app(platform, argc == 2 ? argv[1] : pipeline::kPicturePath);
     app.InitInstance();
     halftone::UseThreadPool(nullptr);
     return 0;

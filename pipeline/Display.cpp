@@ -31,6 +31,13 @@ std::int32_t CutLevelCount(std::int32_t count) {
     return count;
 }
 
+ProcessSettings DisplayedSettings(const ProcessSettings& settings) {
+    ProcessSettings cut = settings;
+    cut.levels = {CutLevelCount(settings.levels.bayer), CutLevelCount(settings.levels.fs),
+                  CutLevelCount(settings.levels.sierra)};
+    return cut;
+}
+
 void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
                  const ProcessSettings& settings, const MessageSink& show,
                  const std::string& path) {
@@ -50,10 +57,7 @@ void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right
     }
 
     DrawWhole(left, inner, unprocessed);
-    const LevelCounts cut{CutLevelCount(settings.levels.bayer), CutLevelCount(settings.levels.fs),
-                          CutLevelCount(settings.levels.sierra)};
-    if (ProcessPicture(processed, {settings.code, settings.gray, cut, settings.planes}) ==
-        Applied::kNoMemory) {
+    if (ProcessPicture(processed, DisplayedSettings(settings)) == Applied::kNoMemory) {
         const MethodInfo* method = FindMethod(settings.code);
         show(NoMemoryMessage(method ? method->caption : "this method", processed.GetWidth(),
                              processed.GetHeight()));

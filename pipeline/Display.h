@@ -27,6 +27,9 @@ using halftone::kMinLevelCount;
 // re-check's rule); counts in 1..256 pass unchanged.
 std::int32_t CutLevelCount(std::int32_t count);
 
+// The settings a display runs the method with: every level count cut by CutLevelCount.
+ProcessSettings DisplayedSettings(const ProcessSettings& settings);
+
 // Loads path twice, draws the first picture stretched into the inner area of left (2 pixels in
 // from every side, sized from right's client rectangle), runs the gray pass and the code's method
 // on the second with every level count cut by CutLevelCount, and draws it stretched into the same

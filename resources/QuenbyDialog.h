@@ -46,6 +46,10 @@ inline constexpr int kSierraSpin = 1030;
 inline constexpr int kGrayscaleBox = 1031;
 inline constexpr int kExitButton = 2;  // the cancel command
 
+// Commands of the frames' context menu; no control of the template has them.
+inline constexpr int kOpenPictureCommand = 1040;
+inline constexpr int kSaveResultCommand = 1041;
+
 // A button that runs one method. Its caption is the method's caption in the method table.
 struct MethodButton {
     int id;

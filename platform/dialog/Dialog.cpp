@@ -32,6 +32,12 @@ void Dialog::OnDeltapos(const UpDownNotification&, int* pResult) {
     *pResult = 0;
 }
 
+void Dialog::OnDropFiles(const std::vector<std::string>&) {}
+
+std::vector<MenuCommand> Dialog::FrameMenu() const {
+    return {};
+}
+
 void Dialog::DoDataExchange(DataExchange&) {}
 
 }  // namespace platform

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/DrawingSurface.h"
 #include "platform/Geometry.h"
@@ -30,6 +33,18 @@ struct UpDownNotification {
     int spinId = 0;
     std::int32_t iPos = 0;
     std::int32_t iDelta = 0;
+};
+
+// A kind of file the file choosers offer: "Pictures" and {"*.bmp", "*.png"}.
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> patterns;
+};
+
+// An entry the dialog adds to its frames' context menu; choosing it sends OnCommand(id).
+struct MenuCommand {
+    int id = 0;
+    std::string caption;
 };
 
 // The window that carries a dialog: its controls by id, its frames, its paint services.
@@ -69,6 +84,19 @@ public:
     virtual void ShowMessageBox(std::string_view text) = 0;
     // Ends the modal run with result.
     virtual void EndDialog(int result) = 0;
+
+    // The caption of the window.
+    virtual void SetCaption(std::string_view text) = 0;
+    // Whether files dropped onto the window reach Dialog::OnDropFiles; off at first.
+    virtual void DragAcceptFiles(bool accept) = 0;
+    // The platform's file choosers, modal like a message box; empty when the user cancels. The
+    // save chooser starts at suggested and gives a name typed without an extension the one of
+    // the chosen filter.
+    virtual std::optional<std::string> ChooseFileToOpen(std::string_view title,
+                                                        std::span<const FileFilter> filters) = 0;
+    virtual std::optional<std::string> ChooseFileToSave(std::string_view title,
+                                                        std::span<const FileFilter> filters,
+                                                        std::string_view suggested) = 0;
 };
 
 // The behaviour of a dialog. A window attaches itself for its life and delivers events here.
@@ -98,6 +126,10 @@ public:
     virtual void OnPaint();
     virtual void OnCommand(int id);
     virtual void OnDeltapos(const UpDownNotification& notification, int* pResult);
+    // Files dropped onto the window, as local paths, in the order given; none by default.
+    virtual void OnDropFiles(const std::vector<std::string>& paths);
+    // The entries of the frames' context menu, above the window's own; none by default.
+    virtual std::vector<MenuCommand> FrameMenu() const;
 
 protected:
     virtual void DoDataExchange(DataExchange& dx);

@@ -2,6 +2,7 @@
 #include "platform/dialog/MemoryDialogWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -135,6 +136,32 @@ void MemoryDialogWindow::DrawIcon(IconHandle icon, std::int32_t x, std::int32_t 
 void MemoryDialogWindow::ShowMessageBox(std::string_view text) {
     Record("message " + std::string(text));
     if (whileMessageBoxOpen) whileMessageBoxOpen(text);
+}
+
+void MemoryDialogWindow::DropFiles(const std::vector<std::string>& paths) {
+    if (m_acceptsDrops) m_dialog->OnDropFiles(paths);
+}
+
+bool MemoryDialogWindow::ChooseFrameCommand(std::string_view caption) {
+    for (const MenuCommand& command : m_dialog->FrameMenu())
+        if (command.caption == caption) {
+            m_dialog->OnCommand(command.id);
+            return true;
+        }
+    return false;
+}
+
+std::optional<std::string> MemoryDialogWindow::ChooseFileToOpen(
+    std::string_view title, std::span<const FileFilter> filters) {
+    m_lastChooser = Chooser{"open", std::string(title), {filters.begin(), filters.end()}, {}};
+    return std::exchange(nextChosenFile, std::nullopt);
+}
+
+std::optional<std::string> MemoryDialogWindow::ChooseFileToSave(
+    std::string_view title, std::span<const FileFilter> filters, std::string_view suggested) {
+    m_lastChooser = Chooser{"save", std::string(title), {filters.begin(), filters.end()},
+                            std::string(suggested)};
+    return std::exchange(nextChosenFile, std::nullopt);
 }
 
 void MemoryDialogWindow::EndDialog(int result) {

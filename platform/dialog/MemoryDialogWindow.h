@@ -38,6 +38,12 @@ public:
     void SetIconic(bool iconic) { m_iconic = iconic; }
     void SetClientSize(Size size) { m_clientSize = size; }
     void SetIconSize(Size size) { m_iconSize = size; }
+    // Drops files onto the window; ignored unless the dialog accepts them.
+    void DropFiles(const std::vector<std::string>& paths);
+    // Chooses the frames' context-menu entry with this caption; false when there is none.
+    bool ChooseFrameCommand(std::string_view caption);
+    // What the next file chooser answers (empty: cancelled); it is used up by that chooser.
+    std::optional<std::string> nextChosenFile;
     // Runs while a message box is open, as the box's own event loop would.
     std::function<void(std::string_view text)> whileMessageBoxOpen;
 
@@ -51,6 +57,15 @@ public:
     bool WholeTextSelected() const { return m_selected; }
     std::optional<int> EndResult() const { return m_endResult; }
     MemorySurface& Frame(int id) { return *m_frames.at(id); }
+    const std::string& Caption() const { return m_caption; }
+    bool AcceptsDroppedFiles() const { return m_acceptsDrops; }
+    // The last file chooser asked for: "open" or "save", its title, filters and suggestion.
+    struct Chooser {
+        std::string kind, title;
+        std::vector<FileFilter> filters;
+        std::string suggested;
+    };
+    const std::optional<Chooser>& LastChooser() const { return m_lastChooser; }
 
     // DialogWindow
     std::string GetItemText(int id) override;
@@ -70,6 +85,13 @@ public:
     void DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) override;
     void ShowMessageBox(std::string_view text) override;
     void EndDialog(int result) override;
+    void SetCaption(std::string_view text) override { m_caption = text; }
+    void DragAcceptFiles(bool accept) override { m_acceptsDrops = accept; }
+    std::optional<std::string> ChooseFileToOpen(std::string_view title,
+                                                std::span<const FileFilter> filters) override;
+    std::optional<std::string> ChooseFileToSave(std::string_view title,
+                                                std::span<const FileFilter> filters,
+                                                std::string_view suggested) override;
 
 private:
     void Record(std::string entry) { m_log.push_back(std::move(entry)); }
@@ -88,6 +110,9 @@ private:
     bool m_selected = false;
     bool m_iconic = false;
     std::optional<int> m_endResult;
+    std::string m_caption;
+    bool m_acceptsDrops = false;
+    std::optional<Chooser> m_lastChooser;
 };
 
 }  // namespace platform

@@ -3,13 +3,19 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
@@ -35,6 +41,26 @@ public:
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
+
+// "Pictures (*.bmp *.png);;All files (*)".
+QString FilterText(std::span<const FileFilter> filters) {
+    QStringList kinds;
+    for (const FileFilter& filter : filters) {
+        QStringList patterns;
+        for (const std::string& pattern : filter.patterns) patterns << ToQString(pattern);
+        kinds << ToQString(filter.name) + QStringLiteral(" (") + patterns.join(' ') + ')';
+    }
+    return kinds.join(QStringLiteral(";;"));
+}
+
+// The local files a drag carries, as the file system names them.
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return paths;
+}
 
 BaseUnits UnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
@@ -152,6 +178,7 @@ void QtDialogWindow::LinkFrames() {
     m_readout->setGeometry(under.left(), under.bottom() + 3, under.width(),
                            QFontMetrics(font()).height() + 2);
     m_link = new QtFrameLink(this, m_frames, m_readout);
+    m_link->SetMenuCommands([this](QMenu& menu) { AddFrameCommands(menu); });
 }
 
 void QtDialogWindow::resizeEvent(QResizeEvent* event) {
@@ -285,6 +312,70 @@ void QtDialogWindow::ShowMessageBox(std::string_view text) {
         return;
     }
     m_messageBox(this, title, message);
+}
+
+void QtDialogWindow::AddFrameCommands(QMenu& menu) {
+    for (const MenuCommand& command : m_dialog.FrameMenu()) {
+        // Queued: a file chooser should not open inside the menu's own loop.
+        menu.addAction(ToQString(command.caption), this, [this, id = command.id] {
+            QTimer::singleShot(0, this, [this, id] { m_dialog.OnCommand(id); });
+        });
+    }
+}
+
+void QtDialogWindow::SetCaption(std::string_view text) {
+    setWindowTitle(ToQString(text));
+}
+
+QString QtDialogWindow::ShowQtFileDialog(QWidget* parent, bool save, const QString& title,
+                                         const QString& filter, const QString& suggested) {
+    QFileDialog chooser(parent, title, suggested, filter);
+    chooser.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    chooser.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (save) {
+        // A name typed without an extension takes the chosen filter's: "(*.png)" gives "png".
+        const auto suffixOf = [](const QString& kind) {
+            const qsizetype dot = kind.indexOf(QStringLiteral("(*."));
+            return dot < 0 ? QString() : kind.mid(dot + 3).section(QRegularExpression("[ )]"), 0, 0);
+        };
+        chooser.setDefaultSuffix(suffixOf(filter.section(QStringLiteral(";;"), 0, 0)));
+        QObject::connect(&chooser, &QFileDialog::filterSelected, &chooser,
+                         [&chooser, suffixOf](const QString& kind) {
+                             chooser.setDefaultSuffix(suffixOf(kind));
+                         });
+    }
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
+    return chooser.selectedFiles().first();
+}
+
+std::optional<std::string> QtDialogWindow::ChooseFileToOpen(std::string_view title,
+                                                            std::span<const FileFilter> filters) {
+    for (const auto& [id, arrows] : m_arrows) arrows->CancelRepeat();
+    const QString path = m_fileChooser(this, false, ToQString(title), FilterText(filters), {});
+    if (path.isEmpty()) return std::nullopt;
+    return QFile::encodeName(path).toStdString();
+}
+
+std::optional<std::string> QtDialogWindow::ChooseFileToSave(std::string_view title,
+                                                            std::span<const FileFilter> filters,
+                                                            std::string_view suggested) {
+    for (const auto& [id, arrows] : m_arrows) arrows->CancelRepeat();
+    const QString path = m_fileChooser(this, true, ToQString(title), FilterText(filters),
+                                       QFile::decodeName(std::string(suggested).c_str()));
+    if (path.isEmpty()) return std::nullopt;
+    return QFile::encodeName(path).toStdString();
+}
+
+void QtDialogWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void QtDialogWindow::dropEvent(QDropEvent* event) {
+    const std::vector<std::string> paths = LocalFiles(event->mimeData());
+    if (paths.empty()) return;
+    event->acceptProposedAction();
+    // After the drop has finished, so the source is not kept waiting by a display.
+    QTimer::singleShot(0, this, [this, paths] { m_dialog.OnDropFiles(paths); });
 }
 
 void QtDialogWindow::paintEvent(QPaintEvent* event) {

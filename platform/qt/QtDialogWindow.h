@@ -13,6 +13,8 @@
 #include "platform/dialog/Dialog.h"
 #include "platform/dialog/UpDown.h"
 
+class QMenu;
+
 namespace platform::qt {
 
 class QtFrame;
@@ -27,6 +29,10 @@ public:
     // Shows a message box; tests replace it so that nothing waits for a person.
     using MessageBoxFunction =
         std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+    // Asks for a file to open or to save (save: suggested is where it starts); empty when
+    // cancelled. filter is in QFileDialog's form: "Pictures (*.bmp *.png);;All files (*)".
+    using FileChooserFunction = std::function<QString(QWidget* parent, bool save, const QString& title,
+                                                      const QString& filter, const QString& suggested)>;
 
     explicit QtDialogWindow(Dialog& dialog);
     ~QtDialogWindow() override;
@@ -44,6 +50,12 @@ public:
     QLabel* Readout() const { return m_readout; }
     void SetMessageBox(MessageBoxFunction function) { m_messageBox = std::move(function); }
     static void ShowQtMessageBox(QWidget* parent, const QString& title, const QString& text);
+    void SetFileChooser(FileChooserFunction function) { m_fileChooser = std::move(function); }
+    static QString ShowQtFileDialog(QWidget* parent, bool save, const QString& title,
+                                    const QString& filter, const QString& suggested);
+    // The dialog's entries of the frames' context menu; each sends its command once the menu
+    // has closed.
+    void AddFrameCommands(QMenu& menu);
 
     // DialogWindow
     std::string GetItemText(int id) override;
@@ -63,11 +75,20 @@ public:
     void DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) override;
     void ShowMessageBox(std::string_view text) override;
     void EndDialog(int result) override { done(result); }
+    void SetCaption(std::string_view text) override;
+    void DragAcceptFiles(bool accept) override { setAcceptDrops(accept); }
+    std::optional<std::string> ChooseFileToOpen(std::string_view title,
+                                                std::span<const FileFilter> filters) override;
+    std::optional<std::string> ChooseFileToSave(std::string_view title,
+                                                std::span<const FileFilter> filters,
+                                                std::string_view suggested) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void reject() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void Build(const DialogTemplate& dialogTemplate);
@@ -80,6 +101,7 @@ private:
     QWidget* m_firstTabStop = nullptr;
     QPainter* m_painter = nullptr;  // set while the dialog paints
     MessageBoxFunction m_messageBox = ShowQtMessageBox;
+    FileChooserFunction m_fileChooser = ShowQtFileDialog;
     std::vector<QtFrame*> m_frames;  // from left to right
     QtFrameLink* m_link = nullptr;
     QLabel* m_readout = nullptr;

@@ -221,6 +221,10 @@ bool QtFrameLink::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::ContextMenu: {
             auto* request = static_cast<QContextMenuEvent*>(event);
             QMenu menu(frame);
+            if (m_addCommands) {
+                m_addCommands(menu);
+                menu.addSeparator();
+            }
             AddZoomActions(menu, *frame, request->pos());
             menu.exec(request->globalPos());
             return true;

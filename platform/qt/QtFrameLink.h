@@ -6,13 +6,14 @@
 //
 // Mouse over a frame: the wheel zooms about the pointed pixel, a drag pans, a double-click goes
 // from a fit to 1:1 at the pointed pixel and from any other level back to the fit, and the
-// context menu lists the levels. Keys anywhere in the window: Ctrl+0 fit, Ctrl+1, 2, 3, 4, 6, 8
+// context menu lists the window's commands, then the levels. Keys anywhere in the window: Ctrl+0 fit, Ctrl+1, 2, 3, 4, 6, 8
 // those levels, Ctrl++ (or Ctrl+=) and Ctrl+- a step in and out about the frames' centre.
 #pragma once
 
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "view/Viewport.h"
@@ -40,6 +41,8 @@ public:
     void ZoomAtCentre(view::Zoom zoom);
     // The menu entries of the levels, the current one checked, zooming about at in frame.
     void AddZoomActions(QMenu& menu, const QtFrame& frame, QPoint at);
+    // What the window adds at the top of the frames' context menu.
+    void SetMenuCommands(std::function<void(QMenu&)> add) { m_addCommands = std::move(add); }
     // The readout for the pointer at a point of frame (widget coordinates).
     void ShowReadout(const QtFrame& frame, QPoint at);
     QString ReadoutText() const;
@@ -59,6 +62,7 @@ private:
     bool m_dragging = false;
     QPoint m_dragFrom;
     int m_wheel = 0;  // eighths of a degree not yet turned into steps
+    std::function<void(QMenu&)> m_addCommands;
 };
 
 }  // namespace platform::qt
