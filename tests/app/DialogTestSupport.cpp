@@ -8,6 +8,8 @@
 #include <string>
 
 #include "image/MyDIB.h"
+#include "image/PictureWriter.h"
+#include "platform/MemoryFile.h"
 #include "tests/support/BmpBuilder.h"
 
 namespace dialog_testing {
@@ -51,10 +53,11 @@ platform::Rect InnerArea(platform::Size frame) {
     return {2, 2, frame.width - 4, frame.height - 4};
 }
 
-std::vector<platform::Pixel> ExpectedInner(
-    platform::Size frame, const std::optional<pipeline::ProcessSettings>& settings) {
+std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
+                                           const std::optional<pipeline::ProcessSettings>& settings,
+                                           const std::string& path) {
     image::CMyDIB picture;
-    if (!picture.Load("./bitmap.bmp")) throw std::runtime_error("no ./bitmap.bmp to compare with");
+    if (!picture.Load(path)) throw std::runtime_error("no " + path + " to compare with");
     if (settings && pipeline::ProcessPicture(picture, *settings) == pipeline::Applied::kNoMemory)
         throw std::runtime_error("no memory for the method to compare with");
     platform::MemorySurface surface(frame);
@@ -62,6 +65,15 @@ std::vector<platform::Pixel> ExpectedInner(
         InnerArea(frame), {0, 0, picture.GetWidth(), picture.GetHeight()},
         {picture.GetBits(), picture.GetWidth(), picture.GetHeight(), picture.GetStride()});
     return surface.Pixels(InnerArea(frame));
+}
+
+std::string WritePng(const std::string& name, const testing_support::WorkImage& picture) {
+    platform::MemoryFile bmp(testing_support::BuildBmp(picture));
+    image::CMyDIB loaded;
+    if (!loaded.Read(bmp)) throw std::runtime_error("cannot load the picture to write");
+    const image::EncodedFile png = image::EncodePicture(loaded, image::OutputFormat::kPng);
+    testing_support::WriteFile(name, png.bytes);
+    return name;
 }
 
 }  // namespace dialog_testing

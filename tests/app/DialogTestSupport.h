@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pipeline/ProcessPicture.h"
@@ -35,9 +36,13 @@ testing_support::WorkImage TestPicture();
 // The inner area of a frame of that size: 2 pixels in from every side.
 platform::Rect InnerArea(platform::Size frame);
 
-// The inner pixels a frame of that size shows for ./bitmap.bmp: as loaded, or processed with
-// settings, stretched to the inner area.
-std::vector<platform::Pixel> ExpectedInner(
-    platform::Size frame, const std::optional<pipeline::ProcessSettings>& settings);
+// The inner pixels a frame of that size shows for the picture (./bitmap.bmp unless named): as
+// loaded, or processed with settings, stretched to the inner area.
+std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
+                                           const std::optional<pipeline::ProcessSettings>& settings,
+                                           const std::string& picture = "./bitmap.bmp");
+
+// Writes the picture into the current folder as name, a PNG file, and returns name.
+std::string WritePng(const std::string& name, const testing_support::WorkImage& picture);
 
 }  // namespace dialog_testing
