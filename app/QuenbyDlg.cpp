@@ -123,8 +123,8 @@ bool CQuenbyDlg::SaveResult(std::string path) {
         format = image::OutputFormat::kPng;
     }
     if (!format) {
-        ShowMessage("Cannot tell the format from the extension of " + path + " (known: " +
-                    image::KnownFormatNames() + ").");
+        ShowMessage("Cannot tell the format from the extension of " + path +
+                    " (known: " + image::KnownFormatNames() + ").");
         return false;
     }
     image::CMyDIB result;
@@ -239,8 +239,9 @@ void CQuenbyDlg::RunMethod(int code) {
     Busy busy(*this);
     UpdateData(true);
     m_shown = {code, m_bGrayscale != 0, {m_nBayerLevels, m_nFsLevels, m_nSierraLevels}};
-    pipeline::ShowDisplay(Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame), m_shown,
-                          [this](std::string_view text) { ShowMessage(text); }, m_picture);
+    pipeline::ShowDisplay(
+        Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame), m_shown,
+        [this](std::string_view text) { ShowMessage(text); }, m_picture);
     m_nMethod = code;
 }
 

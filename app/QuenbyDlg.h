@@ -79,7 +79,7 @@ private:
 
     std::string m_picture;
     pipeline::ProcessSettings m_shown;  // what the last display ran, as it was asked
-    int m_nBusy = 0;     // actions, displays and message boxes under way
-    int m_nActions = 0;  // user actions under way
+    int m_nBusy = 0;                    // actions, displays and message boxes under way
+    int m_nActions = 0;                 // user actions under way
     std::set<std::string, std::less<>> m_shownMessages;  // since the current action began
 };

@@ -1,7 +1,8 @@
 // quenby-screenshot [--picture PATH] [--zoom LEVEL] [--point X,Y] [--size WxH | --maximise]
-// OUTPUT.png: opens the dialog on PATH (./bitmap.bmp by default), waits for its first display and saves a picture of the window as the
-// screen shows it. LEVEL is a menu name of a zoom ("1:1", "4:1", "Fit, smooth"), applied about the
-// frames' centre; X,Y a point of the right frame whose pixel the readout names.
+// OUTPUT.png: opens the dialog on PATH (./bitmap.bmp by default), waits for its first display and
+// saves a picture of the window as the screen shows it. LEVEL is a menu name of a zoom ("1:1",
+// "4:1", "Fit, smooth"), applied about the frames' centre; X,Y a point of the right frame whose
+// pixel the readout names.
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>

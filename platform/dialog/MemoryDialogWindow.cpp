@@ -157,10 +157,11 @@ std::optional<std::string> MemoryDialogWindow::ChooseFileToOpen(
     return std::exchange(nextChosenFile, std::nullopt);
 }
 
-std::optional<std::string> MemoryDialogWindow::ChooseFileToSave(
-    std::string_view title, std::span<const FileFilter> filters, std::string_view suggested) {
-    m_lastChooser = Chooser{"save", std::string(title), {filters.begin(), filters.end()},
-                            std::string(suggested)};
+std::optional<std::string> MemoryDialogWindow::ChooseFileToSave(std::string_view title,
+                                                                std::span<const FileFilter> filters,
+                                                                std::string_view suggested) {
+    m_lastChooser = Chooser{
+        "save", std::string(title), {filters.begin(), filters.end()}, std::string(suggested)};
     return std::exchange(nextChosenFile, std::nullopt);
 }
 

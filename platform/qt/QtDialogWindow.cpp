@@ -336,7 +336,8 @@ QString QtDialogWindow::ShowQtFileDialog(QWidget* parent, bool save, const QStri
         // A name typed without an extension takes the chosen filter's: "(*.png)" gives "png".
         const auto suffixOf = [](const QString& kind) {
             const qsizetype dot = kind.indexOf(QStringLiteral("(*."));
-            return dot < 0 ? QString() : kind.mid(dot + 3).section(QRegularExpression("[ )]"), 0, 0);
+            return dot < 0 ? QString()
+                           : kind.mid(dot + 3).section(QRegularExpression("[ )]"), 0, 0);
         };
         chooser.setDefaultSuffix(suffixOf(filter.section(QStringLiteral(";;"), 0, 0)));
         QObject::connect(&chooser, &QFileDialog::filterSelected, &chooser,

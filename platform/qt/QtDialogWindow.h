@@ -31,8 +31,9 @@ public:
         std::function<void(QWidget* parent, const QString& title, const QString& text)>;
     // Asks for a file to open or to save (save: suggested is where it starts); empty when
     // cancelled. filter is in QFileDialog's form: "Pictures (*.bmp *.png);;All files (*)".
-    using FileChooserFunction = std::function<QString(QWidget* parent, bool save, const QString& title,
-                                                      const QString& filter, const QString& suggested)>;
+    using FileChooserFunction =
+        std::function<QString(QWidget* parent, bool save, const QString& title,
+                              const QString& filter, const QString& suggested)>;
 
     explicit QtDialogWindow(Dialog& dialog);
     ~QtDialogWindow() override;

@@ -6,8 +6,9 @@
 //
 // Mouse over a frame: the wheel zooms about the pointed pixel, a drag pans, a double-click goes
 // from a fit to 1:1 at the pointed pixel and from any other level back to the fit, and the
-// context menu lists the window's commands, then the levels. Keys anywhere in the window: Ctrl+0 fit, Ctrl+1, 2, 3, 4, 6, 8
-// those levels, Ctrl++ (or Ctrl+=) and Ctrl+- a step in and out about the frames' centre.
+// context menu lists the window's commands, then the levels. Keys anywhere in the window: Ctrl+0
+// fit, Ctrl+1, 2, 3, 4, 6, 8 those levels, Ctrl++ (or Ctrl+=) and Ctrl+- a step in and out about
+// the frames' centre.
 #pragma once
 
 #include <QObject>
