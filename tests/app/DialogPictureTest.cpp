@@ -63,8 +63,14 @@ protected:
         return {loaded.GetWork(), loaded.GetWork() + size};
     }
 
+    // A dialog on another picture; it outlives the window, which detaches from it.
+    CQuenbyDlg& DialogOn(std::string picture) {
+        return other.emplace(platform::IconHandle{kMainIcon}, std::move(picture));
+    }
+
     dialog_testing::PictureFolder folder;
     CQuenbyDlg dlg{platform::IconHandle{kMainIcon}};
+    std::optional<CQuenbyDlg> other;
     platform::MemoryDialogWindow window{QuenbyDialogTemplate()};
 };
 
@@ -88,8 +94,7 @@ TEST_F(DialogPictureTest, TheCaptionNamesEveryPictureButTheDefaultOne) {
 }
 
 TEST_F(DialogPictureTest, ThePictureGivenAtStartIsShownAndReadForEveryDisplay) {
-    CQuenbyDlg dialog(platform::IconHandle{kMainIcon}, "photo.png");
-    Start(dialog);
+    Start(DialogOn("photo.png"));
     EXPECT_EQ(window.Caption(), "photo.png \u2014 Quenby");
     EXPECT_EQ(Shown(kLeftFrame), AsLoaded("photo.png"));
     EXPECT_EQ(Shown(kRightFrame), Expected("photo.png", 101));
@@ -142,8 +147,7 @@ TEST_F(DialogPictureTest, OpenPictureOffersTheReadableFormatsAndShowsTheChoice) 
 }
 
 TEST_F(DialogPictureTest, SaveResultWritesTheRightFramesPictureAtFullSizeAsPng) {
-    CQuenbyDlg dialog(platform::IconHandle{kMainIcon}, "photo.png");
-    Start(dialog);
+    Start(DialogOn("photo.png"));
     window.Click(kQuenbyFsButton);
     window.nextChosenFile = "saved";  // no extension: PNG
     ASSERT_TRUE(window.ChooseFrameCommand(kSave));

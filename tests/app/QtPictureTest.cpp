@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -200,6 +202,26 @@ private slots:
         ChooseFromFrameMenu(QStringLiteral("Save result as\u2026"));
         QTest::qWait(50);
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // Qt's own chooser: a name typed without an extension gets the first filter's.
+    void theRealSaveChooserAddsThePngExtension() {
+        OpenDialog("./bitmap.bmp");
+        QString chosen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!chooser) return;
+            poll.stop();
+            chooser->selectFile(QStringLiteral("plain"));
+            QMetaObject::invokeMethod(chooser, "accept");  // a protected slot
+        });
+        poll.start(10);
+        const QString folder = QDir::currentPath();
+        chosen = QtDialogWindow::ShowQtFileDialog(
+            m_window.get(), true, QStringLiteral("Save result as"),
+            QStringLiteral("PNG (*.png);;BMP (*.bmp)"), folder + QStringLiteral("/x.png"));
+        QCOMPARE(chosen, folder + QStringLiteral("/plain.png"));
     }
 };
 
