@@ -1,9 +1,11 @@
-// The tuned per-channel threshold methods against the plain loops in tests/halftone/reference:
-// every level count of interest, widths on both sides of the tuned loops' 16-pixel steps, and
-// contents that meet every channel value at every threshold. Byte for byte.
+// The tuned threshold methods against the plain loops in tests/halftone/reference: every matrix
+// and level count of interest, widths on both sides of the tuned loops' steps (48-pixel blocks in
+// black and white, 16 pixels per channel), and contents that meet every value at every threshold.
+// Byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,13 +41,27 @@ std::vector<WorkImage> Pictures(std::int32_t width) {
         testing_support::RandomBytes(width, 19, static_cast<std::uint32_t>(width) * 2654435761u)};
 }
 
-void ExpectSame(const Pair& pair) {
+void ExpectSame(const Pair& pair, std::span<const std::int32_t> widths = kWidths) {
     SCOPED_TRACE(pair.name);
-    for (const std::int32_t width : kWidths) {
+    for (const std::int32_t width : widths) {
         SCOPED_TRACE("width " + std::to_string(width));
         for (const WorkImage& input : Pictures(width))
             ASSERT_EQ(Halftoned(pair.tuned, input).bytes, Halftoned(pair.reference, input).bytes);
     }
+}
+
+// Around one and two of the 48-pixel blocks, and a width with a tail past several.
+constexpr std::int32_t kMonoWidths[] = {1, 47, 48, 49, 96, 97, 259};
+
+TEST(OrderedIdentityTest, BlackAndWhiteGiveTheReferenceBytes) {
+    const Pair pairs[] = {
+        {"2x2", halftone::OrderedMono2x2, reference::OrderedMono2x2},
+        {"3x3", halftone::OrderedMono3x3, reference::OrderedMono3x3},
+        {"4x4", halftone::OrderedMono4x4, reference::OrderedMono4x4},
+        {"8x8", halftone::OrderedMono8x8, reference::OrderedMono8x8},
+        {"16x16", halftone::OrderedMono16x16, reference::OrderedMono16x16},
+    };
+    for (const Pair& pair : pairs) ExpectSame(pair, kMonoWidths);
 }
 
 TEST(OrderedIdentityTest, FixedLevelCountsGiveTheReferenceBytes) {

@@ -1,6 +1,10 @@
-// Every method against results computed outside this code base, by a plain transcription of the
-// methods' integer rules, on one fixed picture. The targeted tests say what went wrong; these catch
-// any change of a weight, shift, clamp or edge test that the small pictures happen to miss.
+// Every method against digests of its results on one fixed picture, made outside this code base:
+// tests/halftone/reference/reference_digests.py builds the picture and runs every method as plain
+// Python loops written from the methods' integer rules (the threshold matrices from Bayer's index
+// matrices, the palettes from their rules), and prints these digests; the test
+// reference_digests_recipe runs it with --check on this file. The targeted tests say what went
+// wrong; these catch any change of a weight, shift, clamp or edge test that the small pictures
+// happen to miss.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -56,6 +60,11 @@ TEST(ReferenceResultsTest, EveryMethodGivesTheReferenceBytes) {
         Method method;
         std::uint64_t digest;
     } cases[] = {
+        {"OrderedMono2x2", halftone::OrderedMono2x2, 0x64aeec53b2d66030},
+        {"OrderedMono3x3", halftone::OrderedMono3x3, 0xee589ffb6524e5fa},
+        {"OrderedMono4x4", halftone::OrderedMono4x4, 0x5d90b36b065c0d94},
+        {"OrderedMono8x8", halftone::OrderedMono8x8, 0xd0d642753125e759},
+        {"OrderedMono16x16", halftone::OrderedMono16x16, 0xcc34981601bc68e3},
         {"OrderedRgb3Bit", halftone::OrderedRgb3Bit, 0xed190294fe85f0b8},
         {"OrderedRgb6Bit", halftone::OrderedRgb6Bit, 0xc181f5f8b87126db},
         {"OrderedRgb9Bit", halftone::OrderedRgb9Bit, 0x6dec62d4b68963c7},

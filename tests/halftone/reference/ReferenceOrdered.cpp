@@ -1,4 +1,5 @@
-// Straightforward per-channel threshold halftoning: a division and the clamps for every byte.
+// Straightforward threshold halftoning: for black and white the mean and one comparison per pixel,
+// per channel a division and the clamps for every byte.
 #include "tests/halftone/reference/ReferenceOrdered.h"
 
 #include <cstddef>
@@ -31,7 +32,37 @@ void Fixed(std::uint8_t* work, std::int32_t width, std::int32_t height) {
     });
 }
 
+// Black and white: the truncated mean against the pixel's cell of the tiled matrix, column first.
+template <int N>
+void Mono(std::uint8_t* work, std::int32_t width, std::int32_t height,
+          const std::int32_t (&table)[N][N]) {
+    if (width <= 0 || height <= 0) return;
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = work + 3 * (static_cast<std::size_t>(y) * width + x);
+            const std::int32_t gray = (p[0] + p[1] + p[2]) / 3;
+            const std::uint8_t v = gray >= table[x % N][y % N] ? 255 : 0;
+            p[0] = p[1] = p[2] = v;
+        }
+}
+
 }  // namespace
+
+void OrderedMono2x2(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    Mono(work, width, height, halftone::kThreshold2x2);
+}
+void OrderedMono3x3(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    Mono(work, width, height, halftone::kThreshold3x3);
+}
+void OrderedMono4x4(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    Mono(work, width, height, halftone::kThreshold4x4);
+}
+void OrderedMono8x8(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    Mono(work, width, height, halftone::kThreshold8x8);
+}
+void OrderedMono16x16(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    Mono(work, width, height, halftone::kThreshold16x16);
+}
 
 void OrderedRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height) {
     EachChannel(work, width, height,

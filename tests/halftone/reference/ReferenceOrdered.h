@@ -1,10 +1,16 @@
-// The per-channel threshold methods as plain loops, step by step as their rules state them: the
-// yardstick for the tuned ones in halftone/, which must give the same bytes for every input.
+// The threshold methods as plain loops, step by step as their rules state them: the yardstick for
+// the tuned ones in halftone/, which must give the same bytes for every input.
 #pragma once
 
 #include <cstdint>
 
 namespace reference {
+
+void OrderedMono2x2(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void OrderedMono3x3(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void OrderedMono4x4(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void OrderedMono8x8(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void OrderedMono16x16(std::uint8_t* work, std::int32_t width, std::int32_t height);
 
 void OrderedRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void OrderedRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
