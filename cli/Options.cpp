@@ -28,6 +28,12 @@ ParseResult Error(std::string message) {
     return {std::nullopt, std::move(message)};
 }
 
+// The accepted level counts: the smallest, between, the largest.
+std::string LevelRange(const char* between) {
+    return std::to_string(halftone::kMinLevelCount) + between +
+           std::to_string(halftone::kMaxLevelCount);
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -41,7 +47,9 @@ std::string UsageText() {
            "\n"
            "  --method CODE   the method, by code (16) or by function name (OrderedMono16x16);\n"
            "                  --list-methods shows them all\n"
-           "  --levels N      level count 1..256, required by the level-count methods (100, 200, "
+           "  --levels N      level count " +
+           LevelRange("..") +
+           ", required by the level-count methods (100, 200, "
            "300)\n"
            "  --gray          turn the picture gray before the method\n"
            "  --format F      write F (bmp, png, pbm, pgm, ppm) whatever OUTPUT's extension\n"
@@ -116,12 +124,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return Error("method " + std::to_string(options.method->code) + " takes no --levels");
         const auto levels = ParseInteger(*levelsText);
         if (!levels || *levels < halftone::kMinLevelCount || *levels > halftone::kMaxLevelCount)
-            return Error("--levels must be a whole number from 1 to 256, not '" + *levelsText +
-                         "'");
+            return Error("--levels must be a whole number from " + LevelRange(" to ") + ", not '" +
+                         *levelsText + "'");
         options.levels = static_cast<std::int32_t>(*levels);
     } else if (options.method->takesLevelCount) {
-        return Error("method " + std::to_string(options.method->code) +
-                     " needs --levels N (1 to 256)");
+        return Error("method " + std::to_string(options.method->code) + " needs --levels N (" +
+                     LevelRange(" to ") + ")");
     }
 
     if (positional.size() < 2)
