@@ -57,9 +57,9 @@ std::string UsageText() {
            "  --help          print this text\n"
            "  --version       print the version\n"
            "\n"
-           "Exit status: 0 on success, 1 when the input cannot be read or the output cannot be\n"
-           "written, 2 for a usage error. An output file is replaced whole or not at all; a\n"
-           "device or pipe (/dev/stdout) is written directly.\n";
+           "Exit status: 0 on success, 1 when the input cannot be read, the method has not\n"
+           "enough memory or the output cannot be written, 2 for a usage error. An output file\n"
+           "is replaced whole or not at all; a device or pipe (/dev/stdout) is written directly.\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
