@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "image/BmpFormat.h"
@@ -345,11 +346,11 @@ private:
 
     // Pixels beyond the right edge are dropped; rows beyond the top end the picture.
     bool DecodeRle() {
-        // What the codes skip keeps colour 0 of the table.
-        for (std::int64_t r = 0; r < m_height; ++r) {
-            std::uint8_t* out = RowOfFileRow(r);
-            for (std::int32_t x = 0; x < m_width; ++x) PutIndex(out + 3 * x, 0);
-        }
+        // What the codes skip keeps colour 0 of the table: one row filled, then copied.
+        const std::size_t rowBytes = std::size_t{3} * static_cast<std::size_t>(m_width);
+        std::uint8_t* first = RowOfFileRow(0);
+        for (std::int32_t x = 0; x < m_width; ++x) PutIndex(first + 3 * x, 0);
+        for (std::int64_t r = 1; r < m_height; ++r) std::memcpy(RowOfFileRow(r), first, rowBytes);
         const bool four = m_h.compression == kBiRle4;
         ByteReader in(m_file);
         if (!in.Ok()) return Fail(LoadFailure::kOutOfMemory, "out of memory");
