@@ -29,9 +29,10 @@ std::optional<LoadError> CheckFileCanHold(std::string_view claimant, std::uint64
                                           std::uint64_t pixelsPerByte) {
     // Both sides are at most 2^31 (checked first), so the product cannot wrap.
     if (width * height / pixelsPerByte <= fileBytes) return std::nullopt;
-    return LoadError{LoadFailure::kTruncated, Claim(claimant, width, height) + ", more than a " +
-                                                  std::to_string(fileBytes) +
-                                                  "-byte file can hold"};
+    return LoadError{LoadFailure::kTruncated,
+                     Claim(claimant, width, height) + ", more than a " + std::to_string(fileBytes) +
+                         "-byte file may hold (at most " + std::to_string(pixelsPerByte) +
+                         " pixels a byte)"};
 }
 
 FileBytes FileBytesFrom(const platform::File& file, std::uint64_t start) {

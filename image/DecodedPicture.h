@@ -19,9 +19,11 @@ namespace image {
 std::optional<LoadError> CheckPictureSize(std::string_view claimant, std::uint64_t width,
                                           std::uint64_t height);
 
-// For compressed data: a file of fileBytes bytes can hold at most fileBytes × pixelsPerByte
-// pixels; a claim beyond that is refused before anything is allocated, so a small file cannot
-// make the reader reserve gigabytes for pixels it does not have.
+// For compressed data: a file of fileBytes bytes may hold at most fileBytes × pixelsPerByte
+// pixels (the format's own limit where it has one, as deflate's, else a policy); a claim beyond
+// that is refused before anything is allocated, so a small file cannot make the reader reserve
+// gigabytes. "PNG: IHDR claims 30000 x 30000 pixels, more than a 71-byte file may hold (at most
+// 8256 pixels a byte)".
 std::optional<LoadError> CheckFileCanHold(std::string_view claimant, std::uint64_t width,
                                           std::uint64_t height, std::uint64_t fileBytes,
                                           std::uint64_t pixelsPerByte);

@@ -20,7 +20,8 @@ namespace {
 constexpr std::size_t kBufferBytes = 64 * 1024;
 
 // Every Huffman-coded block takes at least one bit: an 8 × 8 block per bit is the most a JPEG
-// holds per byte of file.
+// of the usual coding holds per byte of file. Arithmetic coding packs a flat picture far tighter
+// (8000 x 8000 in 211 bytes); such a file is refused as the decompression bomb it is.
 constexpr std::uint64_t kMaxPixelsPerByte = 8 * 64;
 
 struct JpegSession {

@@ -312,7 +312,8 @@ std::vector<RefusalCase> Refusals() {
          "negative width (-2)"},
         // 900 million pixels from 4 bytes of codes: refused before allocating.
         {"RleBomb", Build(Palette(30000, 30000, 8, {0, 1, 0, 0}, 1)), LoadFailure::kTruncated,
-         "BMP: header claims 30000 x 30000 pixels, more than a 4-byte file can hold"},
+         "BMP: header claims 30000 x 30000 pixels, more than a 4-byte file may hold (at most 1024 "
+         "pixels a byte)"},
         {"Over4GiB", Build(Palette(100000, 100000, 8, {0, 1}, 1)), LoadFailure::kTooLarge,
          "BMP: header claims 100000 x 100000 pixels, more than 4 GiB"},
     };
