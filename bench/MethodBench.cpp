@@ -2,7 +2,8 @@
 //
 // Each method benchmark copies a pristine picture into the work buffer and then runs the method
 // on it; "CopyBaseline" does the copy alone, so a method's own cost is its time less that one.
-// Every method runs on pools of 1, 2 and 4 threads and of all the machine's ("threads:").
+// Every method runs on pools of 1, 2 and 4 threads and of all the machine's ("threads:"), and
+// once more within one display of the dialog ("Display..."), on one thread and on all.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@
 #include "image/MyDIB.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
+#include "pipeline/Display.h"
 #include "pipeline/MethodCodes.h"
+#include "platform/MemorySurface.h"
 #include "platform/ReplaceFile.h"
 
 namespace {
@@ -117,6 +121,36 @@ void Reader(benchmark::State& state) {
     std::remove(path.c_str());
 }
 
+// One display of the dialog on a 12-megapixel picture (4096 × 3072): the two loads, the two
+// draws into frames of the dialog's size and the method, through the in-memory surfaces.
+void Display(benchmark::State& state, int code) {
+    constexpr int kWidth = 4096, kHeight = 3072;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "quenby-bench-display.bmp").string();
+    {
+        const std::span<const std::uint8_t> rows(Pristine(kWidth).data(),
+                                                 3 * static_cast<std::size_t>(kWidth) * kHeight);
+        const auto headers = image::EncodeBmpHeaders(kWidth, kHeight, image::StrideOf(24, kWidth));
+        if (!headers || platform::WriteFileReplacing(path, {*headers, rows}) != 0) {
+            state.SkipWithError("cannot write the benchmark picture");
+            return;
+        }
+    }
+    platform::MemorySurface left({480, 360}), right({480, 360});
+    pipeline::ProcessSettings settings;
+    settings.code = code;
+    settings.levels = {kLevels, kLevels, kLevels};
+    bool failed = false;
+    halftone::UseThreadPool(&Pool(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        pipeline::ShowDisplay(
+            left, right, settings, [&](std::string_view) { failed = true; }, path);
+    halftone::UseThreadPool(nullptr);
+    if (failed) state.SkipWithError("the display showed a message");
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    std::remove(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +167,14 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
     }
+    for (const pipeline::MethodInfo& m : pipeline::Methods())
+        for (const int threads : {1, parallel::MachineThreads()})
+            benchmark::RegisterBenchmark(("Display" + std::string(m.function)).c_str(), Display,
+                                         m.code)
+                ->Arg(threads)
+                ->ArgNames({"threads"})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     benchmark::RegisterBenchmark("Reader", Reader)->Arg(4096)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
