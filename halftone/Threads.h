@@ -15,7 +15,12 @@ namespace halftone {
 // Installs pool (null for none) for every method call that starts from now on.
 void UseThreadPool(parallel::ThreadPool* pool);
 
-// The pool installed, or null.
+// Installs pool (null to undo) for the method calls of the calling thread alone, in place of the
+// one above: renders that run side by side each give their methods a pool of their own, so that
+// none waits for another's job to free the workers.
+void UseThreadPoolOnThisThread(parallel::ThreadPool* pool);
+
+// The calling thread's own pool, else the pool installed for all, else null.
 parallel::ThreadPool* ThreadPoolInUse();
 
 }  // namespace halftone

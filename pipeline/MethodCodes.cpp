@@ -9,29 +9,52 @@ namespace pipeline {
 namespace {
 
 constexpr MethodInfo kMethods[] = {
-    {2, "OrderedMono2x2", "Quenby 2x2", false},
-    {3, "OrderedMono3x3", "Quenby 3x3", false},
-    {4, "OrderedMono4x4", "Quenby 4x4", false},
-    {8, "OrderedMono8x8", "Quenby 8x8", false},
-    {16, "OrderedMono16x16", "Quenby 16x16", false},
-    {30, "FloydSteinbergMono", "Quenby FS", false},
-    {31, "SierraMono", "Quenby Sierra", false},
-    {32, "SierraLiteMono", "Quenby Sierra L", false},
-    {100, "OrderedRgbN", "Bayer RGB N", true},
-    {101, "OrderedRgb3Bit", "Bayer RGB 3bit", false},
-    {102, "OrderedRgb6Bit", "Bayer RGB 6bit", false},
-    {103, "OrderedRgb9Bit", "Bayer RGB 9bit", false},
-    {104, "OrderedRgb12Bit", "Bayer RGB 12bit", false},
-    {105, "OrderedRgb15Bit", "Bayer RGB 15bit", false},
-    {106, "OrderedRgb18Bit", "Bayer RGB 18bit", false},
-    {200, "FloydSteinbergRgbN", "FS RGB N", true},
-    {201, "FloydSteinbergRgb3Bit", "FS RGB 3bit", false},
-    {202, "FloydSteinbergRgb6Bit", "FS RGB 6bit", false},
-    {203, "FloydSteinbergRgb9Bit", "FS RGB 9bit", false},
-    {204, "FloydSteinbergRgb12Bit", "FS RGB 12bit", false},
-    {205, "FloydSteinbergRgb15Bit", "FS RGB 15bit", false},
-    {206, "FloydSteinbergRgb18Bit", "FS RGB 18bit", false},
-    {300, "SierraRgbN", "Sierra RGB N", true},
+    {2, "OrderedMono2x2", "Quenby 2x2", false, "bayer2",
+     "black and white (2 colours), 2x2 threshold matrix", 2},
+    {3, "OrderedMono3x3", "Quenby 3x3", false, "bayer3",
+     "black and white (2 colours), 3x3 threshold matrix", 2},
+    {4, "OrderedMono4x4", "Quenby 4x4", false, "bayer4",
+     "black and white (2 colours), 4x4 threshold matrix", 2},
+    {8, "OrderedMono8x8", "Quenby 8x8", false, "bayer8",
+     "black and white (2 colours), 8x8 threshold matrix", 2},
+    {16, "OrderedMono16x16", "Quenby 16x16", false, "bayer16",
+     "black and white (2 colours), 16x16 threshold matrix", 2},
+    {30, "FloydSteinbergMono", "Quenby FS", false, "fs",
+     "black and white (2 colours), Floyd-Steinberg error diffusion", 2},
+    {31, "SierraMono", "Quenby Sierra", false, "sierra",
+     "black and white (2 colours), Sierra error diffusion", 2},
+    {32, "SierraLiteMono", "Quenby Sierra L", false, "sierra-lite",
+     "black and white (2 colours), Sierra Lite error diffusion", 2},
+    {100, "OrderedRgbN", "Bayer RGB N", true, "bayer-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), 16x16 threshold matrix per channel", 0},
+    {101, "OrderedRgb3Bit", "Bayer RGB 3bit", false, "bayer-rgb-3bit",
+     "2 levels per channel, 8 colours, 16x16 threshold matrix per channel", 2},
+    {102, "OrderedRgb6Bit", "Bayer RGB 6bit", false, "bayer-rgb-6bit",
+     "4 levels per channel, 64 colours, 16x16 threshold matrix per channel", 4},
+    {103, "OrderedRgb9Bit", "Bayer RGB 9bit", false, "bayer-rgb-9bit",
+     "8 levels per channel, 512 colours, 16x16 threshold matrix per channel", 8},
+    {104, "OrderedRgb12Bit", "Bayer RGB 12bit", false, "bayer-rgb-12bit",
+     "16 levels per channel, 4096 colours, 16x16 threshold matrix per channel", 16},
+    {105, "OrderedRgb15Bit", "Bayer RGB 15bit", false, "bayer-rgb-15bit",
+     "32 levels per channel, 32768 colours, 16x16 threshold matrix per channel", 32},
+    {106, "OrderedRgb18Bit", "Bayer RGB 18bit", false, "bayer-rgb-18bit",
+     "64 levels per channel, 262144 colours, 16x16 threshold matrix per channel", 64},
+    {200, "FloydSteinbergRgbN", "FS RGB N", true, "fs-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), Floyd-Steinberg per channel", 0},
+    {201, "FloydSteinbergRgb3Bit", "FS RGB 3bit", false, "fs-rgb-3bit",
+     "2 levels per channel, 8 colours, Floyd-Steinberg per channel", 2},
+    {202, "FloydSteinbergRgb6Bit", "FS RGB 6bit", false, "fs-rgb-6bit",
+     "4 levels per channel, 64 colours, Floyd-Steinberg per channel", 4},
+    {203, "FloydSteinbergRgb9Bit", "FS RGB 9bit", false, "fs-rgb-9bit",
+     "8 levels per channel, 512 colours, Floyd-Steinberg per channel", 8},
+    {204, "FloydSteinbergRgb12Bit", "FS RGB 12bit", false, "fs-rgb-12bit",
+     "16 levels per channel, 4096 colours, Floyd-Steinberg per channel", 16},
+    {205, "FloydSteinbergRgb15Bit", "FS RGB 15bit", false, "fs-rgb-15bit",
+     "32 levels per channel, 32768 colours, Floyd-Steinberg per channel", 32},
+    {206, "FloydSteinbergRgb18Bit", "FS RGB 18bit", false, "fs-rgb-18bit",
+     "64 levels per channel, 262144 colours, Floyd-Steinberg per channel", 64},
+    {300, "SierraRgbN", "Sierra RGB N", true, "sierra-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), Sierra per channel", 0},
 };
 
 }  // namespace
@@ -46,11 +69,16 @@ const MethodInfo* FindMethod(int code) {
     return it == std::end(kMethods) ? nullptr : &*it;
 }
 
-const MethodInfo* FindMethod(std::string_view functionName) {
+const MethodInfo* FindMethod(std::string_view name) {
     const auto it =
         std::find_if(std::begin(kMethods), std::end(kMethods),
-                     [functionName](const MethodInfo& m) { return m.function == functionName; });
+                     [name](const MethodInfo& m) { return m.function == name || m.name == name; });
     return it == std::end(kMethods) ? nullptr : &*it;
+}
+
+std::int32_t LevelsPerChannel(const MethodInfo& method, std::int32_t levelCount) {
+    if (!method.takesLevelCount) return method.levels;
+    return std::min(levelCount + 1, std::int32_t{256});
 }
 
 namespace {

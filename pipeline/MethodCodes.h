@@ -1,5 +1,5 @@
-// Method codes: the facts about every method (code, function, caption) and the one switch
-// that runs a code's function.
+// Method codes: the facts about every method (code, function, caption, short name) and the one
+// switch that runs a code's function.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +16,22 @@ struct MethodInfo {
     std::string_view function;  // the method function's name
     std::string_view caption;   // the dialog's button caption, or the label of its level field
     bool takesLevelCount;       // codes 100, 200 and 300
+    std::string_view name;      // short, lower case, fit for a file name: "fs-rgb-9bit"
+    std::string_view outputs;   // one line: what comes out (levels per channel, colours, how)
+    std::int32_t levels;        // output levels per channel; 0 for the level-count methods
 };
+
+// Output levels per channel of a method, run with levelCount N when it takes one: the values
+// 0, S, 2S, ... N × S with S = 256 / N, cut to 255, are N + 1 distinct values, but 256 for
+// N = 256, where the cut makes the top two meet.
+std::int32_t LevelsPerChannel(const MethodInfo& method, std::int32_t levelCount);
 
 // Every method, ordered by code.
 std::span<const MethodInfo> Methods();
 
-// The method of a code or of a function name; null when there is none.
+// The method of a code, or of a function name or short name; null when there is none.
 const MethodInfo* FindMethod(int code);
-const MethodInfo* FindMethod(std::string_view functionName);
+const MethodInfo* FindMethod(std::string_view name);
 
 // The level counts of the three level-count methods.
 struct LevelCounts {

@@ -1,6 +1,7 @@
 // The method-code table and the switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "halftone/Halftone.h"
@@ -21,11 +22,34 @@ TEST(MethodCodesTest, TableIsOrderedUniqueAndFindable) {
         EXPECT_GT(m.code, previous);
         previous = m.code;
         EXPECT_TRUE(names.insert(m.function).second) << m.function;
+        EXPECT_TRUE(names.insert(m.name).second) << m.name;
         EXPECT_EQ(pipeline::FindMethod(m.code), &m);
         EXPECT_EQ(pipeline::FindMethod(m.function), &m);
+        EXPECT_EQ(pipeline::FindMethod(m.name), &m);
+        // Short names become parts of file names: lower case, digits and inner hyphens only.
+        EXPECT_EQ(m.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-"),
+                  std::string_view::npos)
+            << m.name;
+        EXPECT_NE(m.name.front(), '-');
+        EXPECT_NE(m.name.back(), '-');
+        EXPECT_FALSE(m.outputs.empty()) << m.code;
         EXPECT_EQ(m.takesLevelCount, m.code == 100 || m.code == 200 || m.code == 300) << m.code;
     }
     EXPECT_EQ(pipeline::FindMethod("OrderedMono16x16")->caption, "Quenby 16x16");
+}
+
+// Counted from the outputs the level-count methods write: 0, S, 2S, ... N × S cut to 255.
+TEST(MethodCodesTest, LevelsPerChannelCountTheDistinctOutputs) {
+    for (const int code : {100, 200, 300})
+        for (std::int32_t n = 1; n <= 256; ++n) {
+            std::set<int> values;
+            for (std::int32_t k = 0; k <= n; ++k) values.insert(std::min(k * (256 / n), 255));
+            ASSERT_EQ(pipeline::LevelsPerChannel(*pipeline::FindMethod(code), n),
+                      static_cast<std::int32_t>(values.size()))
+                << code << " N=" << n;
+        }
+    EXPECT_EQ(pipeline::LevelsPerChannel(*pipeline::FindMethod("fs-rgb-9bit"), 6), 8);
+    EXPECT_EQ(pipeline::LevelsPerChannel(*pipeline::FindMethod("sierra-lite"), 6), 2);
 }
 
 TEST(MethodCodesTest, CodesWithoutAFunctionChangeNothing) {
