@@ -1,12 +1,49 @@
-// Parsing is strict: every argument is either understood or a usage error.
+// Parsing is strict: every argument is either understood or a usage error, told in one line.
 #include "cli/Options.h"
 
+#include <getopt.h>
+
 #include <charconv>
+#include <iterator>
 
 #include "halftone/Halftone.h"
+#include "parallel/ThreadCount.h"
 
 namespace cli {
 namespace {
+
+// Long options without a short form.
+enum : int {
+    kFormat = 256,
+    kListMethods,
+    kMetrics,
+    kJson,
+    kSheet,
+    kCrop,
+    kZoom,
+    kReport,
+};
+
+constexpr option kLongOptions[] = {
+    {"method", required_argument, nullptr, 'm'},
+    {"levels", required_argument, nullptr, 'l'},
+    {"gray", no_argument, nullptr, 'g'},
+    {"output-dir", required_argument, nullptr, 'o'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"no-clobber", no_argument, nullptr, 'n'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"format", required_argument, nullptr, kFormat},
+    {"list-methods", no_argument, nullptr, kListMethods},
+    {"metrics", no_argument, nullptr, kMetrics},
+    {"json", no_argument, nullptr, kJson},
+    {"sheet", required_argument, nullptr, kSheet},
+    {"crop", required_argument, nullptr, kCrop},
+    {"zoom", required_argument, nullptr, kZoom},
+    {"report", required_argument, nullptr, kReport},
+    {nullptr, 0, nullptr, 0},
+};
+constexpr const char* kShortOptions = ":m:l:go:j:nhV";
 
 std::optional<long long> ParseInteger(const std::string& text) {
     long long value = 0;
@@ -14,14 +51,6 @@ std::optional<long long> ParseInteger(const std::string& text) {
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
     return value;
-}
-
-const pipeline::MethodInfo* ResolveMethod(const std::string& text) {
-    if (const auto code = ParseInteger(text)) {
-        if (*code < INT32_MIN || *code > INT32_MAX) return nullptr;
-        return pipeline::FindMethod(static_cast<int>(*code));
-    }
-    return pipeline::FindMethod(std::string_view(text));
 }
 
 ParseResult Error(std::string message) {
@@ -34,119 +63,274 @@ std::string LevelRange(const char* between) {
            std::to_string(halftone::kMaxLevelCount);
 }
 
+// "--method" or "-m", as the user wrote the option.
+std::string OptionName(int val, const std::string& written) {
+    const bool wasLong = written.rfind("--", 0) == 0;
+    if (!wasLong && val < 256) return std::string("-") + static_cast<char>(val);
+    for (const option& o : kLongOptions)
+        if (o.name != nullptr && o.val == val) return std::string("--") + o.name;
+    return written;
+}
+
+// getopt_long reports an unknown long option, an ambiguous one and one given a value it does
+// not take alike; the text of the argument tells them apart.
+std::string LongOptionError(const std::string& arg) {
+    const std::string name = arg.substr(2, arg.find('=') - 2);
+    std::string matches;
+    int count = 0;
+    for (const option& o : kLongOptions) {
+        if (o.name == nullptr) continue;
+        const std::string full = o.name;
+        if (full == name) return "option --" + full + " takes no value";
+        if (full.rfind(name, 0) == 0) {
+            matches += (count++ == 0 ? "" : ", ") + ("--" + full);
+        }
+    }
+    if (count > 1) return "ambiguous option: --" + name + " (" + matches + ")";
+    if (count == 1) return "option " + matches + " takes no value";
+    return "unknown option: " + arg;
+}
+
 }  // namespace
 
 std::string UsageText() {
-    return "Usage: quenby-render [--gray] [--levels N] [--format F] --method CODE INPUT OUTPUT\n"
+    return "Usage: quenby-render [OPTION]... -m LIST INPUT...        results into -o DIR\n"
+           "       quenby-render [--gray] [--levels N] [--format F] --method CODE INPUT OUTPUT\n"
+           "       quenby-render --sheet SHEET.png [-m LIST] [--crop WxH+X+Y] [--zoom K] INPUT\n"
+           "       quenby-render --report DIR [-m LIST] INPUT\n"
            "       quenby-render --list-methods | --help | --version\n"
            "\n"
-           "Runs one halftoning method on a picture (BMP, PNG, JPEG or Netpbm, known by\n"
-           "its content) and writes the result in the format of OUTPUT's extension, in any\n"
-           "case: .bmp (24-bit), .png (1-bit gray, a palette or RGB, the fewest bits that\n"
-           "hold it exactly), .pbm (black and white only), .pgm (gray only) or .ppm.\n"
+           "Runs halftoning methods on pictures (BMP, PNG, JPEG or Netpbm, known by their\n"
+           "content). Each result is written as DIR/STEM.NAME.EXT: STEM the input's name\n"
+           "without its folder and extension (stdin for -), NAME the method's short name,\n"
+           "EXT the format's (png unless --format says otherwise). One output may go without\n"
+           "-o, into the current folder. With exactly one method, no -o and two arguments,\n"
+           "the second is the OUTPUT file itself, its format told by its extension: .bmp\n"
+           "(24-bit), .png (1-bit gray, a palette or RGB, the fewest bits that hold it\n"
+           "exactly), .pbm (black and white only), .pgm (gray only) or .ppm; - is standard\n"
+           "output (PNG unless --format). An INPUT of - is standard input.\n"
            "\n"
-           "  --method CODE   the method, by code (16) or by function name (OrderedMono16x16);\n"
-           "                  --list-methods shows them all\n"
-           "  --levels N      level count " +
+           "  -m, --method LIST   methods, comma-separated: codes (16), function names\n"
+           "                      (OrderedMono16x16), short names (bayer16, fs-rgb-9bit), a\n"
+           "                      level-count method with its count (fs-rgb-n-6), or all;\n"
+           "                      --list-methods shows them. Default for --sheet and\n"
+           "                      --report: all\n"
+           "  -l, --levels N      level count " +
            LevelRange("..") +
-           ", required by the level-count methods (100, 200, "
-           "300)\n"
-           "  --gray          turn the picture gray before the method\n"
-           "  --format F      write F (bmp, png, pbm, pgm, ppm) whatever OUTPUT's extension\n"
-           "  --list-methods  print code, function name and caption of every method\n"
-           "  --help          print this text\n"
-           "  --version       print the version\n"
+           " of the level-count methods (100, 200,\n"
+           "                      300); required when one is named without -N; all uses 6\n"
+           "                      when it is not given (7 levels per channel)\n"
+           "  -g, --gray          turn the picture gray before the methods\n"
+           "  -o, --output-dir DIR  write the results into DIR (made when missing); needed\n"
+           "                      for more than one output\n"
+           "      --format F      write F (bmp, png, pbm, pgm, ppm) whatever the extension\n"
+           "  -n, --no-clobber    keep every output file that exists: its render is skipped\n"
+           "  -j, --jobs N        renders side by side, 1..256 (default: the machine's\n"
+           "                      cores, or QUENBY_THREADS); the threads are shared among\n"
+           "                      them; the outputs do not depend on N\n"
+           "      --metrics       print the figures of every render on standard output, a\n"
+           "                      header and one tab-separated line each; with -o DIR also\n"
+           "                      into DIR/metrics.tsv\n"
+           "      --json          the figures as JSON lines instead (implies --metrics)\n"
+           "      --sheet SHEET   one PNG with the same crop of the original and of every\n"
+           "                      result, captioned with the figures; - for standard output\n"
+           "      --crop WxH+X+Y  the sheet's crop (default: 256x256 around the centre)\n"
+           "      --zoom K        the sheet's zoom, 1..64, nearest neighbour (default 2)\n"
+           "      --report DIR    DIR/index.html showing the original and every result,\n"
+           "                      with the PNGs and metrics.tsv, metrics.json beside it\n"
+           "      --list-methods  print code, function name, caption, short name and what\n"
+           "                      comes out of every method\n"
+           "  -h, --help          print this text\n"
+           "  -V, --version       print the version\n"
            "\n"
-           "Exit status: 0 on success, 1 when the input cannot be read, the method has not\n"
-           "enough memory or the output cannot be written, 2 for a usage error. An output file\n"
-           "is replaced whole or not at all; a device or pipe (/dev/stdout) is written directly.\n";
+           "Long options may be shortened where that is unambiguous; -- ends the options.\n"
+           "A progress line goes to standard error when it is a terminal and a run takes\n"
+           "more than a second.\n"
+           "\n"
+           "Exit status: 0 on success, 1 when an input cannot be read, a method has not\n"
+           "enough memory or an output cannot be written (each such file is named; the other\n"
+           "renders are still done), 2 for a usage error. An output file is replaced whole or not "
+           "at all; a device or pipe\n"
+           "(/dev/stdout) is written directly.\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options options;
-    std::vector<std::string> positional;
-    std::optional<std::string> methodText;
-    std::optional<std::string> levelsText;
-    std::optional<std::string> formatText;
-    bool onlyPositional = false;
+    std::optional<std::string> methodText, levelsText, formatText, jobsText, cropText, zoomText;
+    bool listMethods = false;
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (onlyPositional || arg.size() < 2 || arg[0] != '-') {
-            positional.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyPositional = true;
-            continue;
-        }
-        std::string name = arg;
-        std::optional<std::string> value;
-        if (const auto eq = arg.find('='); eq != std::string::npos) {
-            name = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        }
-        const auto takeValue = [&]() -> std::optional<std::string> {
-            if (value) return value;
-            if (i + 1 < args.size()) return args[++i];
-            return std::nullopt;
-        };
-        if ((name == "--help" || name == "--version") && !value) {
-            options.action = name == "--help" ? Action::kHelp : Action::kVersion;
-            return {options, {}};
-        }
-        if (name == "--list-methods" && !value) {
-            options.action = Action::kListMethods;
-        } else if (name == "--gray" && !value) {
-            options.gray = true;
-        } else if (name == "--method" || name == "--levels" || name == "--format") {
-            auto text = takeValue();
-            if (!text) return Error("option " + name + " needs a value");
-            (name == "--method"   ? methodText
-             : name == "--levels" ? levelsText
-                                  : formatText) = std::move(text);
-        } else {
-            return Error("unknown option: " + arg);
+    std::vector<std::string> copies{"quenby-render"};
+    copies.insert(copies.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copies.size());
+
+    opterr = 0;
+    optind = 0;  // glibc: start afresh, whatever an earlier parse left
+    int c = 0;
+    while ((c = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1) {
+        const std::string written = optind - 1 < argc ? copies[optind - 1] : std::string();
+        switch (c) {
+            case 'h':
+                options.action = Action::kHelp;
+                return {options, {}};
+            case 'V':
+                options.action = Action::kVersion;
+                return {options, {}};
+            case 'm':
+                methodText = optarg;
+                break;
+            case 'l':
+                levelsText = optarg;
+                break;
+            case 'g':
+                options.gray = true;
+                break;
+            case 'o':
+                options.outputDir = optarg;
+                if (options.outputDir.empty()) return Error("-o needs a folder, not ''");
+                break;
+            case 'j':
+                jobsText = optarg;
+                break;
+            case 'n':
+                options.noClobber = true;
+                break;
+            case kFormat:
+                formatText = optarg;
+                break;
+            case kListMethods:
+                listMethods = true;
+                break;
+            case kMetrics:
+                options.metrics = true;
+                break;
+            case kJson:
+                options.metrics = options.json = true;
+                break;
+            case kSheet:
+                options.sheetPath = optarg;
+                if (options.sheetPath.empty()) return Error("--sheet needs a file name, not ''");
+                break;
+            case kCrop:
+                cropText = optarg;
+                break;
+            case kZoom:
+                zoomText = optarg;
+                break;
+            case kReport:
+                options.reportDir = optarg;
+                if (options.reportDir.empty()) return Error("--report needs a folder, not ''");
+                break;
+            case ':':
+                return Error("option " + OptionName(optopt, written) + " needs a value");
+            default:  // '?'
+                if (optopt != 0 && written.rfind("--", 0) != 0)
+                    return Error(std::string("unknown option: -") + static_cast<char>(optopt));
+                return Error(LongOptionError(written));
         }
     }
+    const std::vector<std::string> positional(copies.begin() + optind, copies.end());
 
-    if (options.action == Action::kListMethods) {
+    if (listMethods) {
         if (!positional.empty() || methodText)
             return Error("--list-methods takes no other arguments");
+        options.action = Action::kListMethods;
         return {options, {}};
     }
-    if (!methodText) return Error("missing --method");
-    options.method = ResolveMethod(*methodText);
-    if (!options.method) return Error("unknown method: " + *methodText);
 
+    if (!options.sheetPath.empty() && !options.reportDir.empty())
+        return Error("--sheet and --report do not go together");
+    options.mode = !options.sheetPath.empty()   ? Mode::kSheet
+                   : !options.reportDir.empty() ? Mode::kReport
+                                                : Mode::kFiles;
+
+    std::optional<std::int32_t> levels;
     if (levelsText) {
-        if (!options.method->takesLevelCount)
-            return Error("method " + std::to_string(options.method->code) + " takes no --levels");
-        const auto levels = ParseInteger(*levelsText);
-        if (!levels || *levels < halftone::kMinLevelCount || *levels > halftone::kMaxLevelCount)
+        levels = ParseLevelCount(*levelsText);
+        if (!levels)
             return Error("--levels must be a whole number from " + LevelRange(" to ") + ", not '" +
                          *levelsText + "'");
-        options.levels = static_cast<std::int32_t>(*levels);
-    } else if (options.method->takesLevelCount) {
-        return Error("method " + std::to_string(options.method->code) + " needs --levels N (" +
-                     LevelRange(" to ") + ")");
+    }
+    if (!methodText) {
+        if (options.mode == Mode::kFiles) return Error("missing --method");
+        methodText = "all";
+    }
+    std::string error;
+    auto methods = ParseMethodList(*methodText, levels, kAllLevelCount, error);
+    if (!methods) return Error(error);
+    options.methods = std::move(*methods);
+
+    if (jobsText) {
+        const auto jobs = ParseInteger(*jobsText);
+        if (!jobs || *jobs < 1 || *jobs > parallel::kMaxThreads)
+            return Error("-j must be a whole number from 1 to " +
+                         std::to_string(parallel::kMaxThreads) + ", not '" + *jobsText + "'");
+        options.jobs = static_cast<int>(*jobs);
     }
 
-    if (positional.size() < 2)
-        return Error("missing " + std::string(positional.empty() ? "INPUT and " : "") + "OUTPUT");
-    if (positional.size() > 2) return Error("unexpected argument: " + positional[2]);
-    options.input = positional[0];
-    options.output = positional[1];
-
-    const auto format =
-        formatText ? image::FormatByName(*formatText) : image::FormatOfPath(options.output);
-    if (!format) {
-        const std::string known = " (known: " + image::KnownFormatNames() + ")";
-        if (formatText) return Error("unknown format: " + *formatText + known);
-        return Error("cannot tell the format from the extension of " + options.output + known +
-                     "; name one with --format");
+    if (options.mode != Mode::kSheet && (cropText || zoomText))
+        return Error(std::string(cropText ? "--crop" : "--zoom") + " goes with --sheet only");
+    if (cropText) {
+        options.crop = sheet::ParseCrop(*cropText);
+        if (!options.crop)
+            return Error("--crop takes WxH+X+Y (as 256x256+0+0), not '" + *cropText + "'");
     }
-    options.format = *format;
+    if (zoomText) {
+        const auto zoom = ParseInteger(*zoomText);
+        if (!zoom || *zoom < 1 || *zoom > sheet::kMaxZoom)
+            return Error("--zoom must be a whole number from 1 to " +
+                         std::to_string(sheet::kMaxZoom) + ", not '" + *zoomText + "'");
+        options.zoom = static_cast<std::int32_t>(*zoom);
+    }
+
+    if (positional.empty()) return Error("missing INPUT");
+    const std::string known = " (known: " + image::KnownFormatNames() + ")";
+    if (formatText) {
+        if (options.mode != Mode::kFiles)
+            return Error(std::string(options.mode == Mode::kSheet ? "--sheet" : "--report") +
+                         " writes PNG: --format does not go with it");
+        options.format = image::FormatByName(*formatText);
+        if (!options.format) return Error("unknown format: " + *formatText + known);
+    }
+
+    if (options.mode != Mode::kFiles) {
+        const char* name = options.mode == Mode::kSheet ? "--sheet" : "--report";
+        if (positional.size() != 1)
+            return Error(std::string(name) + " takes one INPUT, not " +
+                         std::to_string(positional.size()));
+        if (!options.outputDir.empty()) return Error(std::string("-o does not go with ") + name);
+        if (options.mode == Mode::kReport && options.noClobber)
+            return Error("--no-clobber does not go with --report: a report is written whole");
+        if (options.metrics && options.sheetPath == "-")
+            return Error("--metrics and --sheet - cannot share standard output");
+    }
+
+    if (options.mode == Mode::kFiles && options.outputDir.empty() && positional.size() == 2 &&
+        options.methods.size() == 1) {
+        // The single-render form: INPUT OUTPUT.
+        options.inputs = {positional[0]};
+        options.output = positional[1];
+        if (*options.output == "-") {
+            if (options.metrics)
+                return Error("--metrics and an OUTPUT of - cannot share standard output");
+            if (!options.format) options.format = image::OutputFormat::kPng;
+        } else if (!options.format) {
+            options.format = image::FormatOfPath(*options.output);
+            if (!options.format)
+                return Error("cannot tell the format from the extension of " + *options.output +
+                             known + "; name one with --format");
+        }
+    } else {
+        options.inputs = positional;
+        const std::size_t outputs = positional.size() * options.methods.size();
+        if (options.mode == Mode::kFiles && options.outputDir.empty() && outputs > 1)
+            return Error(std::to_string(outputs) + " outputs need a folder: name one with -o DIR");
+    }
+    int stdinCount = 0;
+    for (const std::string& input : options.inputs) stdinCount += input == "-";
+    if (stdinCount > 1) return Error("standard input (-) can be read only once");
     return {options, {}};
 }
 

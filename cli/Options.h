@@ -1,25 +1,44 @@
 // The command line of quenby-render.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/MethodList.h"
 #include "image/OutputFormat.h"
-#include "pipeline/MethodCodes.h"
+#include "sheet/ContactSheet.h"
 
 namespace cli {
 
 enum class Action { kRender, kListMethods, kHelp, kVersion };
 
+// What a render call makes: result pictures, one contact sheet, or a report folder.
+enum class Mode { kFiles, kSheet, kReport };
+
+// The level count of the level-count methods under -m all when -l is not given: 7 levels per
+// channel, between the fixed methods' 4 and 8 rather than a repeat of one of them.
+inline constexpr std::int32_t kAllLevelCount = 6;
+
 struct Options {
     Action action = Action::kRender;
-    const pipeline::MethodInfo* method = nullptr;
+    Mode mode = Mode::kFiles;
+    std::vector<MethodChoice> methods;
     bool gray = false;
-    std::optional<std::int32_t> levels;
-    std::string input;
-    std::string output;
-    image::OutputFormat format = image::OutputFormat::kBmp;  // --format, else the extension
+    std::vector<std::string> inputs;  // "-": standard input
+    // The single-render form INPUT OUTPUT: the output as named ("-": standard output).
+    std::optional<std::string> output;
+    std::string outputDir;  // -o; empty when not given
+    std::optional<image::OutputFormat> format;
+    bool metrics = false;  // print the figures
+    bool json = false;     // as JSON lines rather than TSV
+    bool noClobber = false;
+    int jobs = 0;  // renders side by side; 0: as many as the program's threads
+    std::string sheetPath;
+    std::optional<sheet::Rect> crop;
+    std::int32_t zoom = 2;
+    std::string reportDir;
 };
 
 struct ParseResult {
@@ -27,9 +46,10 @@ struct ParseResult {
     std::string error;  // one line, when options is empty
 };
 
+// args are the arguments after the program's name.
 ParseResult ParseOptions(const std::vector<std::string>& args);
 
-// The usage text printed by --help and after a usage error.
+// The text printed by --help.
 std::string UsageText();
 
 }  // namespace cli

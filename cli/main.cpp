@@ -1,17 +1,32 @@
-// quenby-render: one display's processing, from the command line.
+// quenby-render: halftoning methods from the command line, one render or many, a contact sheet
+// or a report.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cli/Messages.h"
 #include "cli/Options.h"
-#include "halftone/Threads.h"
-#include "image/MyDIB.h"
-#include "image/PictureWriter.h"
+#include "cli/OutputNames.h"
+#include "cli/Renders.h"
+#include "image/ColourSurvey.h"
+#include "image/PngWriter.h"
+#include "image/StoredRows.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
-#include "pipeline/ProcessPicture.h"
 #include "platform/File.h"
+#include "platform/ReplaceFile.h"
+#include "report/HtmlReport.h"
+#include "report/MetricsTable.h"
+#include "sheet/ContactSheet.h"
 
 #ifndef QUENBY_VERSION
 #define QUENBY_VERSION "0"
@@ -21,44 +36,291 @@ namespace {
 
 constexpr const char* kProgram = "quenby-render";
 
-int Fail(const std::string& message) {
-    std::cerr << kProgram << ": " << message << '\n';
-    return 1;
-}
-
 void ListMethods() {
     for (const pipeline::MethodInfo& m : pipeline::Methods())
-        std::cout << m.code << '\t' << m.function << '\t' << m.caption << '\n';
+        std::cout << m.code << '\t' << m.function << '\t' << m.caption << '\t' << m.name << '\t'
+                  << m.outputs << '\n';
 }
 
-int Render(const cli::Options& options) {
-    image::CMyDIB picture;
-    if (!picture.Load(options.input)) {
-        const image::LoadError& error = picture.GetLastError();
-        // "Unable to open file: PATH (reason)": the dialog's text, and why, for a script's log.
-        if (error.kind == image::LoadFailure::kCannotOpen) return Fail(error.message);
-        return Fail(options.input + ": " + error.message);
+int UsageError(const std::string& message) {
+    std::cerr << kProgram << ": " << message << "\nTry '" << kProgram
+              << " --help' for more information.\n";
+    return 2;
+}
+
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::uint8_t buffer[1 << 16];
+    while (true) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            return false;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool MakeFolder(const std::string& dir, cli::Messages& messages) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        messages.Error("cannot make the folder " + dir + ": " + error.message());
+        return false;
+    }
+    return true;
+}
+
+// Prints the figures' lines in the jobs' order, each as soon as those before it are over.
+class MetricsPrinter {
+public:
+    MetricsPrinter(bool enabled, bool json, std::size_t count)
+        : m_enabled(enabled), m_json(json), m_over(count, false), m_lines(count) {
+        if (m_enabled && !m_json) std::cout << report::TsvHeader() << std::flush;
     }
 
-    pipeline::ProcessSettings settings;
-    settings.code = options.method->code;
-    settings.gray = options.gray;
-    const std::int32_t levels = options.levels.value_or(1);
-    settings.levels = {levels, levels, levels};
-    if (pipeline::ProcessPicture(picture, settings) == pipeline::Applied::kNoMemory)
-        return Fail(pipeline::NoMemoryMessage(options.method->function, picture.GetWidth(),
-                                              picture.GetHeight()));
-    picture.ReleaseWork();  // its pages can then hold the output file's
+    void Over(std::size_t index, const cli::RenderOutcome& outcome, bool counts) {
+        std::lock_guard lock(m_mutex);
+        m_over[index] = true;
+        if (outcome.done && counts)
+            m_lines[index] =
+                m_json ? report::JsonLine(outcome.record) : report::TsvLine(outcome.record);
+        while (m_next < m_over.size() && m_over[m_next]) {
+            if (m_enabled) std::cout << m_lines[m_next];
+            ++m_next;
+        }
+        if (m_enabled) std::cout << std::flush;
+    }
 
-    const image::WriteResult written =
-        image::WritePicture(picture, options.output, options.format, halftone::ThreadPoolInUse());
-    switch (written.kind) {
-        case image::WriteFailure::kNone:
-            return 0;
-        case image::WriteFailure::kRefused:
-            return Fail(options.output + ": " + written.message);
-        case image::WriteFailure::kInputOutput:
-            return Fail("cannot write " + options.output + ": " + written.message);
+private:
+    std::mutex m_mutex;
+    const bool m_enabled, m_json;
+    std::vector<bool> m_over;
+    std::vector<std::string> m_lines;
+    std::size_t m_next = 0;
+};
+
+struct Run {
+    const cli::Options& options;
+    int threads;
+    parallel::Sharing sharing;
+    cli::Messages messages;
+    std::vector<cli::Input> inputs;
+
+    Run(const cli::Options& o, const parallel::ThreadSetting& t)
+        : options(o),
+          threads(t.threads),
+          // A count the user gave is taken as it is; the machine's own gives way to other work.
+          sharing(t.given ? parallel::Sharing::kExact : parallel::Sharing::kYieldToLoad),
+          inputs(o.inputs.size()) {}
+
+    cli::RunSettings Settings(bool figures) const {
+        cli::RunSettings settings;
+        settings.gray = options.gray;
+        settings.figures = figures;
+        settings.noClobber = options.noClobber;
+        settings.nameInputs = !options.output;
+        settings.slots = options.jobs > 0 ? options.jobs : threads;
+        settings.threads = threads;
+        settings.sharing = sharing;
+        return settings;
+    }
+
+    std::vector<cli::RenderOutcome> Go(const std::vector<cli::RenderJob>& jobs,
+                                       const cli::RunSettings& settings, MetricsPrinter& printer) {
+        std::mutex doneMutex;
+        std::size_t done = 0;
+        auto outcomes = cli::RunRenders(inputs, jobs, settings, messages,
+                                        [&](std::size_t i, const cli::RenderOutcome& outcome) {
+                                            printer.Over(i, outcome, jobs[i].method.has_value());
+                                            std::lock_guard lock(doneMutex);
+                                            messages.Progress(++done, jobs.size());
+                                        });
+        messages.Finish();
+        return outcomes;
+    }
+};
+
+int Status(const std::vector<cli::RenderOutcome>& outcomes) {
+    for (const cli::RenderOutcome& o : outcomes)
+        if (!o.done && !o.skipped) return 1;
+    return 0;
+}
+
+int RenderFiles(Run& run) {
+    const cli::Options& options = run.options;
+    const image::OutputFormat format = options.format.value_or(image::OutputFormat::kPng);
+    std::vector<cli::RenderJob> jobs;
+    std::set<std::string> outputs;
+    for (std::size_t i = 0; i < options.inputs.size(); ++i)
+        for (const cli::MethodChoice& choice : options.methods) {
+            cli::RenderJob job{i, choice, {}, format};
+            job.output = options.output ? *options.output
+                                        : cli::InFolder(options.outputDir,
+                                                        cli::Stem(options.inputs[i]) + "." +
+                                                            cli::ChoiceName(choice) + "." +
+                                                            std::string(image::FormatName(format)));
+            if (!outputs.insert(job.output).second)
+                return UsageError("two renders would write " + job.output);
+            jobs.push_back(std::move(job));
+        }
+    if (!options.outputDir.empty() && !MakeFolder(options.outputDir, run.messages)) return 1;
+
+    MetricsPrinter printer(options.metrics, options.json, jobs.size());
+    const auto outcomes = run.Go(jobs, run.Settings(options.metrics), printer);
+    int status = Status(outcomes);
+
+    if (options.metrics && !options.outputDir.empty()) {
+        const std::string path = cli::InFolder(options.outputDir, "metrics.tsv");
+        std::string tsv = report::TsvHeader();
+        for (const cli::RenderOutcome& o : outcomes)
+            if (o.done) tsv += report::TsvLine(o.record);
+        if (!(options.noClobber && Exists(path))) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(tsv.data());
+            if (const int error = platform::WriteFileReplacing(path, {{bytes, tsv.size()}})) {
+                run.messages.Error("cannot write " + path + ": " + platform::DescribeError(error));
+                status = 1;
+            }
+        }
+    }
+    return status;
+}
+
+// The sheet's work image (top-down) as PNG.
+std::optional<std::string> WriteSheet(const sheet::Sheet& sheet, const std::string& output,
+                                      parallel::ThreadPool* pool) {
+    const std::size_t rowBytes = static_cast<std::size_t>(sheet.width) * 3;
+    std::vector<std::uint8_t> stored(sheet.work.size());
+    for (std::int32_t y = 0; y < sheet.height; ++y)
+        std::memcpy(stored.data() + rowBytes * (sheet.height - 1 - y),
+                    sheet.work.data() + rowBytes * y, rowBytes);
+    const image::StoredRows rows{sheet.width, sheet.height, rowBytes, stored.data()};
+    const image::EncodedFile file = image::EncodePng(rows, image::SurveyColours(rows, pool), pool);
+    const std::string label = output == "-" ? "standard output" : output;
+    if (!file.refusal.empty()) return label + ": " + file.refusal;
+    if (const int error =
+            platform::WriteFileReplacing(output == "-" ? "/dev/stdout" : output, {file.bytes}))
+        return "cannot write " + label + ": " + platform::DescribeError(error);
+    return std::nullopt;
+}
+
+int RenderSheet(Run& run) {
+    const cli::Options& options = run.options;
+    if (options.noClobber && options.sheetPath != "-" && Exists(options.sheetPath)) return 0;
+    std::vector<cli::RenderJob> jobs{{0, std::nullopt, {}, image::OutputFormat::kPng}};
+    for (const cli::MethodChoice& choice : options.methods)
+        jobs.push_back({0, choice, {}, image::OutputFormat::kPng});
+    cli::RunSettings settings = run.Settings(true);
+    settings.keepCrop = true;
+    settings.crop = options.crop;
+    MetricsPrinter printer(options.metrics, options.json, jobs.size());
+    const auto outcomes = run.Go(jobs, settings, printer);
+    int status = Status(outcomes);
+    if (!outcomes[0].done) return 1;
+
+    const sheet::Rect crop =
+        options.crop.value_or(sheet::DefaultCrop(outcomes[0].width, outcomes[0].height));
+    std::vector<sheet::SheetEntry> entries;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (!outcomes[i].done) continue;
+        sheet::SheetEntry entry;
+        entry.work = outcomes[i].crop.data();
+        if (jobs[i].method) {
+            entry.caption = cli::ChoiceCaption(*jobs[i].method);
+            entry.levels = outcomes[i].record.levels;
+            entry.figures = outcomes[i].record.figures;
+        } else {
+            entry.caption = options.gray ? "Original, gray" : "Original";
+        }
+        entries.push_back(std::move(entry));
+    }
+    sheet::SheetOptions sheetOptions;
+    sheetOptions.crop = sheet::Rect{0, 0, crop.width, crop.height};
+    sheetOptions.zoom = options.zoom;
+    const sheet::SheetResult composed =
+        sheet::ComposeSheet(crop.width, crop.height, entries, sheetOptions);
+    if (!composed.error.empty()) {
+        run.messages.Error(options.sheetPath + ": " + composed.error);
+        return 1;
+    }
+    parallel::ThreadPool pool(run.threads, run.sharing);
+    if (const auto error = WriteSheet(composed.sheet, options.sheetPath, &pool)) {
+        run.messages.Error(*error);
+        return 1;
+    }
+    return status;
+}
+
+int RenderReport(Run& run) {
+    const cli::Options& options = run.options;
+    const std::string& dir = options.reportDir;
+    const std::string stem = cli::Stem(options.inputs[0]);
+    std::vector<cli::RenderJob> jobs{
+        {0, std::nullopt, stem + ".original.png", image::OutputFormat::kPng}};
+    std::set<std::string> names{jobs[0].output};
+    for (const cli::MethodChoice& choice : options.methods) {
+        const std::string name = stem + "." + cli::ChoiceName(choice) + ".png";
+        if (!names.insert(name).second) return UsageError("two renders would write " + name);
+        jobs.push_back({0, choice, name, image::OutputFormat::kPng});
+    }
+    // The jobs write into the folder; the page names the files relative to it.
+    std::vector<cli::RenderJob> placed = jobs;
+    for (cli::RenderJob& job : placed) job.output = cli::InFolder(dir, job.output);
+    if (!MakeFolder(dir, run.messages)) return 1;
+
+    MetricsPrinter printer(options.metrics, options.json, jobs.size());
+    const auto outcomes = run.Go(placed, run.Settings(true), printer);
+    int status = Status(outcomes);
+    if (!outcomes[0].done) return 1;
+
+    report::ReportOriginal original;
+    original.input = options.inputs[0];
+    original.file = jobs[0].output;
+    original.bytes = outcomes[0].record.bytes;
+    original.width = outcomes[0].width;
+    original.height = outcomes[0].height;
+    std::vector<report::ReportEntry> entries;
+    for (std::size_t i = 1; i < jobs.size(); ++i) {
+        if (!outcomes[i].done) continue;
+        report::ReportEntry entry;
+        entry.record = outcomes[i].record;
+        entry.caption = cli::ChoiceCaption(*jobs[i].method);
+        entry.file = jobs[i].output;
+        entries.push_back(std::move(entry));
+    }
+    if (const std::string error = report::WriteReport(dir, original, entries); !error.empty()) {
+        run.messages.Error("cannot write " + error);
+        return 1;
+    }
+    return status;
+}
+
+int RenderAll(const cli::Options& options, const parallel::ThreadSetting& threads) {
+    Run run(options, threads);
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        run.inputs[i].name = options.inputs[i];
+        if (options.inputs[i] != "-") continue;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!ReadStandardInput(bytes, error)) {
+            run.messages.Error("cannot read standard input: " + error);
+            return 1;
+        }
+        run.inputs[i].bytes = std::move(bytes);
+    }
+    switch (options.mode) {
+        case cli::Mode::kFiles:
+            return RenderFiles(run);
+        case cli::Mode::kSheet:
+            return RenderSheet(run);
+        case cli::Mode::kReport:
+            return RenderReport(run);
     }
     return 1;
 }
@@ -70,10 +332,7 @@ int main(int argc, char** argv) {
 
     const cli::ParseResult parsed =
         cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.options) {
-        std::cerr << kProgram << ": " << parsed.error << "\n\n" << cli::UsageText();
-        return 2;
-    }
+    if (!parsed.options) return UsageError(parsed.error);
     switch (parsed.options->action) {
         case cli::Action::kHelp:
             std::cout << cli::UsageText();
@@ -90,14 +349,7 @@ int main(int argc, char** argv) {
                 std::cerr << kProgram << ": " << threads.error << '\n';
                 return 2;
             }
-            // A count the user gave is taken as it is; the machine's own gives way to other work.
-            parallel::ThreadPool pool(threads.threads, threads.given
-                                                           ? parallel::Sharing::kExact
-                                                           : parallel::Sharing::kYieldToLoad);
-            halftone::UseThreadPool(&pool);
-            const int status = Render(*parsed.options);
-            halftone::UseThreadPool(nullptr);
-            return status;
+            return RenderAll(*parsed.options, threads);
         }
     }
     return 0;

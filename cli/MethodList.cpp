@@ -1,0 +1,121 @@
+// Method lists, and the names a render goes by.
+#include "cli/MethodList.h"
+
+#include <charconv>
+#include <climits>
+
+#include "halftone/Halftone.h"
+
+namespace cli {
+namespace {
+
+std::optional<long long> ParseInteger(std::string_view text) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+const pipeline::MethodInfo* Resolve(std::string_view text) {
+    if (const auto code = ParseInteger(text)) {
+        if (*code < INT_MIN || *code > INT_MAX) return nullptr;
+        return pipeline::FindMethod(static_cast<int>(*code));
+    }
+    return pipeline::FindMethod(text);
+}
+
+}  // namespace
+
+std::string ChoiceName(const MethodChoice& choice) {
+    std::string name(choice.method->name);
+    if (choice.method->takesLevelCount) {
+        name += '-';
+        name += std::to_string(choice.levelCount);
+    }
+    return name;
+}
+
+std::string ChoiceCaption(const MethodChoice& choice) {
+    std::string caption(choice.method->caption);
+    if (choice.method->takesLevelCount) {
+        caption += '=';
+        caption += std::to_string(choice.levelCount);
+    }
+    return caption;
+}
+
+std::int32_t ChoiceLevels(const MethodChoice& choice) {
+    return pipeline::LevelsPerChannel(*choice.method, choice.levelCount);
+}
+
+std::optional<std::int32_t> ParseLevelCount(std::string_view text) {
+    const auto value = ParseInteger(text);
+    if (!value || *value < halftone::kMinLevelCount || *value > halftone::kMaxLevelCount)
+        return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
+                                                         std::optional<std::int32_t> levels,
+                                                         std::int32_t allLevels,
+                                                         std::string& error) {
+    std::vector<MethodChoice> choices;
+    bool anyTakesLevels = false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view item =
+            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        if (item.empty()) {
+            error = "empty method name in -m '" + std::string(text) + "'";
+            return std::nullopt;
+        }
+        if (item == "all") {
+            for (const pipeline::MethodInfo& m : pipeline::Methods())
+                choices.push_back({&m, m.takesLevelCount ? levels.value_or(allLevels) : 0});
+            anyTakesLevels = true;
+        } else if (const pipeline::MethodInfo* m = Resolve(item)) {
+            if (m->takesLevelCount) {
+                if (!levels) {
+                    error = "method " + std::to_string(m->code) + " needs --levels N (" +
+                            std::to_string(halftone::kMinLevelCount) + " to " +
+                            std::to_string(halftone::kMaxLevelCount) + ")";
+                    return std::nullopt;
+                }
+                anyTakesLevels = true;
+            }
+            choices.push_back({m, m->takesLevelCount ? *levels : 0});
+        } else {
+            // A level-count method with its count: "fs-rgb-n-6".
+            const std::size_t dash = item.rfind('-');
+            const pipeline::MethodInfo* n = dash == std::string_view::npos
+                                                ? nullptr
+                                                : pipeline::FindMethod(item.substr(0, dash));
+            if (n == nullptr || !n->takesLevelCount || n->name != item.substr(0, dash)) {
+                error = "unknown method: " + std::string(item);
+                return std::nullopt;
+            }
+            const auto count = ParseLevelCount(item.substr(dash + 1));
+            if (!count) {
+                error = "the level count of " + std::string(item) +
+                        " must be a whole number from " + std::to_string(halftone::kMinLevelCount) +
+                        " to " + std::to_string(halftone::kMaxLevelCount);
+                return std::nullopt;
+            }
+            choices.push_back({n, *count});
+            anyTakesLevels = true;  // -l then has nothing to say about it, but is no mistake
+        }
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    if (levels && !anyTakesLevels) {
+        error = choices.size() == 1 ? "method " + std::to_string(choices.front().method->code) +
+                                          " takes no --levels"
+                                    : "none of the methods of -m takes --levels";
+        return std::nullopt;
+    }
+    return choices;
+}
+
+}  // namespace cli

@@ -1,0 +1,42 @@
+// The methods of -m: a comma-separated list of codes, function names and short names.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pipeline/MethodCodes.h"
+
+namespace cli {
+
+// One method to run, with its level count when it takes one (0 otherwise).
+struct MethodChoice {
+    const pipeline::MethodInfo* method = nullptr;
+    std::int32_t levelCount = 0;
+};
+
+// The name of a render in output names and figures: the short name, followed by -N for a
+// level-count method: "fs", "bayer-rgb-n-6".
+std::string ChoiceName(const MethodChoice& choice);
+
+// The caption, with N=COUNT for a level-count method: "Bayer RGB N=6".
+std::string ChoiceCaption(const MethodChoice& choice);
+
+// Output levels per channel.
+std::int32_t ChoiceLevels(const MethodChoice& choice);
+
+// Reads a list such as "all", "2,30,fs-rgb-9bit" or "fs-rgb-n-6". Each item is a code, a
+// function name, a short name, or a level-count method's short name with -N. A level-count
+// method named without -N takes levels; "all" is every method in code order, its level-count
+// methods with levels or else allLevels. On error returns nothing and sets error to one line.
+std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
+                                                         std::optional<std::int32_t> levels,
+                                                         std::int32_t allLevels,
+                                                         std::string& error);
+
+// A whole number from 1 to 256, as a level count; nothing for any other text.
+std::optional<std::int32_t> ParseLevelCount(std::string_view text);
+
+}  // namespace cli

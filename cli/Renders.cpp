@@ -1,0 +1,212 @@
+// Each render is the single render's path on its own picture, so its bytes are the same whatever
+// runs beside it; only the threads it may use differ, and the methods' bytes never depend on them.
+#include "cli/Renders.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "halftone/Threads.h"
+#include "image/BmpFormat.h"
+#include "image/MyDIB.h"
+#include "image/PictureWriter.h"
+#include "parallel/ThreadPool.h"
+#include "pipeline/ToGray.h"
+#include "platform/File.h"
+#include "platform/MemoryFile.h"
+#include "platform/ReplaceFile.h"
+#include "quality/Figures.h"
+
+namespace cli {
+
+std::string InputLabel(const std::string& name) {
+    return name == "-" ? "standard input" : name;
+}
+
+namespace {
+
+bool Load(Input& input, image::CMyDIB& picture, Messages& messages) {
+    int loaded = 0;
+    if (input.bytes) {
+        platform::MemoryFile file(*input.bytes);
+        loaded = picture.Read(file);
+    } else {
+        loaded = picture.Load(input.name);
+    }
+    if (loaded) return true;
+    if (!input.failed.exchange(true)) {
+        const image::LoadError& error = picture.GetLastError();
+        // "Unable to open file: PATH (reason)": the dialog's text, and why, for a script's log.
+        if (error.kind == image::LoadFailure::kCannotOpen)
+            messages.Error(error.message);
+        else
+            messages.Error(InputLabel(input.name) + ": " + error.message);
+    }
+    return false;
+}
+
+// Writes the picture's stored rows; returns the file's size, or nothing once the failure is told.
+std::optional<std::uint64_t> Write(const image::CMyDIB& picture, const RenderJob& job,
+                                   parallel::ThreadPool* pool, Messages& messages) {
+    const std::string path = job.output == "-" ? "/dev/stdout" : job.output;
+    const std::string label = job.output == "-" ? "standard output" : job.output;
+    if (job.format == image::OutputFormat::kBmp) {
+        // BMP rows go out straight from the picture: no copy of a large block.
+        const image::WriteResult written = image::WritePicture(picture, path, job.format, pool);
+        switch (written.kind) {
+            case image::WriteFailure::kNone:
+                return image::kBmpHeadersSize + picture.GetBlockSize();
+            case image::WriteFailure::kRefused:
+                messages.Error(label + ": " + written.message);
+                return std::nullopt;
+            case image::WriteFailure::kInputOutput:
+                messages.Error("cannot write " + label + ": " + written.message);
+                return std::nullopt;
+        }
+    }
+    const image::EncodedFile file = image::EncodePicture(picture, job.format, pool);
+    if (!file.refusal.empty()) {
+        messages.Error(label + ": " + file.refusal);
+        return std::nullopt;
+    }
+    if (const int error = platform::WriteFileReplacing(path, {file.bytes}); error != 0) {
+        messages.Error("cannot write " + label + ": " + platform::DescribeError(error));
+        return std::nullopt;
+    }
+    return file.bytes.size();
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The crop of a work image, as a work image of its own.
+std::vector<std::uint8_t> CropOf(const std::uint8_t* work, std::int32_t width,
+                                 const sheet::Rect& crop) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(crop.width) * crop.height * 3);
+    const std::size_t rowBytes = static_cast<std::size_t>(crop.width) * 3;
+    for (std::int32_t y = 0; y < crop.height; ++y)
+        std::memcpy(out.data() + rowBytes * y,
+                    work + (static_cast<std::size_t>(crop.y + y) * width + crop.x) * 3, rowBytes);
+    return out;
+}
+
+RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const RunSettings& settings,
+                     parallel::ThreadPool& pool, Messages& messages) {
+    RenderOutcome outcome;
+    Input& input = inputs[job.input];
+    if (settings.noClobber && !job.output.empty() && job.output != "-" && Exists(job.output)) {
+        outcome.skipped = true;
+        return outcome;
+    }
+    if (input.failed.load()) return outcome;
+
+    image::CMyDIB picture;
+    if (!Load(input, picture, messages)) return outcome;
+    const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
+    outcome.width = width;
+    outcome.height = height;
+    const sheet::Rect crop = settings.crop.value_or(sheet::DefaultCrop(width, height));
+    if (settings.keepCrop && (crop.width < 1 || crop.height < 1 || crop.x < 0 || crop.y < 0 ||
+                              crop.x > width - crop.width || crop.y > height - crop.height)) {
+        if (!input.failed.exchange(true))
+            messages.Error(InputLabel(input.name) + ": the crop " + std::to_string(crop.width) +
+                           "x" + std::to_string(crop.height) + "+" + std::to_string(crop.x) + "+" +
+                           std::to_string(crop.y) + " does not lie within the picture of " +
+                           std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        return outcome;
+    }
+
+    picture.BitsToWork();
+    std::uint8_t* work = picture.GetWork();
+    if (settings.gray) pipeline::ToGray(work, width, height);
+
+    report::RenderRecord& record = outcome.record;
+    record.input = input.name;
+    record.gray = settings.gray;
+    if (job.method) {
+        const MethodChoice& choice = *job.method;
+        record.method = ChoiceName(choice);
+        record.code = choice.method->code;
+        record.levels = ChoiceLevels(choice);
+        std::vector<std::uint8_t> given;
+        if (settings.figures)
+            given.assign(work, work + static_cast<std::size_t>(width) * height * 3);
+        const pipeline::LevelCounts levels{choice.levelCount, choice.levelCount, choice.levelCount};
+        const auto start = std::chrono::steady_clock::now();
+        const pipeline::Applied applied =
+            pipeline::ApplyMethod(choice.method->code, work, width, height, levels);
+        record.ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (applied == pipeline::Applied::kNoMemory) {
+            const std::string text =
+                pipeline::NoMemoryMessage(choice.method->function, width, height);
+            messages.Error(settings.nameInputs ? InputLabel(input.name) + ": " + text : text);
+            return outcome;
+        }
+        if (settings.figures)
+            record.figures =
+                quality::MeasureFigures(given.data(), work, width, height, pool.Threads());
+    }
+    if (settings.keepCrop) outcome.crop = CropOf(work, width, crop);
+    picture.WorkToBits();
+    picture.ReleaseWork();  // its pages can then hold the output file's
+
+    if (!job.output.empty()) {
+        const auto bytes = Write(picture, job, &pool, messages);
+        if (!bytes) return outcome;
+        record.output = job.output;
+        record.bytes = *bytes;
+    }
+    outcome.done = true;
+    return outcome;
+}
+
+}  // namespace
+
+std::vector<RenderOutcome> RunRenders(
+    std::vector<Input>& inputs, const std::vector<RenderJob>& jobs, const RunSettings& settings,
+    Messages& messages, const std::function<void(std::size_t, const RenderOutcome&)>& afterEach) {
+    std::vector<RenderOutcome> outcomes(jobs.size());
+    std::atomic<std::size_t> next{0};
+    const int slots =
+        std::clamp<int>(settings.slots, 1, static_cast<int>(std::max<std::size_t>(1, jobs.size())));
+    // Every slot gets an even share; a share is at least the slot's own thread.
+    const int share = std::max(1, settings.threads / slots);
+
+    const auto slot = [&] {
+        parallel::ThreadPool pool(share, settings.sharing);
+        halftone::UseThreadPoolOnThisThread(&pool);
+        for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            try {
+                outcomes[i] = RunOne(inputs, jobs[i], settings, pool, messages);
+            } catch (const std::bad_alloc&) {
+                const RenderJob& job = jobs[i];
+                messages.Error(InputLabel(inputs[job.input].name) + ": not enough memory for " +
+                               (job.method ? ChoiceName(*job.method) : std::string("the picture")));
+                outcomes[i] = RenderOutcome{};
+            }
+            afterEach(i, outcomes[i]);
+        }
+        halftone::UseThreadPoolOnThisThread(nullptr);
+    };
+
+    std::vector<std::jthread> others;
+    try {
+        for (int s = 1; s < slots; ++s) others.emplace_back(slot);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the slots started share the jobs.
+    }
+    slot();
+    others.clear();  // joins
+    return outcomes;
+}
+
+}  // namespace cli

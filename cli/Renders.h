@@ -1,0 +1,66 @@
+// Running many renders side by side: each input through each method, every result measured and
+// written on its own, the program's threads shared among the renders.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/Messages.h"
+#include "cli/MethodList.h"
+#include "image/OutputFormat.h"
+#include "parallel/ThreadPool.h"
+#include "report/MetricsTable.h"
+#include "sheet/ContactSheet.h"
+
+namespace cli {
+
+// An input picture: a file read by name at each render, or standard input read once.
+struct Input {
+    std::string name;                                // as the user gave it
+    std::optional<std::vector<std::uint8_t>> bytes;  // standard input's, read beforehand
+    std::atomic<bool> failed{false};                 // its failure has been told
+};
+
+// "standard input" for -, the name otherwise: what messages call the input.
+std::string InputLabel(const std::string& name);
+
+struct RenderJob {
+    std::size_t input = 0;               // index into the inputs
+    std::optional<MethodChoice> method;  // none: the picture as the methods are given it
+    std::string output;                  // the file to write; empty: none; "-": standard output
+    image::OutputFormat format = image::OutputFormat::kPng;
+};
+
+struct RenderOutcome {
+    bool done = false;     // the render ran and its output is written
+    bool skipped = false;  // --no-clobber found its output there
+    report::RenderRecord record;
+    std::vector<std::uint8_t> crop;      // the crop's work image, when one was asked for
+    std::int32_t width = 0, height = 0;  // the picture's
+};
+
+struct RunSettings {
+    bool gray = false;
+    bool figures = false;  // measure each result against the picture its method was given
+    bool noClobber = false;
+    // Keep this part of every result (sheet::DefaultCrop when none is given).
+    bool keepCrop = false;
+    std::optional<sheet::Rect> crop;
+    bool nameInputs = true;  // messages about a method start with its input's name
+    int slots = 1;           // renders side by side
+    int threads = 1;         // threads in all, shared out among the slots
+};
+
+// Runs every job, slots at a time, and returns their outcomes in the jobs' order. Failures are
+// told through messages, naming the file, once per input; the other jobs still run. afterEach is
+// called, from the thread that ran it, once each job is over (done, skipped or failed).
+std::vector<RenderOutcome> RunRenders(
+    std::vector<Input>& inputs, const std::vector<RenderJob>& jobs, const RunSettings& settings,
+    Messages& messages, const std::function<void(std::size_t, const RenderOutcome&)>& afterEach);
+
+}  // namespace cli
