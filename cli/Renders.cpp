@@ -152,8 +152,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
             return outcome;
         }
         if (settings.figures)
-            record.figures =
-                quality::MeasureFigures(given.data(), work, width, height, pool.Threads());
+            record.figures = quality::MeasureFigures(given.data(), work, width, height, &pool);
     }
     if (settings.keepCrop) outcome.crop = CropOf(work, width, crop);
     picture.WorkToBits();

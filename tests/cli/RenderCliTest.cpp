@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "image/BmpWriter.h"
 #include "image/PictureWriter.h"
 #include "pipeline/ProcessPicture.h"
 #include "platform/MemoryFile.h"
+#include "report/MetricsTable.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IndependentDecoders.h"
 
@@ -55,6 +58,21 @@ protected:
         return Run(std::move(args), standardOutput);
     }
 
+    // With standard input read from a file.
+    Outcome RenderFrom(const std::string& standardInput, std::vector<std::string> args) const {
+        args.insert(args.begin(), QUENBY_RENDER);
+        return Run(std::move(args), -1, standardInput);
+    }
+
+    // Every file under a folder of the test's, by name, with its bytes.
+    std::map<std::string, std::vector<std::uint8_t>> Folder(const std::string& name) const {
+        std::map<std::string, std::vector<std::uint8_t>> files;
+        for (const auto& entry : fs::directory_iterator(m_dir / name))
+            files[entry.path().filename().string()] =
+                testing_support::ReadFile(entry.path().string());
+        return files;
+    }
+
     // quenby-render with its address space limited to kilobytes, as `ulimit -v` does, and one
     // thread, whose stack is then all the address space threads take.
     Outcome RenderLimited(long kilobytes, std::vector<std::string> args) const {
@@ -65,7 +83,8 @@ protected:
         return Run(std::move(args));
     }
 
-    Outcome Run(std::vector<std::string> args, int standardOutput = -1) const {
+    Outcome Run(std::vector<std::string> args, int standardOutput = -1,
+                const std::string& standardInput = "") const {
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -79,6 +98,8 @@ protected:
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+        if (!standardInput.empty())
+            posix_spawn_file_actions_addopen(&actions, 0, standardInput.c_str(), O_RDONLY, 0);
         pid_t pid = 0;
         Outcome run;
         if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -245,7 +266,7 @@ TEST_F(RenderCliTest, AFormatThatCannotHoldTheResultIsRefusedNamingOneThatCan) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "out.pbm"}));
 }
 
-TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
+TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
     const struct {
         std::vector<std::string> args;
         const char* reason;
@@ -253,9 +274,12 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
         {{}, "missing --method"},
         {{"--method", "99", "a.bmp", "b.bmp"}, "unknown method: 99"},
         {{"--method", "NoSuchMethod", "a.bmp", "b.bmp"}, "unknown method: NoSuchMethod"},
+        {{"-m", "2,,30", "a.bmp"}, "empty method name in -m '2,,30'"},
+        {{"-m", "fs-rgb-n-0", "a.bmp"},
+         "the level count of fs-rgb-n-0 must be a whole number from 1 to 256"},
         {{"--method"}, "option --method needs a value"},
-        {{"--method", "16", "a.bmp"}, "missing OUTPUT"},
-        {{"--method", "16"}, "missing INPUT and OUTPUT"},
+        {{"a.bmp", "-m"}, "option -m needs a value"},
+        {{"--method", "16"}, "missing INPUT"},
         {{"--method", "16", "a.bmp", "b.gif"},
          "cannot tell the format from the extension of b.gif (known: bmp, png, pbm, pgm, ppm); "
          "name one with --format"},
@@ -265,9 +289,15 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
         {{"--format", "gif", "--method", "16", "a.bmp", "b.png"},
          "unknown format: gif (known: bmp, png, pbm, pgm, ppm)"},
         {{"--method", "16", "a.bmp", "b.png", "--format"}, "option --format needs a value"},
-        {{"--method", "16", "a", "b", "c"}, "unexpected argument: c"},
+        {{"--method", "16", "a", "b", "c"}, "3 outputs need a folder: name one with -o DIR"},
+        {{"-m", "2,30", "a"}, "2 outputs need a folder: name one with -o DIR"},
+        {{"-m", "2", "-o", "out", "a.png", "b/a.bmp"}, "two renders would write out/a.bayer2.png"},
         {{"--frobnicate"}, "unknown option: --frobnicate"},
+        {{"-x"}, "unknown option: -x"},
+        {{"--m", "2", "a"}, "ambiguous option: --m (--method, --metrics)"},
+        {{"--gray=yes", "-m", "2", "a"}, "option --gray takes no value"},
         {{"--levels", "4", "--method", "16", "a", "b"}, "method 16 takes no --levels"},
+        {{"-l", "4", "-m", "2,30", "-o", "d", "a"}, "none of the methods of -m takes --levels"},
         {{"--list-methods", "extra"}, "--list-methods takes no other arguments"},
         {{"--method", "100", "a", "b"}, "method 100 needs --levels N (1 to 256)"},
         {{"--method", "300", "--levels", "0", "a", "b"},
@@ -276,15 +306,31 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithAReasonAndTheUsage) {
          "--levels must be a whole number from 1 to 256, not '257'"},
         {{"--method", "200", "--levels", "6x", "a", "b"},
          "--levels must be a whole number from 1 to 256, not '6x'"},
+        {{"-j", "0", "-m", "2", "a"}, "-j must be a whole number from 1 to 256, not '0'"},
+        {{"--crop", "8x8+0+0", "-m", "2", "a"}, "--crop goes with --sheet only"},
+        {{"--sheet", "s.png", "--crop", "8x8", "a"},
+         "--crop takes WxH+X+Y (as 256x256+0+0), not '8x8'"},
+        {{"--sheet", "s.png", "--zoom", "65", "a"},
+         "--zoom must be a whole number from 1 to 64, not '65'"},
+        {{"--sheet", "s.png", "a", "b"}, "--sheet takes one INPUT, not 2"},
+        {{"--sheet", "s.png", "--report", "r", "a"}, "--sheet and --report do not go together"},
+        {{"--report", "r", "-n", "a"},
+         "--no-clobber does not go with --report: a report is written whole"},
+        {{"--report", "r", "--format", "bmp", "a"},
+         "--report writes PNG: --format does not go with it"},
+        {{"--metrics", "-m", "2", "a", "-"},
+         "--metrics and an OUTPUT of - cannot share standard output"},
+        {{"-m", "2", "-o", "d", "-", "-"}, "standard input (-) can be read only once"},
     };
     for (const auto& c : cases) {
         const Outcome run = Render(c.args);
         SCOPED_TRACE(c.reason);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("quenby-render: ") + c.reason);
-        EXPECT_NE(run.err.find("Usage: quenby-render"), std::string::npos);
+        EXPECT_EQ(run.err, std::string("quenby-render: ") + c.reason +
+                               "\nTry 'quenby-render --help' for more information.\n");
         EXPECT_EQ(run.out, "");
     }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp"}));
 }
 
 TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
@@ -470,9 +516,216 @@ TEST_F(RenderCliTest, InformationalOptions) {
     EXPECT_EQ(run.out.rfind("quenby-render ", 0), 0u);
     run = Render({"--list-methods"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("16\tOrderedMono16x16\tQuenby 16x16\n"), std::string::npos);
+    EXPECT_NE(run.out.find("16\tOrderedMono16x16\tQuenby 16x16\tbayer16\tblack and white"),
+              std::string::npos);
     EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')),
               pipeline::Methods().size());
+    // Every option is in the help text.
+    run = Render({"--help"});
+    for (const char* option :
+         {"-m, --method", "-l, --levels", "-g, --gray", "-o, --output-dir", "--format",
+          "-n, --no-clobber", "-j, --jobs", "--metrics", "--json", "--sheet", "--crop", "--zoom",
+          "--report", "--list-methods", "-h, --help", "-V, --version", "Exit status"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+// -m all names every method: STEM.NAME.EXT with the short name, the level count after the
+// level-count methods' names; each file is the bytes of that method's single render.
+TEST_F(RenderCliTest, ManyMethodsWriteOneNamedFileEachAsTheirSingleRendersWould) {
+    const Outcome run =
+        Render({"-m", "all", "-l", "5", "--format", "bmp", "-o", Path("out"), Path("in.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "");
+    const auto files = Folder("out");
+    std::map<std::string, std::vector<std::uint8_t>> expected;
+    for (const pipeline::MethodInfo& m : pipeline::Methods())
+        expected["in." + std::string(m.name) + (m.takesLevelCount ? "-5" : "") + ".bmp"] =
+            Expected(m.code, false, 5);
+    EXPECT_EQ(files.size(), expected.size());
+    for (const auto& [name, bytes] : expected) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(files.count(name), 1u);
+        EXPECT_EQ(files.at(name), bytes);
+    }
+    // Names by code, function name, short name and a level count of its own; gray for all.
+    const Outcome gray = Render({"-g", "-m", "16,FloydSteinbergMono,sierra-lite,fs-rgb-n-3",
+                                 "--format=bmp", "-o", Path("gray"), Path("in.bmp")});
+    EXPECT_EQ(gray.exitCode, 0) << gray.err;
+    EXPECT_EQ(Folder("gray"), (std::map<std::string, std::vector<std::uint8_t>>{
+                                  {"in.bayer16.bmp", Expected(16, true)},
+                                  {"in.fs.bmp", Expected(30, true)},
+                                  {"in.sierra-lite.bmp", Expected(32, true)},
+                                  {"in.fs-rgb-n-3.bmp", Expected(200, true, 3)}}));
+}
+
+// The outputs are the same bytes however many renders run side by side and however the
+// threads are shared among them; PNG, so the writers' threads take part too.
+TEST_F(RenderCliTest, JobsAndThreadsChangeNoOutputByte) {
+    testing_support::WriteFile(Path("large.bmp"),
+                               testing_support::BuildBmp(testing_support::Awkward(301, 203)));
+    std::map<std::string, std::vector<std::uint8_t>> first;
+    for (const std::string jobs : {"1", "16", "3"}) {
+        SCOPED_TRACE(jobs);
+        const std::string dir = "j" + jobs;
+        const Outcome run =
+            Render({"-m", "all", "-j", jobs, "-o", Path(dir), Path("large.bmp"), Path("in.bmp")});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const auto files = Folder(dir);
+        EXPECT_EQ(files.size(), 2 * pipeline::Methods().size());
+        if (first.empty())
+            first = files;
+        else
+            EXPECT_TRUE(files == first);
+    }
+    // And each is its single render's.
+    const struct {
+        std::vector<std::string> args;
+        const char* name;
+    } singles[] = {
+        {{"--method", "30"}, "large.fs.png"},
+        {{"--method", "206"}, "large.fs-rgb-18bit.png"},
+        {{"--method", "300", "--levels", "6"}, "large.sierra-rgb-n-6.png"},
+    };
+    for (const auto& single : singles) {
+        SCOPED_TRACE(single.name);
+        std::vector<std::string> args = single.args;
+        args.push_back(Path("large.bmp"));
+        args.push_back(Path("single.png"));
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(testing_support::ReadFile(Path("single.png")), first.at(single.name));
+    }
+}
+
+// One bad input among good ones: the others are all written, the bad one is named once, and the
+// run ends with 1.
+TEST_F(RenderCliTest, ABadInputIsNamedOnceAndTheOthersAreStillDone) {
+    testing_support::WriteFile(Path("b.bmp"), {'B', 'M', 1, 2});
+    const Outcome run = Render({"-m", "2,fs", "--format", "bmp", "-j", "4", "-o", Path("out"),
+                                Path("in.bmp"), Path("b.bmp"), Path("missing.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    std::istringstream lines(run.err);
+    std::vector<std::string> errors;
+    for (std::string line; std::getline(lines, line);) errors.push_back(line);
+    ASSERT_EQ(errors.size(), 2u) << run.err;
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors[0].rfind("quenby-render: " + Path("b.bmp") + ": ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1], "quenby-render: Unable to open file: " + Path("missing.bmp") +
+                             " (No such file or directory)");
+    EXPECT_EQ(Folder("out"),
+              (std::map<std::string, std::vector<std::uint8_t>>{
+                  {"in.bayer2.bmp", Expected(2, false)}, {"in.fs.bmp", Expected(30, false)}}));
+}
+
+TEST_F(RenderCliTest, NoClobberKeepsEveryOutputThatExists) {
+    fs::create_directory(m_dir / "out");
+    testing_support::WriteFile(Path("out/in.fs.bmp"), {1, 2, 3});
+    testing_support::WriteFile(Path("out/metrics.tsv"), {4});
+    const Outcome run = Render(
+        {"-n", "-m", "fs,2", "--metrics", "--format", "bmp", "-o", Path("out"), Path("in.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Folder("out"), (std::map<std::string, std::vector<std::uint8_t>>{
+                                 {"in.bayer2.bmp", Expected(2, false)},
+                                 {"in.fs.bmp", {1, 2, 3}},
+                                 {"metrics.tsv", {4}}}));
+    // Without -n the same run replaces them.
+    EXPECT_EQ(Render({"-m", "fs,2", "--format", "bmp", "-o", Path("out"), Path("in.bmp")}).exitCode,
+              0);
+    EXPECT_EQ(testing_support::ReadFile(Path("out/in.fs.bmp")), Expected(30, false));
+}
+
+TEST_F(RenderCliTest, MinusReadsStandardInputAndWritesStandardOutput) {
+    const int captured =
+        open(Path("captured").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(captured, 0);
+    Outcome run = Run({QUENBY_RENDER, "--method", "16", "--format", "bmp", "-", "-"}, captured,
+                      Path("in.bmp"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::uint8_t> expected = Expected(16, false);
+    std::vector<std::uint8_t> got(expected.size() + 1);
+    got.resize(
+        static_cast<std::size_t>(std::max<ssize_t>(0, pread(captured, got.data(), got.size(), 0))));
+    EXPECT_EQ(got, expected);
+    close(captured);
+
+    // A batch names standard input's results stdin.NAME.EXT.
+    run = RenderFrom(Path("in.bmp"), {"-m", "2,30", "--format", "bmp", "-o", Path("out"), "-"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Folder("out"), (std::map<std::string, std::vector<std::uint8_t>>{
+                                 {"stdin.bayer2.bmp", Expected(2, false)},
+                                 {"stdin.fs.bmp", Expected(30, false)}}));
+    // What is not a picture is named as standard input.
+    run = RenderFrom(Path("captured"), {"-m", "2", "-o", Path("bad"), "-"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;  // captured holds a BMP: still a picture
+    testing_support::WriteFile(Path("text"), {'h', 'i'});
+    run = RenderFrom(Path("text"), {"-m", "2", "-o", Path("bad"), "-"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.rfind("quenby-render: standard input: ", 0), 0u) << run.err;
+}
+
+// One line of figures per render, in the order asked, whatever order they finish in.
+TEST_F(RenderCliTest, MetricsPrintAHeaderAndOneLinePerRender) {
+    Outcome run = Render({"-m", "fs-rgb-9bit,2,sierra-rgb-n-4", "-j", "3", "--metrics", "-o",
+                          Path("out"), Path("in.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+        rows.push_back(fields);
+    }
+    ASSERT_EQ(rows.size(), 4u) << run.out;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), report::TsvHeader());
+    const char* methods[] = {"fs-rgb-9bit", "bayer2", "sierra-rgb-n-4"};
+    const char* levels[] = {"8", "2", "5"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(methods[i]);
+        ASSERT_EQ(rows[i + 1].size(), 13u);
+        EXPECT_EQ(rows[i + 1][0], Path("in.bmp"));
+        EXPECT_EQ(rows[i + 1][1], methods[i]);
+        EXPECT_EQ(rows[i + 1][3], levels[i]);
+        EXPECT_EQ(rows[i + 1][11], Path("out/in." + std::string(methods[i]) + ".png"));
+        EXPECT_EQ(
+            rows[i + 1][12],
+            std::to_string(fs::file_size(Path("out/in." + std::string(methods[i]) + ".png"))));
+    }
+    EXPECT_EQ(Slurp(Path("out/metrics.tsv")), run.out);
+
+    run = Render({"-m", "2,30", "--json", "-o", Path("json"), Path("in.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2);
+    EXPECT_EQ(run.out.rfind("{\"input\":", 0), 0u) << run.out;
+}
+
+TEST_F(RenderCliTest, SheetAndReportFromTheCommandLine) {
+    Outcome run = Render({"--sheet", Path("sheet.png"), "-m", "2,fs", "--crop", "16x12+3+4",
+                          "--zoom", "3", Path("in.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto sheet = testing_support::ReadPng(testing_support::ReadFile(Path("sheet.png")));
+    ASSERT_TRUE(sheet.has_value());
+    EXPECT_GE(sheet->width, 3 * 16 * 2);  // three tiles of 48 × 36, at least two side by side
+
+    run = Render({"--sheet", Path("sheet2.png"), "--crop", "40x12+0+0", Path("in.bmp")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "quenby-render: " + Path("in.bmp") +
+                           ": the crop 40x12+0+0 does not lie within the picture of 37 x 23 "
+                           "pixels\n");
+    EXPECT_FALSE(fs::exists(Path("sheet2.png")));
+
+    run = Render({"--report", Path("report"), "-m", "2,fs-rgb-n-3", Path("in.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto files = Folder("report");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) names.push_back(name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"in.bayer2.png", "in.fs-rgb-n-3.png", "in.original.png",
+                                        "index.html", "metrics.json", "metrics.tsv"}));
+    const std::string tsv(files.at("metrics.tsv").begin(), files.at("metrics.tsv").end());
+    EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 3);
 }
 
 }  // namespace
