@@ -54,6 +54,7 @@ struct RunSettings {
     bool nameInputs = true;  // messages about a method start with its input's name
     int slots = 1;           // renders side by side
     int threads = 1;         // threads in all, shared out among the slots
+    parallel::Sharing sharing = parallel::Sharing::kExact;  // of each slot's pool
 };
 
 // Runs every job, slots at a time, and returns their outcomes in the jobs' order. Failures are
