@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::MemoryFile file(std::span<const std::uint8_t>(data, size));
     image::DecodedPicture picture = image::QUENBY_DECODER(file);
-    if (picture.Failed()) return 0;
+    // A picture 0 pixels wide may have two billion empty rows: nothing to read.
+    if (picture.Failed() || picture.Width() == 0) return 0;
     std::uint32_t sum = 0;
     for (std::int32_t y = 0; y < picture.Height(); ++y) {
         const std::uint8_t* row = picture.TopDownRow(y);
