@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "parallel/ThreadPool.h"
@@ -20,9 +21,12 @@ namespace parallel {
 struct WavefrontShape {
     std::int32_t width = 0;   // columns of every row
     std::int32_t height = 0;  // rows
-    std::int32_t span = 0;    // columns a row does between two looks at the row above, at least 1
+    std::int32_t span = 0;    // columns a row does at a time, at least 1
     std::int32_t lead = 0;    // columns the row above must be ahead of a span's end
+    std::int32_t group = 1;   // rows one thread takes together, 1..kMaxGroup (1 if span < lead)
 };
+
+inline constexpr std::int32_t kMaxGroup = 16;
 
 namespace wavefront_detail {
 
@@ -65,65 +69,72 @@ struct alignas(64) Progress {
 }  // namespace wavefront_detail
 
 // For every row y of shape, makes a row object with makeRow(y) and calls it as row(first, end) for
-// every span [first, end) of its columns, in order, on one thread: the object carries what a row
-// passes from one span to the next. Rows that run side by side go in spans of shape.span columns
-// (the last one what is left), on no more threads than rows can be at work a span apart
-// (width / span + 1), nor than the pool has running at once (ThreadPool::ThreadsAllRunning).
-// The span of row y that ends at end starts only once row y − 1 has finished its spans up to
-// column min(width, end + lead): it sees all that the row above did there (and, the rows above
-// that being as far ahead again, all that they did up to lead columns further each). After the
-// last span of row y, rowsDone(y + 1) may be called: never by two threads at once, not for every
-// row, and not always in increasing order, but only once rows 0..y are all finished.
+// every span [first, end) of its columns, in order, each row on one thread: the object carries
+// what a row passes from one span to the next. The span of row y that ends at end starts only
+// once row y − 1 has finished its spans up to column min(width, end + lead): it sees all that the
+// row above did there (and, the rows above that being as far ahead again, all that they did up
+// to lead columns further each). After the last span of row y, rowsDone(y + 1) may be called:
+// never by two threads at once, not for every row, and not always in increasing order, but only
+// once rows 0..y are all finished.
 //
-// The rows are handed to the pool's threads in order, so the lowest row at work never waits.
-// Where that comes to one thread (no pool, one row, a busy machine) or the progress counters
-// find no memory, the rows run in order on the calling thread, each in one span: the same
-// results.
+// Rows that run side by side go in spans of shape.span columns (the last one what is left), and
+// in groups of shape.group rows, each group on one thread, which runs them one span behind each
+// other: span k of a row right after span k + 1 of the row above. So the entries a row leaves
+// for the next are read at once and by the same processor, and only a group's first row has to
+// look at another thread's progress. The groups are handed to the pool's threads in order, so
+// the lowest group at work never waits; no more threads take part than groups can be at work at
+// once, nor than the pool has running at once (ThreadPool::ThreadsAllRunning). Where that comes
+// to one thread (no pool, a picture of one group, a busy machine) or the progress counters find
+// no memory, the rows run in order on the calling thread, each in one span: the same results.
 template <typename MakeRow, typename RowsDone>
 void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, MakeRow&& makeRow,
                   RowsDone&& rowsDone) {
     const std::int32_t width = shape.width, height = shape.height, step = shape.span;
+    // Within a group the row above is one span ahead, which must cover the lead.
+    const std::int32_t group = shape.group < 1 || step < shape.lead ? 1
+                               : shape.group > kMaxGroup            ? kMaxGroup
+                                                                    : shape.group;
     if (width <= 0 || height <= 0 || step <= 0) return;
-    const auto runRow = [&](std::int32_t y, std::int32_t span, auto&& before, auto&& after) {
-        auto row = makeRow(y);
-        for (std::int32_t first = 0; first < width;) {
-            const std::int32_t end = width - first > span ? first + span : width;
-            before(end);
-            row(first, end);
-            after(end);
-            first = end;
-        }
-    };
+    const std::int32_t spans = (width - 1) / step + 1, groups = (height - 1) / group + 1;
     int threads = 1;
-    if (pool != nullptr && height > 1) {
-        const std::int32_t apart = width / step + 1;
+    if (pool != nullptr && groups > 1) {
+        const std::int32_t atOnce = (spans + group - 1) / group + 1;
         threads = pool->ThreadsAllRunning();
-        if (apart < threads) threads = static_cast<int>(apart);
+        if (atOnce < threads) threads = static_cast<int>(atOnce);
     }
     std::unique_ptr<wavefront_detail::Progress[]> progress;
-    if (threads > 1) progress.reset(new (std::nothrow) wavefront_detail::Progress[height]);
+    if (threads > 1) progress.reset(new (std::nothrow) wavefront_detail::Progress[groups]);
     if (!progress) {
         for (std::int32_t y = 0; y < height; ++y) {
-            runRow(
-                y, width, [](std::int32_t) {}, [](std::int32_t) {});
+            makeRow(y)(0, width);
             rowsDone(y + 1);
         }
         return;
     }
+    using Row = decltype(makeRow(std::int32_t{0}));
     std::mutex releasing;
     pool->ForEach(
-        height,
-        [&](int y) {
-            runRow(
-                y, step,
-                [&](std::int32_t end) {
-                    if (y == 0) return;
-                    const std::int32_t need = width - end > shape.lead ? end + shape.lead : width;
-                    progress[y - 1].WaitFor(need);
-                },
-                [&](std::int32_t end) { progress[y].Publish(end); });
-            // Rows finish in order: this one's last span waited for the whole row above.
-            if (std::unique_lock lock(releasing, std::try_to_lock); lock) rowsDone(y + 1);
+        groups,
+        [&](int g) {
+            const std::int32_t top = g * group;
+            const std::int32_t rows = height - top < group ? height - top : group;
+            std::optional<Row> row[kMaxGroup];
+            for (std::int32_t i = 0; i < rows; ++i) row[i].emplace(makeRow(top + i));
+            // Step s: row i of the group does its span s − i.
+            for (std::int32_t s = 0; s < spans + rows - 1; ++s)
+                for (std::int32_t i = 0; i < rows && s - i >= 0; ++i) {
+                    const std::int32_t k = s - i;
+                    if (k >= spans) continue;
+                    const std::int32_t first = k * step;
+                    const std::int32_t end = width - first > step ? first + step : width;
+                    if (i == 0 && g > 0)
+                        progress[g - 1].WaitFor(width - end > shape.lead ? end + shape.lead
+                                                                         : width);
+                    (*row[i])(first, end);
+                    if (i == rows - 1) progress[g].Publish(end);
+                }
+            // Rows finish in order: a group's first row waited for the whole row above.
+            if (std::unique_lock lock(releasing, std::try_to_lock); lock) rowsDone(top + rows);
         },
         threads);
 }

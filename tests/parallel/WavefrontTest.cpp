@@ -45,47 +45,52 @@ TEST(WavefrontTest, GivesTheRowByRowResultOnAnyNumberOfThreads) {
     for (const std::int32_t lead : {0, 1, 2})
         for (const std::int32_t width : {1, 2, 5, 64, 301})
             for (const std::int32_t height : {1, 2, 9, 40})
-                for (const std::int32_t span : {1, 3, 16, 1000}) {
-                    Grid expected(width, height, lead);
-                    for (std::int32_t y = 0; y < height; ++y) expected.Fill(y, 0, width);
-                    for (const auto& pool : pools) {
-                        SCOPED_TRACE("lead " + std::to_string(lead) + ", " + std::to_string(width) +
-                                     " x " + std::to_string(height) + ", span " +
-                                     std::to_string(span) + ", " + std::to_string(pool->Threads()) +
-                                     " threads");
-                        Grid grid(width, height, lead);
-                        std::vector<std::int32_t> reached(static_cast<std::size_t>(height), 0);
-                        std::vector<std::atomic<bool>> finished(static_cast<std::size_t>(height));
-                        std::atomic<int> releasing{0};
-                        std::atomic<bool> inOrder{true}, alone{true}, afterFinish{true};
-                        parallel::RunWavefront(
-                            pool.get(), {width, height, span, lead},
-                            [&](std::int32_t y) {
-                                return [&, y](std::int32_t first, std::int32_t end) {
-                                    std::int32_t& at = reached[static_cast<std::size_t>(y)];
-                                    // a span, or a row that runs alone
-                                    if (first != at ||
-                                        (end - first > span && (first != 0 || end != width)))
-                                        inOrder = false;
-                                    at = end;
-                                    grid.Fill(y, first, end);
-                                    if (end == width) finished[static_cast<std::size_t>(y)] = true;
-                                };
-                            },
-                            [&](std::int32_t rows) {
-                                if (releasing.fetch_add(1) != 0) alone = false;
-                                for (std::int32_t y = 0; y < rows; ++y)
-                                    if (!finished[static_cast<std::size_t>(y)]) afterFinish = false;
-                                releasing.fetch_sub(1);
-                            });
-                        EXPECT_TRUE(inOrder);
-                        EXPECT_TRUE(alone);
-                        EXPECT_TRUE(afterFinish);
-                        EXPECT_EQ(reached, std::vector<std::int32_t>(
-                                               static_cast<std::size_t>(height), width));
-                        ASSERT_EQ(grid.cells, expected.cells);
+                for (const std::int32_t span : {1, 3, 16, 1000})
+                    for (const std::int32_t group : {1, 3, 16}) {
+                        Grid expected(width, height, lead);
+                        for (std::int32_t y = 0; y < height; ++y) expected.Fill(y, 0, width);
+                        for (const auto& pool : pools) {
+                            SCOPED_TRACE("lead " + std::to_string(lead) + ", " +
+                                         std::to_string(width) + " x " + std::to_string(height) +
+                                         ", span " + std::to_string(span) + ", groups of " +
+                                         std::to_string(group) + ", " +
+                                         std::to_string(pool->Threads()) + " threads");
+                            Grid grid(width, height, lead);
+                            std::vector<std::int32_t> reached(static_cast<std::size_t>(height), 0);
+                            std::vector<std::atomic<bool>> finished(
+                                static_cast<std::size_t>(height));
+                            std::atomic<int> releasing{0};
+                            std::atomic<bool> inOrder{true}, alone{true}, afterFinish{true};
+                            parallel::RunWavefront(
+                                pool.get(), {width, height, span, lead, group},
+                                [&](std::int32_t y) {
+                                    return [&, y](std::int32_t first, std::int32_t end) {
+                                        std::int32_t& at = reached[static_cast<std::size_t>(y)];
+                                        // a span, or a row that runs alone
+                                        if (first != at ||
+                                            (end - first > span && (first != 0 || end != width)))
+                                            inOrder = false;
+                                        at = end;
+                                        grid.Fill(y, first, end);
+                                        if (end == width)
+                                            finished[static_cast<std::size_t>(y)] = true;
+                                    };
+                                },
+                                [&](std::int32_t rows) {
+                                    if (releasing.fetch_add(1) != 0) alone = false;
+                                    for (std::int32_t y = 0; y < rows; ++y)
+                                        if (!finished[static_cast<std::size_t>(y)])
+                                            afterFinish = false;
+                                    releasing.fetch_sub(1);
+                                });
+                            EXPECT_TRUE(inOrder);
+                            EXPECT_TRUE(alone);
+                            EXPECT_TRUE(afterFinish);
+                            EXPECT_EQ(reached, std::vector<std::int32_t>(
+                                                   static_cast<std::size_t>(height), width));
+                            ASSERT_EQ(grid.cells, expected.cells);
+                        }
                     }
-                }
 }
 
 }  // namespace
