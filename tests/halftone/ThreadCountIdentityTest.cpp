@@ -97,17 +97,24 @@ TEST_P(ThreadCountIdentityTest, GivesTheSameBytesOnAnyNumberOfThreads) {
     }
 }
 
-// The diffusion planes hand back the pages of finished rows while the rows below are at work; with
-// several rows at work at once that takes planes of several huge pages (2 MiB), so one larger
-// picture, for every method at one level count.
+// Two larger pictures, for every method at one level count, on 7 threads and on the machine's:
+// the diffusion planes hand back the pages of finished rows while the rows below are at work,
+// which takes planes of several huge pages (2 MiB); and rows wide enough for as many groups of
+// rows at work side by side as the wavefront lets (narrower ones leave room for two or three).
 TEST(ThreadCountIdentityLargeTest, GivesTheSameBytesWhileFinishedRowsAreReleased) {
-    const WorkImage input = testing_support::Awkward(601, 1800, 3);  // 4.3 MB per plane
-    parallel::ThreadPool& pool = *Pools()[3];
-    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
-        SCOPED_TRACE(std::string(m.function));
-        const Variant variant{std::string(m.function), m.code, 4};
-        ASSERT_EQ(Rendered(variant, &pool, input).bytes, Rendered(variant, nullptr, input).bytes);
-    }
+    const WorkImage inputs[] = {testing_support::Awkward(601, 1800, 3),  // 4.3 MB per plane
+                                testing_support::Awkward(4101, 75, 5)};
+    for (const WorkImage& input : inputs)
+        for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+            const Variant variant{std::string(m.function), m.code, 4};
+            const WorkImage alone = Rendered(variant, nullptr, input);
+            for (const std::size_t pool : {std::size_t{3}, std::size_t{4}}) {
+                SCOPED_TRACE(std::string(m.function) + ", " + std::to_string(input.width) + " x " +
+                             std::to_string(input.height) + " on " +
+                             std::to_string(Pools()[pool]->Threads()) + " threads");
+                ASSERT_EQ(Rendered(variant, Pools()[pool].get(), input).bytes, alone.bytes);
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, ThreadCountIdentityTest, ::testing::ValuesIn(Variants()),
