@@ -11,10 +11,12 @@
 
 #include "halftone/DiffusionFilters.h"
 #include "halftone/DiffusionRows.h"
+#include "halftone/DiffusionStream.h"
 #include "halftone/Halftone.h"
 #include "halftone/PackedOutput.h"
 #include "halftone/Palettes.h"
 #include "halftone/Quantizers.h"
+#include "halftone/RollingRows.h"
 #include "halftone/RoundedRows.h"
 
 namespace halftone {
@@ -222,6 +224,13 @@ Diffusion ScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height,
                                            [scheme] { return ScaledRgbRow{scheme}; });
 }
 
+template <typename Rule>
+std::unique_ptr<DiffusionStream> StreamScaledRgb(std::int32_t width, std::int32_t height) {
+    const ScaledScheme scheme{kScaled<Rule>.Zero()};
+    return RollRows<3, 1>(width, height,
+                          [scheme](const RgbRow& row) { ScaledRgbRow(scheme, row); });
+}
+
 }  // namespace
 
 Diffusion FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
@@ -289,6 +298,45 @@ void FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t
 void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                         std::int32_t levelCount) {
     (void)FloydSteinbergRgbN(work, width, height, levelCount, SystemPlanes());
+}
+
+// The same row steps over rolling rows (see RollingRows.h).
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergMono(std::int32_t width, std::int32_t height) {
+    return RollRows<1, 1>(width, height, ScaledMonoRow);
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb3Bit(std::int32_t width,
+                                                             std::int32_t height) {
+    return StreamScaledRgb<ThresholdRule>(width, height);
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb6Bit(std::int32_t width,
+                                                             std::int32_t height) {
+    return StreamScaledRgb<PaletteRule<kPalette4, 6>>(width, height);
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb9Bit(std::int32_t width,
+                                                             std::int32_t height) {
+    return StreamScaledRgb<PaletteRule<kPalette8, 5>>(width, height);
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb12Bit(std::int32_t width,
+                                                              std::int32_t height) {
+    return StreamScaledRgb<PaletteRule<kPalette16, 4>>(width, height);
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb15Bit(std::int32_t width,
+                                                              std::int32_t height) {
+    return StreamScaledRgb<PaletteRule<kPalette32, 3>>(width, height);
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb18Bit(std::int32_t width,
+                                                              std::int32_t height) {
+    return StreamScaledRgb<PaletteRule<kPalette64, 2>>(width, height);
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgbN(std::int32_t width, std::int32_t height,
+                                                          std::int32_t levelCount) {
+    const std::optional<Levels> levels = LevelsOf(levelCount);
+    if (!levels) return std::make_unique<UnchangedRows>();
+    return RollRows<3, 1>(
+        width, height,
+        [quantize = MakeQuantizer<kFloydSteinberg>(LevelRule{*levels})](const RgbRow& row) {
+            RoundedRgbRow<kFloydSteinberg>(quantize, row);
+        });
 }
 
 }  // namespace halftone

@@ -4,8 +4,10 @@
 
 #include "halftone/DiffusionFilters.h"
 #include "halftone/DiffusionRows.h"
+#include "halftone/DiffusionStream.h"
 #include "halftone/Halftone.h"
 #include "halftone/Quantizers.h"
+#include "halftone/RollingRows.h"
 #include "halftone/RoundedRows.h"
 
 namespace halftone {
@@ -17,6 +19,15 @@ Diffusion DiffuseMono(std::uint8_t* work, std::int32_t width, std::int32_t heigh
     const auto quantize = MakeQuantizer<kFilter>(ThresholdRule{});
     return DiffuseRows<kFilter, 1>(work, width, height, planes,
                                    [&] { return RoundedMonoRow<kFilter>{&quantize}; });
+}
+
+template <const auto& kFilter>
+std::unique_ptr<DiffusionStream> StreamMono(std::int32_t width, std::int32_t height) {
+    return RollRows<1, kFilter.RowsBelow()>(width, height,
+                                            [quantize = MakeQuantizer<kFilter>(ThresholdRule{})](
+                                                const DiffusionRow<1, kFilter.RowsBelow()>& row) {
+                                                RoundedMonoRow<kFilter>(quantize, row);
+                                            });
 }
 
 }  // namespace
@@ -51,6 +62,26 @@ void SierraLiteMono(std::uint8_t* work, std::int32_t width, std::int32_t height)
 void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                 std::int32_t levelCount) {
     (void)SierraRgbN(work, width, height, levelCount, SystemPlanes());
+}
+
+// The same row steps over rolling rows (see RollingRows.h).
+std::unique_ptr<DiffusionStream> StreamSierraMono(std::int32_t width, std::int32_t height) {
+    return StreamMono<kSierra>(width, height);
+}
+
+std::unique_ptr<DiffusionStream> StreamSierraLiteMono(std::int32_t width, std::int32_t height) {
+    return StreamMono<kSierraLite>(width, height);
+}
+
+std::unique_ptr<DiffusionStream> StreamSierraRgbN(std::int32_t width, std::int32_t height,
+                                                  std::int32_t levelCount) {
+    const std::optional<Levels> levels = LevelsOf(levelCount);
+    if (!levels) return std::make_unique<UnchangedRows>();
+    return RollRows<3, kSierra.RowsBelow()>(width, height,
+                                            [quantize = MakeQuantizer<kSierra>(LevelRule{*levels})](
+                                                const DiffusionRow<3, kSierra.RowsBelow()>& row) {
+                                                RoundedRgbRow<kSierra>(quantize, row);
+                                            });
 }
 
 }  // namespace halftone

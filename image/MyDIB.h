@@ -71,6 +71,7 @@ public:
     // Need a successful load.
     const std::uint8_t* GetBMI() const { return m_pBMI.get(); }
     const std::uint8_t* GetBits() const { return m_pBits.get(); }
+    std::uint8_t* GetBits() { return m_pBits.get(); }
     std::uint8_t* GetWork() { return m_pWork.get(); }
     const std::uint8_t* GetWork() const { return m_pWork.get(); }
     std::int32_t GetWidth() const;

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -127,32 +129,53 @@ int SyncFolder(const std::string& folder) {
     return error;
 }
 
-int Replace(const std::string& path, mode_t mode,
-            std::initializer_list<std::span<const std::uint8_t>> pieces) {
+// A temporary file in path's folder, guarded against the cleanup signals from its creation on.
+struct Temporary {
+    std::vector<char> name;
+    int fd = -1;
+    int guard = -1;
+};
+
+int CreateTemporary(const std::string& path, mode_t mode, Temporary& temporary) {
     // A short name of our own, so that a target name near the length limit still has room.
     const std::string pattern = FolderOf(path) + ".quenby-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
+    temporary.name.assign(pattern.begin(), pattern.end());
+    temporary.name.push_back('\0');
     // Held off while the file exists but is not yet guarded.
     sigset_t cleanupSignals, previousMask;
     sigemptyset(&cleanupSignals);
     for (const int signal : kCleanupSignals) sigaddset(&cleanupSignals, signal);
     pthread_sigmask(SIG_BLOCK, &cleanupSignals, &previousMask);
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    temporary.fd = ::mkostemp(temporary.name.data(), O_CLOEXEC);
     const int createError = errno;
-    const int guard = fd >= 0 ? GuardTemporary(name.data()) : -1;
+    temporary.guard = temporary.fd >= 0 ? GuardTemporary(temporary.name.data()) : -1;
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    if (fd < 0) return createError;
+    if (temporary.fd < 0) return createError;
+    if (::fchmod(temporary.fd, mode) != 0) return errno;
+    return 0;
+}
 
-    int error = ::fchmod(fd, mode) != 0 ? errno : 0;
-    if (error == 0) error = WritePieces(fd, pieces);
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(name.data(), path.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(name.data());
-    ReleaseTemporary(guard);
+// Syncs the temporary and renames it over path when error is 0, else removes it; returns the
+// first error.
+int FinishTemporary(const std::string& path, Temporary& temporary, int error) {
+    if (temporary.fd < 0) return error;
+    if (error == 0 && ::fsync(temporary.fd) != 0) error = errno;
+    if (::close(temporary.fd) != 0 && error == 0) error = errno;
+    temporary.fd = -1;
+    if (error == 0 && ::rename(temporary.name.data(), path.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(temporary.name.data());
+    ReleaseTemporary(temporary.guard);
+    temporary.guard = -1;
     if (error == 0) error = SyncFolder(FolderOf(path));
     return error;
+}
+
+int Replace(const std::string& path, mode_t mode,
+            std::initializer_list<std::span<const std::uint8_t>> pieces) {
+    Temporary temporary;
+    int error = CreateTemporary(path, mode, temporary);
+    if (error == 0) error = WritePieces(temporary.fd, pieces);
+    return FinishTemporary(path, temporary, error);
 }
 
 int WriteDirectly(const std::string& path,
@@ -186,36 +209,105 @@ bool LeadsThroughDescriptor(std::string path) {
     return false;
 }
 
-int WriteToKind(const std::string& path, const struct stat& st,
-                std::initializer_list<std::span<const std::uint8_t>> pieces) {
-    if (S_ISREG(st.st_mode)) return Replace(path, st.st_mode & 0777, pieces);
-    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return WriteDirectly(path, pieces);
-    if (S_ISDIR(st.st_mode)) return EISDIR;
-    return kUnsupportedOutput;
+// What a path names as a target: a file to replace (by its own path and permission bits), one to
+// write directly, or a refusal.
+struct Target {
+    enum Kind { kReplace, kDirect, kRefused } kind = kRefused;
+    std::string path;
+    mode_t mode = 0;
+    int error = 0;
+};
+
+Target OfKind(const std::string& path, const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return {Target::kReplace, path, st.st_mode & 0777};
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return {Target::kDirect, path};
+    return {Target::kRefused, path, 0, S_ISDIR(st.st_mode) ? EISDIR : kUnsupportedOutput};
+}
+
+Target ResolveTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) return {Target::kRefused, path, 0, errno};
+        return {Target::kReplace, path, 0666 & ~CurrentUmask()};
+    }
+    if (!S_ISLNK(st.st_mode)) return OfKind(path, st);
+
+    if (::stat(path.c_str(), &st) != 0)
+        return {Target::kRefused, path, 0, errno == ENOENT ? kDanglingLink : errno};
+    if (LeadsThroughDescriptor(path)) {
+        if (S_ISDIR(st.st_mode)) return {Target::kRefused, path, 0, EISDIR};
+        return {Target::kDirect, path};
+    }
+    if (!S_ISREG(st.st_mode)) return OfKind(path, st);
+    // The file the link leads to is replaced in its own folder, so the rename stays on its
+    // file system and the link keeps pointing at the result.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return {Target::kRefused, path, 0, errno};
+    Target target{Target::kReplace, resolved, st.st_mode & 0777};
+    std::free(resolved);
+    return target;
 }
 
 }  // namespace
 
 int WriteFileReplacing(const std::string& path,
                        std::initializer_list<std::span<const std::uint8_t>> pieces) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) return errno;
-        return Replace(path, 0666 & ~CurrentUmask(), pieces);
+    const Target target = ResolveTarget(path);
+    switch (target.kind) {
+        case Target::kReplace:
+            return Replace(target.path, target.mode, pieces);
+        case Target::kDirect:
+            return WriteDirectly(target.path, pieces);
+        case Target::kRefused:
+            break;
     }
-    if (!S_ISLNK(st.st_mode)) return WriteToKind(path, st, pieces);
+    return target.error;
+}
 
-    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? kDanglingLink : errno;
-    if (LeadsThroughDescriptor(path))
-        return S_ISDIR(st.st_mode) ? EISDIR : WriteDirectly(path, pieces);
-    if (!S_ISREG(st.st_mode)) return WriteToKind(path, st, pieces);
-    // The file the link leads to is replaced in its own folder, so the rename stays on its
-    // file system and the link keeps pointing at the result.
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) return errno;
-    const std::string target(resolved);
-    std::free(resolved);
-    return Replace(target, st.st_mode & 0777, pieces);
+class ReplacingFile::Impl {
+public:
+    std::string path;
+    Temporary temporary;
+};
+
+ReplacingFile::ReplacingFile() : m_impl(std::make_unique<Impl>()) {}
+
+ReplacingFile::~ReplacingFile() {
+    (void)FinishTemporary(m_impl->path, m_impl->temporary, ECANCELED);
+}
+
+ReplacingFile::Opened ReplacingFile::Open(const std::string& path) {
+    const Target target = ResolveTarget(path);
+    if (target.kind == Target::kRefused) return {nullptr, target.error, false};
+    if (target.kind == Target::kDirect) return {nullptr, 0, true};
+    std::unique_ptr<ReplacingFile> file(new ReplacingFile());
+    file->m_impl->path = target.path;
+    if (const int error = CreateTemporary(target.path, target.mode, file->m_impl->temporary);
+        error != 0)
+        return {nullptr, error, false};
+    return {std::move(file), 0, false};
+}
+
+int ReplacingFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    const int fd = m_impl->temporary.fd;
+    if (fd < 0) return EBADF;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (offset + done > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+            return EFBIG;
+        const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int ReplacingFile::Commit() {
+    return FinishTemporary(m_impl->path, m_impl->temporary, 0);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -21,5 +22,34 @@ namespace platform {
 // Returns 0 on success, or the errno-style code of this layer (see DescribeError).
 int WriteFileReplacing(const std::string& path,
                        std::initializer_list<std::span<const std::uint8_t>> pieces);
+
+// The same replacement for a file written in pieces at any offsets, for files too large to hold:
+// a temporary in path's folder (guarded against the signals as above) that Commit syncs and
+// renames over path. Until then path is left as it was; a ReplacingFile destroyed without a
+// successful Commit removes its temporary.
+class ReplacingFile {
+public:
+    struct Opened {
+        std::unique_ptr<ReplacingFile> file;  // null when error is set or direct is true
+        int error = 0;        // the layer's code for a target it refuses or a failed create
+        bool direct = false;  // path is written directly (a device, a FIFO, /dev/stdout), which
+                              // takes no writes at offsets; nothing was opened
+    };
+    static Opened Open(const std::string& path);
+
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Writes bytes at offset; returns 0 or an error code.
+    int WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Syncs the file and puts it at path; returns 0 or an error code, the temporary then removed.
+    int Commit();
+
+private:
+    ReplacingFile();
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 }  // namespace platform

@@ -1,0 +1,88 @@
+// Threshold methods run on each band as they are; diffusion methods carry their error rows from
+// band to band (halftone/DiffusionStream.h).
+#include "stream/BandMethod.h"
+
+#include "pipeline/ToGray.h"
+
+namespace stream {
+namespace {
+
+using halftone::DiffusionStream;
+
+// The stream of a diffusion code; none for any other code. made says whether code is one.
+std::unique_ptr<DiffusionStream> DiffusionOf(int code, const pipeline::LevelCounts& levels,
+                                             std::int32_t width, std::int32_t height, bool& made) {
+    using namespace halftone;
+    made = true;
+    switch (code) {
+        case 30:
+            return StreamFloydSteinbergMono(width, height);
+        case 31:
+            return StreamSierraMono(width, height);
+        case 32:
+            return StreamSierraLiteMono(width, height);
+        case 200:
+            return StreamFloydSteinbergRgbN(width, height, levels.fs);
+        case 201:
+            return StreamFloydSteinbergRgb3Bit(width, height);
+        case 202:
+            return StreamFloydSteinbergRgb6Bit(width, height);
+        case 203:
+            return StreamFloydSteinbergRgb9Bit(width, height);
+        case 204:
+            return StreamFloydSteinbergRgb12Bit(width, height);
+        case 205:
+            return StreamFloydSteinbergRgb15Bit(width, height);
+        case 206:
+            return StreamFloydSteinbergRgb18Bit(width, height);
+        case 300:
+            return StreamSierraRgbN(width, height, levels.sierra);
+        default:
+            made = false;
+            return nullptr;
+    }
+}
+
+bool IsDiffusion(int code) {
+    bool made = false;
+    (void)DiffusionOf(code, {}, 0, 0, made);
+    return made;
+}
+
+}  // namespace
+
+std::int32_t BandRowsFor(int code, std::int32_t width, std::size_t bandBytes) {
+    const std::size_t rowBytes = width > 0 ? 3 * static_cast<std::size_t>(width) : 1;
+    std::size_t rows = bandBytes / rowBytes;
+    if (!IsDiffusion(code)) rows = rows / kBandRowMultiple * kBandRowMultiple;
+    if (rows == 0) rows = IsDiffusion(code) ? 1 : kBandRowMultiple;
+    return rows > (1u << 30) ? std::int32_t{1} << 30 : static_cast<std::int32_t>(rows);
+}
+
+bool BandRowsSuit(int code, std::int32_t bandRows) {
+    return bandRows > 0 && (IsDiffusion(code) || bandRows % kBandRowMultiple == 0);
+}
+
+BandMethod::BandMethod(const pipeline::ProcessSettings& settings, std::int32_t width,
+                       std::int32_t height)
+    : m_settings(settings), m_width(width) {
+    bool diffusion = false;
+    m_diffusion = DiffusionOf(settings.code, settings.levels, width, height, diffusion);
+    if (diffusion && !m_diffusion)
+        m_start = pipeline::Applied::kNoMemory;
+    else if (!diffusion && pipeline::FindMethod(settings.code) == nullptr)
+        m_start = pipeline::Applied::kNoMethod;
+}
+
+void BandMethod::Band(std::uint8_t* work, std::int32_t count) {
+    if (m_start == pipeline::Applied::kNoMemory) return;
+    if (m_settings.gray) pipeline::ToGray(work, m_width, count);
+    if (m_start == pipeline::Applied::kNoMethod) return;  // the gray pass alone, as ProcessPicture
+    if (m_diffusion) {
+        m_diffusion->Rows(work, count);
+        return;
+    }
+    (void)pipeline::ApplyMethod(m_settings.code, work, m_width, count, m_settings.levels);
+}
+
+}  // namespace stream

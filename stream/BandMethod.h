@@ -1,0 +1,45 @@
+// One display's processing (the gray pass when asked, then the code's method) run over a picture
+// a band of rows at a time, top to bottom, giving the bytes ProcessPicture gives for the whole.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "halftone/DiffusionStream.h"
+#include "pipeline/MethodCodes.h"
+#include "pipeline/ProcessPicture.h"
+
+namespace stream {
+
+// The threshold methods tile the rows by their matrix (2, 3, 4, 8 or 16 rows) counted from the
+// top of what they are given; a band that begins on a multiple of 48 starts every tile where the
+// whole picture does. Diffusion bands may have any height.
+inline constexpr std::int32_t kBandRowMultiple = 48;
+
+// The rows of a band of about bandBytes of work rows for code's method on a picture width wide:
+// a multiple of kBandRowMultiple for the threshold methods, at least one row for the others.
+std::int32_t BandRowsFor(int code, std::int32_t width, std::size_t bandBytes = 4u << 20);
+
+// Whether bandRows suits code's method (see kBandRowMultiple).
+bool BandRowsSuit(int code, std::int32_t bandRows);
+
+class BandMethod {
+public:
+    // For a width × height picture. Start says kNoMethod for an unknown code, kNoMemory when a
+    // diffusion method's rows cannot be had, kRan otherwise.
+    BandMethod(const pipeline::ProcessSettings& settings, std::int32_t width, std::int32_t height);
+    pipeline::Applied Start() const { return m_start; }
+
+    // Rewrites the next count rows in place (with no method, the gray pass alone): top-down, width
+    // × 3 bytes each, one after the other. The bands come in order, each but the last of the height
+    // BandRowsSuit asks for.
+    void Band(std::uint8_t* work, std::int32_t count);
+
+private:
+    pipeline::ProcessSettings m_settings;
+    std::int32_t m_width;
+    pipeline::Applied m_start = pipeline::Applied::kRan;
+    std::unique_ptr<halftone::DiffusionStream> m_diffusion;  // null for the threshold methods
+};
+
+}  // namespace stream

@@ -1,0 +1,35 @@
+// A 24-bit BMP rendered into a 24-bit BMP a band of rows at a time, so that no whole picture is
+// ever held: the bands are read from and written to their places in the files (the bottom line
+// comes first in both, so a band of lines is one run of bytes in each). The output appears at
+// its path whole or not at all (platform::ReplacingFile).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pipeline/ProcessPicture.h"
+
+namespace stream {
+
+struct BmpStreamResult {
+    enum Kind {
+        kDone,
+        // Nothing was written: the input is no plain bottom-up 24-bit BMP with all its rows, or
+        // the output is no file that takes writes at offsets (a device, a FIFO). The whole-picture
+        // path renders it, and tells of any fault in the input as it always has.
+        kNotStreamed,
+        kCannotRead,   // the input failed part of the way through; message: "read error: ..."
+        kNoMemory,     // for the bands or the method's rows
+        kCannotWrite,  // message: the file layer's reason
+    } kind = kDone;
+    std::string message;
+    std::int32_t width = 0, height = 0;
+};
+
+// The bytes WritePicture writes as BMP after ProcessPicture on the loaded input. bandRows 0 takes
+// BandRowsFor's; any other must suit the method (BandRowsSuit).
+BmpStreamResult RenderBmpStream(const std::string& input, const std::string& output,
+                                const pipeline::ProcessSettings& settings,
+                                std::int32_t bandRows = 0);
+
+}  // namespace stream

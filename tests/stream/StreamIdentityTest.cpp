@@ -1,0 +1,189 @@
+// The band paths against the whole-picture path: every method (the level-count ones at several
+// counts), with and without the gray pass, over the sizes and contents the diffusion identity
+// test uses and heights around the band height, in bands of several heights. Byte for byte, for
+// the bands in memory (ProcessInBands) and through files (RenderBmpStream).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/BmpWriter.h"
+#include "image/MyDIB.h"
+#include "pipeline/MethodCodes.h"
+#include "pipeline/ProcessPicture.h"
+#include "platform/MemoryFile.h"
+#include "stream/BandMethod.h"
+#include "stream/BandedRows.h"
+#include "stream/BmpStream.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/TestPictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::WorkImage;
+
+struct Case {
+    std::string name;
+    pipeline::ProcessSettings settings;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        const std::vector<std::int32_t> counts = m.takesLevelCount
+                                                     ? std::vector<std::int32_t>{1, 2, 7, 129, 256}
+                                                     : std::vector<std::int32_t>{1};
+        for (const std::int32_t n : counts)
+            for (const bool gray : {false, true}) {
+                Case c;
+                c.name = m.function;
+                if (m.takesLevelCount) c.name += '_' + std::to_string(n);
+                if (gray) c.name += "_gray";
+                c.settings.code = m.code;
+                c.settings.gray = gray;
+                c.settings.levels = {n, n, n};
+                cases.push_back(c);
+            }
+    }
+    return cases;
+}
+
+struct Size {
+    int width, height;
+};
+
+// The diffusion identity test's sizes, then heights around the bands of 48 rows the threshold
+// methods take (and so around several bands of 1 and 2 rows).
+constexpr Size kSizes[] = {{1, 1},  {1, 7},  {7, 1},  {2, 2},   {2, 9},   {9, 2},
+                           {3, 5},  {5, 3},  {4, 6},  {17, 13}, {64, 3},  {200, 150},
+                           {5, 47}, {5, 48}, {5, 49}, {33, 95}, {33, 96}, {33, 97}};
+
+struct Content {
+    const char* name;
+    WorkImage (*make)(int width, int height);
+};
+
+const Content kContents[] = {
+    {"random bytes",
+     [](int w, int h) {
+         return testing_support::RandomBytes(w, h, static_cast<std::uint32_t>(w * 7919 + h));
+     }},
+    {"random extremes",
+     [](int w, int h) {
+         WorkImage image =
+             testing_support::RandomBytes(w, h, static_cast<std::uint32_t>(w * 31 + h * 17 + 5));
+         for (std::uint8_t& byte : image.bytes) byte = byte & 0x80 ? 255 : 0;
+         return image;
+     }},
+    {"black", [](int w, int h) { return testing_support::Gray(w, h, 0); }},
+    {"white", [](int w, int h) { return testing_support::Gray(w, h, 255); }},
+    {"gray 128", [](int w, int h) { return testing_support::Gray(w, h, 128); }},
+    {"gray 127", [](int w, int h) { return testing_support::Gray(w, h, 127); }},
+    {"gray ramp",
+     [](int w, int h) {
+         return testing_support::Generate(w, h, [](int x, int y) {
+             const auto v = static_cast<std::uint8_t>((x * 5 + y * 3) & 0xFF);
+             return testing_support::Bgr{v, v, v};
+         });
+     }},
+    {"awkward", [](int w, int h) { return testing_support::Awkward(w, h, 7); }},
+};
+
+// Band heights: for the threshold methods only whole multiples of 48 suit.
+std::vector<std::int32_t> BandsFor(int code) {
+    std::vector<std::int32_t> bands;
+    for (const std::int32_t rows : {1, 2, 3, 48, 96})
+        if (stream::BandRowsSuit(code, rows)) bands.push_back(rows);
+    return bands;
+}
+
+bool Load(image::CMyDIB& picture, const std::vector<std::uint8_t>& file) {
+    platform::MemoryFile memory(file);
+    return picture.Read(memory) == 1;
+}
+
+// The whole file the whole-picture path writes.
+std::vector<std::uint8_t> WholePath(const std::vector<std::uint8_t>& file,
+                                    const pipeline::ProcessSettings& settings) {
+    image::CMyDIB picture;
+    EXPECT_TRUE(Load(picture, file));
+    EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kRan);
+    return image::EncodeBmp24(picture).value();
+}
+
+std::vector<std::uint8_t> InBands(const std::vector<std::uint8_t>& file,
+                                  const pipeline::ProcessSettings& settings, std::int32_t band) {
+    image::CMyDIB picture;
+    EXPECT_TRUE(Load(picture, file));
+    EXPECT_EQ(stream::ProcessInBands(picture, settings, band), pipeline::Applied::kRan);
+    return image::EncodeBmp24(picture).value();
+}
+
+class StreamIdentityTest : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("quenby-stream-" + std::to_string(getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::vector<std::uint8_t> ThroughFiles(const std::vector<std::uint8_t>& file,
+                                           const pipeline::ProcessSettings& settings,
+                                           std::int32_t band) const {
+        const std::string in = (m_dir / "in.bmp").string(), out = (m_dir / "out.bmp").string();
+        testing_support::WriteFile(in, file);
+        const stream::BmpStreamResult result = stream::RenderBmpStream(in, out, settings, band);
+        EXPECT_EQ(result.kind, stream::BmpStreamResult::kDone) << result.message;
+        return testing_support::ReadFile(out);
+    }
+
+    fs::path m_dir;
+};
+
+TEST_P(StreamIdentityTest, BandsGiveTheWholePicturesBytes) {
+    const pipeline::ProcessSettings& settings = GetParam().settings;
+    for (const Content& content : kContents)
+        for (const Size& size : kSizes) {
+            const std::vector<std::uint8_t> file =
+                testing_support::BuildBmp(content.make(size.width, size.height));
+            const std::vector<std::uint8_t> whole = WholePath(file, settings);
+            for (const std::int32_t band : BandsFor(settings.code)) {
+                SCOPED_TRACE(std::string(content.name) + ", " + std::to_string(size.width) + " x " +
+                             std::to_string(size.height) + ", bands of " + std::to_string(band));
+                ASSERT_EQ(InBands(file, settings, band), whole);
+                // Through files for one content and the larger sizes (each file is synced): the
+                // bytes are the same, the offsets are new.
+                if (content.make == kContents[7].make && size.width * size.height > 100 &&
+                    band != 3 && band != 96) {
+                    ASSERT_EQ(ThroughFiles(file, settings, band), whole);
+                }
+            }
+        }
+}
+
+// The bands the command line takes by default (of some 4 MiB: 336 to 349 rows of 4000 pixels),
+// on a picture of two of them, the second short.
+TEST_P(StreamIdentityTest, DefaultBandsGiveTheWholePicturesBytes) {
+    const pipeline::ProcessSettings& settings = GetParam().settings;
+    ASSERT_LT(stream::BandRowsFor(settings.code, 4000), 400);
+    const std::vector<std::uint8_t> file =
+        testing_support::BuildBmp(testing_support::Awkward(4000, 400, 3));
+    const std::vector<std::uint8_t> whole = WholePath(file, settings);
+    ASSERT_EQ(InBands(file, settings, 0), whole);
+    ASSERT_EQ(ThroughFiles(file, settings, 0), whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMethod, StreamIdentityTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return info.param.name;
+                         });
+
+}  // namespace
