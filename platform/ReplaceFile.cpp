@@ -288,6 +288,14 @@ ReplacingFile::Opened ReplacingFile::Open(const std::string& path) {
     return {std::move(file), 0, false};
 }
 
+int ReplacingFile::Reserve(std::uint64_t size) {
+    const int fd = m_impl->temporary.fd;
+    if (fd < 0) return EBADF;
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return EFBIG;
+    const int error = ::posix_fallocate(fd, 0, static_cast<off_t>(size));
+    return error == EOPNOTSUPP || error == EINVAL ? 0 : error;
+}
+
 int ReplacingFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     const int fd = m_impl->temporary.fd;
     if (fd < 0) return EBADF;

@@ -41,6 +41,10 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
+    // Sets aside size bytes of disk for the file, so that a full disk shows before anything is
+    // written and the pieces land in place; returns 0 (also where the file system cannot set
+    // space aside) or an error code.
+    int Reserve(std::uint64_t size);
     // Writes bytes at offset; returns 0 or an error code.
     int WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Syncs the file and puts it at path; returns 0 or an error code, the temporary then removed.

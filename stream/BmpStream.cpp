@@ -145,7 +145,9 @@ BmpStreamResult RenderBmpStream(const std::string& input, const std::string& out
         return result;
     }
     FileBands bands(*opened.file, *target.file, bmp, buffer.get());
-    int error = target.file->WriteAt(0, *headers);
+    int error =
+        target.file->Reserve(image::kBmpHeadersSize + bmp.stride * std::uint64_t(bmp.height));
+    if (error == 0) error = target.file->WriteAt(0, *headers);
     if (error == 0) {
         switch (RunBands(bands, method, bmp.width, bmp.height, bmp.stride, rows)) {
             case BandsOutcome::kDone:

@@ -497,14 +497,44 @@ TEST_F(RenderCliTest, NoMemoryForTheMethodExitsOneAndWritesNothing) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "an address-space limit does not go with the sanitizers";
 #endif
+    // A BMP goes as a stream of rows: a picture of 12 MiB renders in 56 MB of address space,
+    // which would not hold it twice over, let alone its error planes.
     testing_support::WriteFile(Path("large.bmp"),
                                testing_support::BuildBmp(testing_support::Awkward(2048, 2048)));
-    const Outcome run = RenderLimited(
+    const Outcome streamed = RenderLimited(
         56000, {"--method", "200", "--levels", "2", Path("large.bmp"), Path("out.bmp")});
+    EXPECT_EQ(streamed.exitCode, 0) << streamed.err;
+    fs::remove(Path("out.bmp"));
+
+    // Rows so wide that the three rows of each of three planes Floyd-Steinberg keeps take 72 MB.
+    testing_support::WriteFile(Path("wide.bmp"),
+                               testing_support::BuildBmp(testing_support::Gray(3000000, 2, 77)));
+    const Outcome run = RenderLimited(
+        56000, {"--method", "200", "--levels", "2", Path("wide.bmp"), Path("out.bmp")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "quenby-render: not enough memory for FloydSteinbergRgbN on 2048 x 2048\n");
+    EXPECT_EQ(run.err, "quenby-render: not enough memory for FloydSteinbergRgbN on 3000000 x 2\n");
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "large.bmp"}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "large.bmp", "wide.bmp"}));
+}
+
+// A BMP written to a file goes as a stream of rows, to a device as a whole picture: the same bytes.
+TEST_F(RenderCliTest, AStreamedRenderGivesTheWholePicturesBytes) {
+    testing_support::WriteFile(Path("tall.bmp"),
+                               testing_support::BuildBmp(testing_support::Awkward(301, 1500)));
+    for (const char* method : {"16", "30", "31", "206"}) {
+        SCOPED_TRACE(method);
+        const Outcome streamed = Render({"--method", method, Path("tall.bmp"), Path("out.bmp")});
+        EXPECT_EQ(streamed.exitCode, 0) << streamed.err;
+        const int captured =
+            open(Path("captured").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(captured, 0);
+        const Outcome whole = Render(
+            {"--format", "bmp", "--method", method, Path("tall.bmp"), "/dev/fd/1"}, captured);
+        EXPECT_EQ(whole.exitCode, 0) << whole.err;
+        close(captured);
+        EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
+                  testing_support::ReadFile(Path("captured")));
+    }
 }
 
 TEST_F(RenderCliTest, InformationalOptions) {

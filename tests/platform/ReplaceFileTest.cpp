@@ -103,4 +103,87 @@ TEST_F(ReplaceFileTest, ASignalDuringTheWriteRemovesTheTemporaryAndEndsTheProces
     }
 }
 
+// ---- Written at offsets ----
+
+using platform::ReplacingFile;
+
+std::unique_ptr<ReplacingFile> OpenReplacing(const std::string& path) {
+    ReplacingFile::Opened opened = ReplacingFile::Open(path);
+    EXPECT_EQ(opened.error, 0);
+    EXPECT_FALSE(opened.direct);
+    return std::move(opened.file);
+}
+
+// Pieces in any order; the file appears whole at the commit, synced as a whole write is.
+TEST_F(ReplaceFileTest, AFileWrittenAtOffsetsAppearsWholeAtTheCommit) {
+    std::unique_ptr<ReplacingFile> file = OpenReplacing(Out());
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->WriteAt(2, std::vector<std::uint8_t>{6, 7}), 0);
+    ASSERT_EQ(file->WriteAt(0, std::vector<std::uint8_t>{4, 5}), 0);
+    EXPECT_EQ(testing_support::ReadFile(Out()), kOld);
+    spy::Recording spied;
+    ASSERT_EQ(file->Commit(), 0);
+    const std::vector<spy::Call> calls = spied.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].function, "fsync");
+    EXPECT_EQ(calls[1].what, calls[0].what + " -> " + Out());
+    EXPECT_EQ(calls[2].what, m_dir.string());
+    file.reset();
+    ExpectOnly(kNew);
+}
+
+TEST_F(ReplaceFileTest, AFileWrittenAtOffsetsButNotCommittedLeavesTheOldOne) {
+    {
+        SCOPED_TRACE("dropped");
+        std::unique_ptr<ReplacingFile> file = OpenReplacing(Out());
+        ASSERT_EQ(file->WriteAt(0, kNew), 0);
+    }
+    ExpectOnly(kOld);
+    {
+        SCOPED_TRACE("a failed write");
+        std::unique_ptr<ReplacingFile> file = OpenReplacing(Out());
+        spy::Recording spied;
+        spied.Fail("pwrite", 0, ENOSPC);
+        EXPECT_EQ(file->WriteAt(0, kNew), ENOSPC);
+    }
+    ExpectOnly(kOld);
+    {
+        SCOPED_TRACE("a failed sync");
+        std::unique_ptr<ReplacingFile> file = OpenReplacing(Out());
+        ASSERT_EQ(file->WriteAt(0, kNew), 0);
+        spy::Recording spied;
+        spied.Fail("fsync", 0, EIO);
+        EXPECT_EQ(file->Commit(), EIO);
+        ExpectOnly(kOld);
+    }
+    ExpectOnly(kOld);
+}
+
+TEST_F(ReplaceFileTest, AFileWrittenAtOffsetsTellsOfTargetsItCannotReplace) {
+    const ReplacingFile::Opened device = ReplacingFile::Open("/dev/null");
+    EXPECT_TRUE(device.direct);
+    EXPECT_FALSE(device.file);
+    const ReplacingFile::Opened folder = ReplacingFile::Open(m_dir.string());
+    EXPECT_EQ(folder.error, EISDIR);
+    EXPECT_FALSE(folder.file);
+    ExpectOnly(kOld);
+}
+
+TEST_F(ReplaceFileTest, ASignalDuringAWriteAtAnOffsetRemovesTheTemporary) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        std::unique_ptr<ReplacingFile> file = OpenReplacing(Out());
+        spy::Recording spied;
+        spied.RaiseInFirstWrite(SIGTERM);
+        (void)file->WriteAt(0, kNew);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    ExpectOnly(kOld);
+}
+
 }  // namespace

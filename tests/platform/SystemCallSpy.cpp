@@ -106,4 +106,13 @@ ssize_t write(int fd, const void* bytes, size_t count) {
     return spy::Next<ssize_t(int, const void*, size_t)>("write")(fd, bytes, count);
 }
 
+ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+    if (const int signal = std::exchange(spy::Spied().raiseInWrite, 0)) std::raise(signal);
+    if (const int error = spy::Planned("pwrite")) {
+        errno = error;
+        return -1;
+    }
+    return spy::Next<ssize_t(int, const void*, size_t, off_t)>("pwrite")(fd, bytes, count, offset);
+}
+
 }  // extern "C"

@@ -23,9 +23,10 @@ public:
 
     // The calls of fsync and rename so far, in order.
     std::vector<Call> Calls() const;
-    // Call number index (from 0) of function ("fsync", "rename", "fstat") fails with error.
+    // Call number index (from 0) of function ("fsync", "rename", "fstat", "pwrite") fails with
+    // error.
     void Fail(const std::string& function, int index, int error);
-    // The first write raises signal before it writes anything.
+    // The first write or pwrite raises signal before it writes anything.
     void RaiseInFirstWrite(int signal);
 };
 
