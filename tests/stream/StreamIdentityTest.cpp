@@ -100,7 +100,7 @@ const Content kContents[] = {
 // Band heights: for the threshold methods only whole multiples of 48 suit.
 std::vector<std::int32_t> BandsFor(int code) {
     std::vector<std::int32_t> bands;
-    for (const std::int32_t rows : {1, 2, 3, 48, 96})
+    for (const std::int32_t rows : {1, 2, 3, 16, 24, 48, 96})
         if (stream::BandRowsSuit(code, rows)) bands.push_back(rows);
     return bands;
 }
