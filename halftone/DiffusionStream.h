@@ -18,32 +18,39 @@ public:
     virtual void Rows(std::uint8_t* rows, std::int32_t count) = 0;
 };
 
-// A stream for a width × height picture, or null when its few rows cannot be had. A level count
-// the method refuses gives a stream that leaves every row as it is, as the method would.
-using MakeDiffusionStream = std::unique_ptr<DiffusionStream> (*)(std::int32_t width,
-                                                                 std::int32_t height);
-using MakeLevelDiffusionStream = std::unique_ptr<DiffusionStream> (*)(std::int32_t width,
-                                                                      std::int32_t height,
-                                                                      std::int32_t levelCount);
-
-std::unique_ptr<DiffusionStream> StreamFloydSteinbergMono(std::int32_t width, std::int32_t height);
+// A stream for a width × height picture whose Rows calls bring at most bandRows rows each (more
+// are taken in parts), or null when its rows cannot be had: bandRows and the rows below that the
+// filter reaches, per plane. A band's rows run as a wavefront on the pool in use, as the
+// whole-picture methods' rows do. A level count the method refuses gives a stream that leaves
+// every row as it is, as the method would.
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergMono(std::int32_t width, std::int32_t height,
+                                                          std::int32_t bandRows);
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb3Bit(std::int32_t width,
-                                                             std::int32_t height);
+                                                             std::int32_t height,
+                                                             std::int32_t bandRows);
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb6Bit(std::int32_t width,
-                                                             std::int32_t height);
+                                                             std::int32_t height,
+                                                             std::int32_t bandRows);
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb9Bit(std::int32_t width,
-                                                             std::int32_t height);
+                                                             std::int32_t height,
+                                                             std::int32_t bandRows);
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb12Bit(std::int32_t width,
-                                                              std::int32_t height);
+                                                              std::int32_t height,
+                                                              std::int32_t bandRows);
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb15Bit(std::int32_t width,
-                                                              std::int32_t height);
+                                                              std::int32_t height,
+                                                              std::int32_t bandRows);
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb18Bit(std::int32_t width,
-                                                              std::int32_t height);
+                                                              std::int32_t height,
+                                                              std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamSierraMono(std::int32_t width, std::int32_t height,
+                                                  std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamSierraLiteMono(std::int32_t width, std::int32_t height,
+                                                      std::int32_t bandRows);
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgbN(std::int32_t width, std::int32_t height,
-                                                          std::int32_t levelCount);
-std::unique_ptr<DiffusionStream> StreamSierraMono(std::int32_t width, std::int32_t height);
-std::unique_ptr<DiffusionStream> StreamSierraLiteMono(std::int32_t width, std::int32_t height);
+                                                          std::int32_t levelCount,
+                                                          std::int32_t bandRows);
 std::unique_ptr<DiffusionStream> StreamSierraRgbN(std::int32_t width, std::int32_t height,
-                                                  std::int32_t levelCount);
+                                                  std::int32_t levelCount, std::int32_t bandRows);
 
 }  // namespace halftone

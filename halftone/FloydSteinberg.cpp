@@ -225,10 +225,11 @@ Diffusion ScaledRgb(std::uint8_t* work, std::int32_t width, std::int32_t height,
 }
 
 template <typename Rule>
-std::unique_ptr<DiffusionStream> StreamScaledRgb(std::int32_t width, std::int32_t height) {
+std::unique_ptr<DiffusionStream> StreamScaledRgb(std::int32_t width, std::int32_t height,
+                                                 std::int32_t bandRows) {
     const ScaledScheme scheme{kScaled<Rule>.Zero()};
-    return RollRows<3, 1>(width, height,
-                          [scheme](const RgbRow& row) { ScaledRgbRow(scheme, row); });
+    return RollRows<kFloydSteinberg, 3>(width, height, bandRows,
+                                        [scheme] { return ScaledRgbRow{scheme}; });
 }
 
 }  // namespace
@@ -301,41 +302,49 @@ void FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t hei
 }
 
 // The same row steps over rolling rows (see RollingRows.h).
-std::unique_ptr<DiffusionStream> StreamFloydSteinbergMono(std::int32_t width, std::int32_t height) {
-    return RollRows<1, 1>(width, height, ScaledMonoRow);
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergMono(std::int32_t width, std::int32_t height,
+                                                          std::int32_t bandRows) {
+    return RollRows<kFloydSteinberg, 1>(width, height, bandRows, [] { return ScaledMonoRow{}; });
 }
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb3Bit(std::int32_t width,
-                                                             std::int32_t height) {
-    return StreamScaledRgb<ThresholdRule>(width, height);
+                                                             std::int32_t height,
+                                                             std::int32_t bandRows) {
+    return StreamScaledRgb<ThresholdRule>(width, height, bandRows);
 }
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb6Bit(std::int32_t width,
-                                                             std::int32_t height) {
-    return StreamScaledRgb<PaletteRule<kPalette4, 6>>(width, height);
+                                                             std::int32_t height,
+                                                             std::int32_t bandRows) {
+    return StreamScaledRgb<PaletteRule<kPalette4, 6>>(width, height, bandRows);
 }
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb9Bit(std::int32_t width,
-                                                             std::int32_t height) {
-    return StreamScaledRgb<PaletteRule<kPalette8, 5>>(width, height);
+                                                             std::int32_t height,
+                                                             std::int32_t bandRows) {
+    return StreamScaledRgb<PaletteRule<kPalette8, 5>>(width, height, bandRows);
 }
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb12Bit(std::int32_t width,
-                                                              std::int32_t height) {
-    return StreamScaledRgb<PaletteRule<kPalette16, 4>>(width, height);
+                                                              std::int32_t height,
+                                                              std::int32_t bandRows) {
+    return StreamScaledRgb<PaletteRule<kPalette16, 4>>(width, height, bandRows);
 }
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb15Bit(std::int32_t width,
-                                                              std::int32_t height) {
-    return StreamScaledRgb<PaletteRule<kPalette32, 3>>(width, height);
+                                                              std::int32_t height,
+                                                              std::int32_t bandRows) {
+    return StreamScaledRgb<PaletteRule<kPalette32, 3>>(width, height, bandRows);
 }
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb18Bit(std::int32_t width,
-                                                              std::int32_t height) {
-    return StreamScaledRgb<PaletteRule<kPalette64, 2>>(width, height);
+                                                              std::int32_t height,
+                                                              std::int32_t bandRows) {
+    return StreamScaledRgb<PaletteRule<kPalette64, 2>>(width, height, bandRows);
 }
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgbN(std::int32_t width, std::int32_t height,
-                                                          std::int32_t levelCount) {
+                                                          std::int32_t levelCount,
+                                                          std::int32_t bandRows) {
     const std::optional<Levels> levels = LevelsOf(levelCount);
     if (!levels) return std::make_unique<UnchangedRows>();
-    return RollRows<3, 1>(
-        width, height,
-        [quantize = MakeQuantizer<kFloydSteinberg>(LevelRule{*levels})](const RgbRow& row) {
-            RoundedRgbRow<kFloydSteinberg>(quantize, row);
+    // The quantiser lives in the stream; each row's step points at it.
+    return RollRows<kFloydSteinberg, 3>(
+        width, height, bandRows, [quantize = MakeQuantizer<kFloydSteinberg>(LevelRule{*levels})] {
+            return RoundedRgbRow<kFloydSteinberg>{&quantize};
         });
 }
 

@@ -22,12 +22,13 @@ Diffusion DiffuseMono(std::uint8_t* work, std::int32_t width, std::int32_t heigh
 }
 
 template <const auto& kFilter>
-std::unique_ptr<DiffusionStream> StreamMono(std::int32_t width, std::int32_t height) {
-    return RollRows<1, kFilter.RowsBelow()>(width, height,
-                                            [quantize = MakeQuantizer<kFilter>(ThresholdRule{})](
-                                                const DiffusionRow<1, kFilter.RowsBelow()>& row) {
-                                                RoundedMonoRow<kFilter>(quantize, row);
-                                            });
+std::unique_ptr<DiffusionStream> StreamMono(std::int32_t width, std::int32_t height,
+                                            std::int32_t bandRows) {
+    // The quantiser lives in the stream; each row's step points at it.
+    return RollRows<kFilter, 1>(width, height, bandRows,
+                                [quantize = MakeQuantizer<kFilter>(ThresholdRule{})] {
+                                    return RoundedMonoRow<kFilter>{&quantize};
+                                });
 }
 
 }  // namespace
@@ -65,23 +66,24 @@ void SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
 }
 
 // The same row steps over rolling rows (see RollingRows.h).
-std::unique_ptr<DiffusionStream> StreamSierraMono(std::int32_t width, std::int32_t height) {
-    return StreamMono<kSierra>(width, height);
+std::unique_ptr<DiffusionStream> StreamSierraMono(std::int32_t width, std::int32_t height,
+                                                  std::int32_t bandRows) {
+    return StreamMono<kSierra>(width, height, bandRows);
 }
 
-std::unique_ptr<DiffusionStream> StreamSierraLiteMono(std::int32_t width, std::int32_t height) {
-    return StreamMono<kSierraLite>(width, height);
+std::unique_ptr<DiffusionStream> StreamSierraLiteMono(std::int32_t width, std::int32_t height,
+                                                      std::int32_t bandRows) {
+    return StreamMono<kSierraLite>(width, height, bandRows);
 }
 
 std::unique_ptr<DiffusionStream> StreamSierraRgbN(std::int32_t width, std::int32_t height,
-                                                  std::int32_t levelCount) {
+                                                  std::int32_t levelCount, std::int32_t bandRows) {
     const std::optional<Levels> levels = LevelsOf(levelCount);
     if (!levels) return std::make_unique<UnchangedRows>();
-    return RollRows<3, kSierra.RowsBelow()>(width, height,
-                                            [quantize = MakeQuantizer<kSierra>(LevelRule{*levels})](
-                                                const DiffusionRow<3, kSierra.RowsBelow()>& row) {
-                                                RoundedRgbRow<kSierra>(quantize, row);
-                                            });
+    return RollRows<kSierra, 3>(width, height, bandRows,
+                                [quantize = MakeQuantizer<kSierra>(LevelRule{*levels})] {
+                                    return RoundedRgbRow<kSierra>{&quantize};
+                                });
 }
 
 }  // namespace halftone

@@ -11,32 +11,33 @@ using halftone::DiffusionStream;
 
 // The stream of a diffusion code; none for any other code. made says whether code is one.
 std::unique_ptr<DiffusionStream> DiffusionOf(int code, const pipeline::LevelCounts& levels,
-                                             std::int32_t width, std::int32_t height, bool& made) {
+                                             std::int32_t width, std::int32_t height,
+                                             std::int32_t band, bool& made) {
     using namespace halftone;
     made = true;
     switch (code) {
         case 30:
-            return StreamFloydSteinbergMono(width, height);
+            return StreamFloydSteinbergMono(width, height, band);
         case 31:
-            return StreamSierraMono(width, height);
+            return StreamSierraMono(width, height, band);
         case 32:
-            return StreamSierraLiteMono(width, height);
+            return StreamSierraLiteMono(width, height, band);
         case 200:
-            return StreamFloydSteinbergRgbN(width, height, levels.fs);
+            return StreamFloydSteinbergRgbN(width, height, levels.fs, band);
         case 201:
-            return StreamFloydSteinbergRgb3Bit(width, height);
+            return StreamFloydSteinbergRgb3Bit(width, height, band);
         case 202:
-            return StreamFloydSteinbergRgb6Bit(width, height);
+            return StreamFloydSteinbergRgb6Bit(width, height, band);
         case 203:
-            return StreamFloydSteinbergRgb9Bit(width, height);
+            return StreamFloydSteinbergRgb9Bit(width, height, band);
         case 204:
-            return StreamFloydSteinbergRgb12Bit(width, height);
+            return StreamFloydSteinbergRgb12Bit(width, height, band);
         case 205:
-            return StreamFloydSteinbergRgb15Bit(width, height);
+            return StreamFloydSteinbergRgb15Bit(width, height, band);
         case 206:
-            return StreamFloydSteinbergRgb18Bit(width, height);
+            return StreamFloydSteinbergRgb18Bit(width, height, band);
         case 300:
-            return StreamSierraRgbN(width, height, levels.sierra);
+            return StreamSierraRgbN(width, height, levels.sierra, band);
         default:
             made = false;
             return nullptr;
@@ -45,7 +46,7 @@ std::unique_ptr<DiffusionStream> DiffusionOf(int code, const pipeline::LevelCoun
 
 bool IsDiffusion(int code) {
     bool made = false;
-    (void)DiffusionOf(code, {}, 0, 0, made);
+    (void)DiffusionOf(code, {}, 0, 0, 0, made);
     return made;
 }
 
@@ -64,10 +65,10 @@ bool BandRowsSuit(int code, std::int32_t bandRows) {
 }
 
 BandMethod::BandMethod(const pipeline::ProcessSettings& settings, std::int32_t width,
-                       std::int32_t height)
+                       std::int32_t height, std::int32_t bandRows)
     : m_settings(settings), m_width(width) {
     bool diffusion = false;
-    m_diffusion = DiffusionOf(settings.code, settings.levels, width, height, diffusion);
+    m_diffusion = DiffusionOf(settings.code, settings.levels, width, height, bandRows, diffusion);
     if (diffusion && !m_diffusion)
         m_start = pipeline::Applied::kNoMemory;
     else if (!diffusion && pipeline::FindMethod(settings.code) == nullptr)

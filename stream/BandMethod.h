@@ -25,9 +25,10 @@ bool BandRowsSuit(int code, std::int32_t bandRows);
 
 class BandMethod {
 public:
-    // For a width × height picture. Start says kNoMethod for an unknown code, kNoMemory when a
-    // diffusion method's rows cannot be had, kRan otherwise.
-    BandMethod(const pipeline::ProcessSettings& settings, std::int32_t width, std::int32_t height);
+    // For a width × height picture in bands of at most bandRows rows. Start says kNoMethod for an
+    // unknown code, kNoMemory when a diffusion method's rows cannot be had, kRan otherwise.
+    BandMethod(const pipeline::ProcessSettings& settings, std::int32_t width, std::int32_t height,
+               std::int32_t bandRows);
     pipeline::Applied Start() const { return m_start; }
 
     // Rewrites the next count rows in place (with no method, the gray pass alone): top-down, width

@@ -53,12 +53,12 @@ BandsOutcome RunBands(StoredBands& rows, BandMethod& method, std::int32_t width,
 pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::ProcessSettings& settings,
                                  std::int32_t bandRows) {
     const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
-    BandMethod method(settings, width, height);
+    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(settings.code, width);
+    BandMethod method(settings, width, height, band);
     if (method.Start() == pipeline::Applied::kNoMemory) return method.Start();
     // A picture 0 pixels wide may still claim two billion empty rows; there is nothing to do.
     if (picture.GetBlockSize() == 0) return method.Start();
     PictureBands bands(picture.GetBits(), height, picture.GetStride());
-    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(settings.code, width);
     switch (RunBands(bands, method, width, height, picture.GetStride(), band)) {
         case BandsOutcome::kDone:
         case BandsOutcome::kFailed:  // cannot happen in memory

@@ -122,13 +122,13 @@ BmpStreamResult RenderBmpStream(const std::string& input, const std::string& out
     const auto headers = image::EncodeBmpHeaders(bmp.width, bmp.height, bmp.stride, bmp.resolution);
     if (!headers) return NotStreamed();  // refused as the whole path refuses it
 
-    BandMethod method(settings, bmp.width, bmp.height);
+    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(settings.code, bmp.width);
+    const std::int32_t rows = band < bmp.height ? band : bmp.height;
+    BandMethod method(settings, bmp.width, bmp.height, rows);
     if (method.Start() == pipeline::Applied::kNoMemory) {
         result.kind = BmpStreamResult::kNoMemory;
         return result;
     }
-    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(settings.code, bmp.width);
-    const std::int32_t rows = band < bmp.height ? band : bmp.height;
     std::unique_ptr<std::uint8_t[]> buffer(
         new (std::nothrow)
             std::uint8_t[static_cast<std::size_t>(bmp.stride) * static_cast<std::size_t>(rows)]);

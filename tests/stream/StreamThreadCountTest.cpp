@@ -1,0 +1,68 @@
+// The band paths on pools of several sizes: a band's diffusion rows run as a wavefront over the
+// ring of rows, and the threshold methods share a band's rows out, so the bytes must be those of
+// the whole picture on the calling thread alone, for any band height and thread count.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "halftone/Threads.h"
+#include "image/BmpWriter.h"
+#include "image/MyDIB.h"
+#include "parallel/ThreadCount.h"
+#include "parallel/ThreadPool.h"
+#include "pipeline/MethodCodes.h"
+#include "pipeline/ProcessPicture.h"
+#include "platform/MemoryFile.h"
+#include "stream/BandMethod.h"
+#include "stream/BandedRows.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/TestPictures.h"
+
+namespace {
+
+std::vector<std::uint8_t> Rendered(const std::vector<std::uint8_t>& file,
+                                   const pipeline::ProcessSettings& settings, std::int32_t band,
+                                   parallel::ThreadPool* pool) {
+    image::CMyDIB picture;
+    platform::MemoryFile memory(file);
+    EXPECT_EQ(picture.Read(memory), 1);
+    halftone::UseThreadPool(pool);
+    const pipeline::Applied applied = band == 0 ? pipeline::ProcessPicture(picture, settings)
+                                                : stream::ProcessInBands(picture, settings, band);
+    halftone::UseThreadPool(nullptr);
+    EXPECT_EQ(applied, pipeline::Applied::kRan);
+    return image::EncodeBmp24(picture).value();
+}
+
+TEST(StreamThreadCountTest, BandsGiveTheSameBytesOnAnyNumberOfThreads) {
+    std::vector<std::unique_ptr<parallel::ThreadPool>> pools;
+    for (const int threads : {2, 3, 7, parallel::MachineThreads()})
+        pools.push_back(std::make_unique<parallel::ThreadPool>(threads));
+    // Rows wide enough for several spans of a wavefront, few rows, and a height no band divides.
+    const testing_support::WorkImage pictures[] = {testing_support::Awkward(1500, 23, 5),
+                                                   testing_support::Awkward(37, 101, 6),
+                                                   testing_support::Awkward(3, 50, 7)};
+    for (const testing_support::WorkImage& picture : pictures) {
+        const std::vector<std::uint8_t> file = testing_support::BuildBmp(picture);
+        for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+            pipeline::ProcessSettings settings;
+            settings.code = m.code;
+            settings.levels = {6, 6, 6};
+            const std::vector<std::uint8_t> alone = Rendered(file, settings, 0, nullptr);
+            for (const std::int32_t band : {1, 2, 5, 48})
+                for (const auto& pool : pools) {
+                    if (!stream::BandRowsSuit(m.code, band)) continue;
+                    SCOPED_TRACE(std::string(m.function) + ", " + std::to_string(picture.width) +
+                                 " x " + std::to_string(picture.height) + ", bands of " +
+                                 std::to_string(band) + " on " + std::to_string(pool->Threads()) +
+                                 " threads");
+                    ASSERT_EQ(Rendered(file, settings, band, pool.get()), alone);
+                }
+        }
+    }
+}
+
+}  // namespace
