@@ -47,7 +47,8 @@ const std::string& InputFile() {
             rows[i] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
         }
         const auto headers = image::EncodeBmpHeaders(kSize, kSize, image::StrideOf(24, kSize));
-        if (!headers || platform::WriteFileReplacing(p, {*headers, rows}) != 0) return std::string();
+        if (!headers || platform::WriteFileReplacing(p, {*headers, rows}) != 0)
+            return std::string();
         return p;
     }();
     return path;
