@@ -21,6 +21,8 @@
 #include "platform/MemoryFile.h"
 #include "platform/ReplaceFile.h"
 #include "quality/Figures.h"
+#include "stream/BandedRows.h"
+#include "stream/BmpStream.h"
 
 namespace cli {
 
@@ -97,6 +99,64 @@ std::vector<std::uint8_t> CropOf(const std::uint8_t* work, std::int32_t width,
     return out;
 }
 
+pipeline::ProcessSettings SettingsOf(const MethodChoice& choice, bool gray) {
+    pipeline::ProcessSettings settings;
+    settings.code = choice.method->code;
+    settings.gray = gray;
+    settings.levels = {choice.levelCount, choice.levelCount, choice.levelCount};
+    return settings;
+}
+
+// A render that needs no more of the picture than its output: a band of rows at a time does.
+bool NeedsOnlyTheOutput(const RenderJob& job, const RunSettings& settings) {
+    return job.method && !settings.figures && !settings.keepCrop;
+}
+
+// A 24-bit BMP file into a BMP file goes as a stream of row bands (stream/BmpStream.h), so that
+// no whole picture is held; nullopt leaves the render to the whole-picture path.
+std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
+                                         const RunSettings& settings, Messages& messages) {
+    if (input.bytes || !NeedsOnlyTheOutput(job, settings) ||
+        job.format != image::OutputFormat::kBmp || job.output.empty() || job.output == "-")
+        return std::nullopt;
+    const stream::BmpStreamResult result =
+        stream::RenderBmpStream(input.name, job.output, SettingsOf(*job.method, settings.gray));
+    RenderOutcome outcome;
+    outcome.width = result.width;
+    outcome.height = result.height;
+    switch (result.kind) {
+        case stream::BmpStreamResult::kNotStreamed:
+            return std::nullopt;
+        case stream::BmpStreamResult::kDone:
+            break;
+        case stream::BmpStreamResult::kCannotRead:
+            if (!input.failed.exchange(true))
+                messages.Error(InputLabel(input.name) + ": " + result.message);
+            return outcome;
+        case stream::BmpStreamResult::kNoMemory: {
+            const std::string text = pipeline::NoMemoryMessage(job.method->method->function,
+                                                               result.width, result.height);
+            messages.Error(settings.nameInputs ? InputLabel(input.name) + ": " + text : text);
+            return outcome;
+        }
+        case stream::BmpStreamResult::kCannotWrite:
+            messages.Error("cannot write " + job.output + ": " + result.message);
+            return outcome;
+    }
+    report::RenderRecord& record = outcome.record;
+    record.input = input.name;
+    record.gray = settings.gray;
+    record.method = ChoiceName(*job.method);
+    record.code = job.method->method->code;
+    record.levels = ChoiceLevels(*job.method);
+    record.ms = result.methodMs;
+    record.output = job.output;
+    record.bytes = image::kBmpHeadersSize +
+                   image::StrideOf(24, result.width) * static_cast<std::uint64_t>(result.height);
+    outcome.done = true;
+    return outcome;
+}
+
 RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const RunSettings& settings,
                      parallel::ThreadPool& pool, Messages& messages) {
     RenderOutcome outcome;
@@ -106,6 +166,8 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
         return outcome;
     }
     if (input.failed.load()) return outcome;
+    if (std::optional<RenderOutcome> streamed = RunStreamed(input, job, settings, messages))
+        return std::move(*streamed);
 
     image::CMyDIB picture;
     if (!Load(input, picture, messages)) return outcome;
@@ -123,39 +185,54 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
         return outcome;
     }
 
-    picture.BitsToWork();
-    std::uint8_t* work = picture.GetWork();
-    if (settings.gray) pipeline::ToGray(work, width, height);
-
     report::RenderRecord& record = outcome.record;
     record.input = input.name;
     record.gray = settings.gray;
-    if (job.method) {
+    if (NeedsOnlyTheOutput(job, settings)) {
+        // Band by band in the stored rows: the work image is never touched.
         const MethodChoice& choice = *job.method;
         record.method = ChoiceName(choice);
         record.code = choice.method->code;
         record.levels = ChoiceLevels(choice);
-        std::vector<std::uint8_t> given;
-        if (settings.figures)
-            given.assign(work, work + static_cast<std::size_t>(width) * height * 3);
-        const pipeline::LevelCounts levels{choice.levelCount, choice.levelCount, choice.levelCount};
-        const auto start = std::chrono::steady_clock::now();
-        const pipeline::Applied applied =
-            pipeline::ApplyMethod(choice.method->code, work, width, height, levels);
-        record.ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        if (applied == pipeline::Applied::kNoMemory) {
+        if (stream::ProcessInBands(picture, SettingsOf(choice, settings.gray), 0, &record.ms) ==
+            pipeline::Applied::kNoMemory) {
             const std::string text =
                 pipeline::NoMemoryMessage(choice.method->function, width, height);
             messages.Error(settings.nameInputs ? InputLabel(input.name) + ": " + text : text);
             return outcome;
         }
-        if (settings.figures)
-            record.figures = quality::MeasureFigures(given.data(), work, width, height, &pool);
+    } else {
+        picture.BitsToWork();
+        std::uint8_t* work = picture.GetWork();
+        if (settings.gray) pipeline::ToGray(work, width, height);
+        if (job.method) {
+            const MethodChoice& choice = *job.method;
+            record.method = ChoiceName(choice);
+            record.code = choice.method->code;
+            record.levels = ChoiceLevels(choice);
+            std::vector<std::uint8_t> given;
+            if (settings.figures)
+                given.assign(work, work + static_cast<std::size_t>(width) * height * 3);
+            const pipeline::LevelCounts levels{choice.levelCount, choice.levelCount,
+                                               choice.levelCount};
+            const auto start = std::chrono::steady_clock::now();
+            const pipeline::Applied applied =
+                pipeline::ApplyMethod(choice.method->code, work, width, height, levels);
+            record.ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            if (applied == pipeline::Applied::kNoMemory) {
+                const std::string text =
+                    pipeline::NoMemoryMessage(choice.method->function, width, height);
+                messages.Error(settings.nameInputs ? InputLabel(input.name) + ": " + text : text);
+                return outcome;
+            }
+            if (settings.figures)
+                record.figures = quality::MeasureFigures(given.data(), work, width, height, &pool);
+        }
+        if (settings.keepCrop) outcome.crop = CropOf(work, width, crop);
+        picture.WorkToBits();
     }
-    if (settings.keepCrop) outcome.crop = CropOf(work, width, crop);
-    picture.WorkToBits();
     picture.ReleaseWork();  // its pages can then hold the output file's
 
     if (!job.output.empty()) {

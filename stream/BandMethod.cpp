@@ -2,6 +2,9 @@
 // band to band (halftone/DiffusionStream.h).
 #include "stream/BandMethod.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "pipeline/ToGray.h"
 
 namespace stream {
@@ -44,6 +47,9 @@ std::unique_ptr<DiffusionStream> DiffusionOf(int code, const pipeline::LevelCoun
     }
 }
 
+// Rows a band's wavefront wants at least.
+constexpr std::size_t kWavefrontRows = 32;
+
 bool IsDiffusion(int code) {
     bool made = false;
     (void)DiffusionOf(code, {}, 0, 0, 0, made);
@@ -54,9 +60,20 @@ bool IsDiffusion(int code) {
 
 std::int32_t BandRowsFor(int code, std::int32_t width, std::size_t bandBytes) {
     const std::size_t rowBytes = width > 0 ? 3 * static_cast<std::size_t>(width) : 1;
-    std::size_t rows = bandBytes / rowBytes;
-    if (!IsDiffusion(code)) rows = rows / kBandRowMultiple * kBandRowMultiple;
-    if (rows == 0) rows = IsDiffusion(code) ? 1 : kBandRowMultiple;
+    std::size_t rows = 0;
+    if (IsDiffusion(code)) {
+        // Each row of a band also has its error rows, up to three planes of 4 bytes a pixel.
+        const std::size_t perRow = 5 * rowBytes;
+        rows = bandBytes / perRow;
+        // A band's rows run as a wavefront; enough of them to keep the threads at work, unless
+        // the rows are so wide that this would take more than 16 bands' worth of memory.
+        if (rows < kWavefrontRows) {
+            const std::size_t most = std::max<std::size_t>(1, 16 * bandBytes / perRow);
+            rows = std::min<std::size_t>(kWavefrontRows, most);
+        }
+    } else {
+        rows = std::max<std::size_t>(bandBytes / rowBytes / kBandRowMultiple, 1) * kBandRowMultiple;
+    }
     return rows > (1u << 30) ? std::int32_t{1} << 30 : static_cast<std::int32_t>(rows);
 }
 
@@ -79,11 +96,13 @@ void BandMethod::Band(std::uint8_t* work, std::int32_t count) {
     if (m_start == pipeline::Applied::kNoMemory) return;
     if (m_settings.gray) pipeline::ToGray(work, m_width, count);
     if (m_start == pipeline::Applied::kNoMethod) return;  // the gray pass alone, as ProcessPicture
-    if (m_diffusion) {
+    const auto start = std::chrono::steady_clock::now();
+    if (m_diffusion)
         m_diffusion->Rows(work, count);
-        return;
-    }
-    (void)pipeline::ApplyMethod(m_settings.code, work, m_width, count, m_settings.levels);
+    else
+        (void)pipeline::ApplyMethod(m_settings.code, work, m_width, count, m_settings.levels);
+    m_methodMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace stream

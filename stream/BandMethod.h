@@ -16,8 +16,9 @@ namespace stream {
 // whole picture does. Diffusion bands may have any height.
 inline constexpr std::int32_t kBandRowMultiple = 48;
 
-// The rows of a band of about bandBytes of work rows for code's method on a picture width wide:
-// a multiple of kBandRowMultiple for the threshold methods, at least one row for the others.
+// The rows of a band of about bandBytes for code's method on a picture width wide, work rows and
+// a diffusion method's error rows together: a multiple of kBandRowMultiple for the threshold
+// methods, at least one row for the others.
 std::int32_t BandRowsFor(int code, std::int32_t width, std::size_t bandBytes = 4u << 20);
 
 // Whether bandRows suits code's method (see kBandRowMultiple).
@@ -36,11 +37,15 @@ public:
     // BandRowsSuit asks for.
     void Band(std::uint8_t* work, std::int32_t count);
 
+    // The time the method itself has taken over the bands so far, the gray pass left out.
+    double MethodMilliseconds() const { return m_methodMs; }
+
 private:
     pipeline::ProcessSettings m_settings;
     std::int32_t m_width;
     pipeline::Applied m_start = pipeline::Applied::kRan;
     std::unique_ptr<halftone::DiffusionStream> m_diffusion;  // null for the threshold methods
+    double m_methodMs = 0;
 };
 
 }  // namespace stream

@@ -51,7 +51,7 @@ BandsOutcome RunBands(StoredBands& rows, BandMethod& method, std::int32_t width,
 }
 
 pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::ProcessSettings& settings,
-                                 std::int32_t bandRows) {
+                                 std::int32_t bandRows, double* methodMs) {
     const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
     const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(settings.code, width);
     BandMethod method(settings, width, height, band);
@@ -66,6 +66,7 @@ pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::Process
         case BandsOutcome::kNoMemory:
             return pipeline::Applied::kNoMemory;
     }
+    if (methodMs) *methodMs = method.MethodMilliseconds();
     return method.Start();
 }
 

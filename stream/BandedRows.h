@@ -36,8 +36,9 @@ BandsOutcome RunBands(StoredBands& rows, BandMethod& method, std::int32_t width,
 
 // What ProcessPicture does to a loaded picture, the same bytes, but band by band in the stored
 // rows themselves: the work image is never touched, so it costs no memory. bandRows 0 takes
-// BandRowsFor's; any other must suit the method (BandRowsSuit).
+// BandRowsFor's; any other must suit the method (BandRowsSuit). methodMs, when given, receives
+// the method's own time, the gray pass left out.
 pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::ProcessSettings& settings,
-                                 std::int32_t bandRows = 0);
+                                 std::int32_t bandRows = 0, double* methodMs = nullptr);
 
 }  // namespace stream

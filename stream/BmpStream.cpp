@@ -152,6 +152,7 @@ BmpStreamResult RenderBmpStream(const std::string& input, const std::string& out
         switch (RunBands(bands, method, bmp.width, bmp.height, bmp.stride, rows)) {
             case BandsOutcome::kDone:
                 error = target.file->Commit();
+                result.methodMs = method.MethodMilliseconds();
                 break;
             case BandsOutcome::kNoMemory:
                 result.kind = BmpStreamResult::kNoMemory;

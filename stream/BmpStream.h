@@ -24,6 +24,7 @@ struct BmpStreamResult {
     } kind = kDone;
     std::string message;
     std::int32_t width = 0, height = 0;
+    double methodMs = 0;  // the method's own time, when done
 };
 
 // The bytes WritePicture writes as BMP after ProcessPicture on the loaded input. bandRows 0 takes
