@@ -243,6 +243,12 @@ void CQuenbyDlg::RunMethod(int code) {
         Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame), m_shown,
         [this](std::string_view text) { ShowMessage(text); }, m_picture);
     m_nMethod = code;
+    if (m_onDisplay) m_onDisplay();
+}
+
+void CQuenbyDlg::ShowMethod(int code) {
+    UserAction action(*this);
+    RunMethod(code);
 }
 
 void CQuenbyDlg::OnGrayscaleClicked() {

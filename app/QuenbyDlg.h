@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ public:
 
     // One display of code with the fields' current settings; m_nMethod takes the code.
     void RunMethod(int code);
+    // One user action that shows a method as its button would (codes 100, 200 and 300 too).
+    void ShowMethod(int code);
+    // Called at the end of every display, for views that follow the dialog's settings.
+    void SetDisplayObserver(std::function<void()> observer) { m_onDisplay = std::move(observer); }
 
     void OnGrayscaleClicked();
     void OnDeltaposFsSpin(const platform::UpDownNotification& notification, int* pResult);
@@ -82,4 +87,5 @@ private:
     int m_nBusy = 0;                    // actions, displays and message boxes under way
     int m_nActions = 0;                 // user actions under way
     std::set<std::string, std::less<>> m_shownMessages;  // since the current action began
+    std::function<void()> m_onDisplay;
 };

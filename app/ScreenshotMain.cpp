@@ -1,17 +1,22 @@
 // quenby-screenshot [--picture PATH] [--zoom LEVEL] [--point X,Y] [--size WxH | --maximise]
-// OUTPUT.png: opens the dialog on PATH (./bitmap.bmp by default), waits for its first display and
-// saves a picture of the window as the screen shows it. LEVEL is a menu name of a zoom ("1:1",
-// "4:1", "Fit, smooth"), applied about the frames' centre; X,Y a point of the right frame whose
-// pixel the readout names.
+// [--grid GRID.png] OUTPUT.png: opens the dialog on PATH (./bitmap.bmp by default), waits for its
+// first display and saves a picture of the window as the screen shows it. LEVEL is a menu name of
+// a zoom ("1:1", "4:1", "Fit, smooth"), applied about the frames' centre; X,Y a point of the right
+// frame whose pixel the readout names. --grid also opens the window of all methods and saves it
+// once every method is in.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "app/QuenbyDlg.h"
+#include "grid/QtMethodGrid.h"
+#include "pipeline/Display.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtDialogWindow.h"
 #include "platform/qt/QtFrame.h"
@@ -26,6 +31,7 @@ struct Options {
     std::optional<QSize> size;
     bool maximise = false;
     const char* picture = pipeline::kPicturePath;
+    const char* grid = nullptr;
     const char* output = nullptr;
 };
 
@@ -52,6 +58,8 @@ bool Parse(int argc, char** argv, Options& options) {
             int w = 0, h = 0;
             if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2) return false;
             options.size = QSize(w, h);
+        } else if (arg == "--grid" && hasValue) {
+            options.grid = argv[++i];
         } else if (arg == "--maximise") {
             options.maximise = true;
         } else if (!options.output && !arg.starts_with("--")) {
@@ -70,7 +78,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
         std::fputs(
             "usage: quenby-screenshot [--picture PATH] [--zoom LEVEL] [--point X,Y] "
-            "[--size WxH | --maximise] OUTPUT.png\n",
+            "[--size WxH | --maximise] [--grid GRID.png] OUTPUT.png\n",
             stderr);
         return 2;
     }
@@ -93,18 +101,66 @@ int main(int argc, char** argv) {
         if (options.point) link->ShowReadout(*window.Frame(resources::kRightFrame), *options.point);
     });
     int status = 1;
-    QTimer::singleShot(1500, &window, [&] {
+    grid::QtMethodGrid* methods = nullptr;
+    QTimer poll;
+    QElapsedTimer filling, sinceTick;
+    qint64 longest = 0;
+    const auto save = [&](QWidget& widget, const char* path) {
+        QPixmap shot = widget.screen()->grabWindow(widget.winId());
+        if (shot.isNull()) shot = widget.grab();
+        if (shot.save(QString::fromLocal8Bit(path))) return true;
+        std::fprintf(stderr, "quenby-screenshot: cannot write %s\n", path);
+        return false;
+    };
+    if (options.grid) {
+        QTimer::singleShot(1000, &window, [&] {
+            const platform::qt::QtFrameLink& link = *window.FrameLink();
+            methods = new grid::QtMethodGrid(
+                {dialog.Picture(),
+                 dialog.m_bGrayscale != 0,
+                 {dialog.m_nBayerLevels, dialog.m_nFsLevels, dialog.m_nSierraLevels}},
+                link.Viewport().zoom, link.CentrePixel(),
+                [&](int code) { dialog.ShowMethod(code); }, &window);
+            methods->resize(1500, 960);
+            methods->show();
+            filling.start();
+            sinceTick.start();
+            poll.start(10);
+        });
+        // The longest the event loop went without turning while the grid filled: how
+        // responsive the dialog stayed.
+        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+            const qint64 gap = sinceTick.restart();
+            longest = std::max(longest, gap);
+            if (methods->Running() || methods->Done() < 23) return;
+            poll.stop();
+            std::fprintf(stderr, "grid filled in %.2f s; the event loop stalled at most %lld ms\n",
+                         filling.elapsed() / 1000.0, static_cast<long long>(longest));
+            QTimer::singleShot(300, &window, [&] {
+                if (!save(*methods, options.grid)) status = 1;
+                qt.quit();
+            });
+        });
+    }
+    QTimer::singleShot(options.grid ? 1200 : 1500, &window, [&] {
         QPixmap shot = window.screen()->grabWindow(window.winId());
         if (shot.isNull()) shot = window.grab();
         const QRect at = window.frameGeometry(), screen = window.screen()->geometry();
         std::fprintf(stderr, "window at %d, %d, %d x %d on a %d x %d screen\n", at.x(), at.y(),
                      at.width(), at.height(), screen.width(), screen.height());
-        if (shot.save(QString::fromLocal8Bit(options.output)))
+        if (shot.save(QString::fromLocal8Bit(options.output))) {
             status = 0;
-        else
+        } else {
             std::fprintf(stderr, "quenby-screenshot: cannot write %s\n", options.output);
-        qt.quit();
+        }
+        if (!options.grid) qt.quit();
     });
+    if (options.grid)
+        QTimer::singleShot(120000, &qt, [&] {
+            std::fputs("quenby-screenshot: the methods did not finish in 2 minutes\n", stderr);
+            status = 1;
+            qt.quit();
+        });
     qt.exec();
     return status;
 }

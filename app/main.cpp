@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "app/QuenbyApp.h"
+#include "app/QuenbyDlg.h"
+#include "grid/QtMethodGrid.h"
 #include "halftone/Threads.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
 #include "platform/qt/QtApplication.h"
+#include "platform/qt/QtDialogWindow.h"
 
 namespace {
 
@@ -47,6 +50,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::qt::QtApplication platform;
+    platform.SetWindowHook([](platform::qt::QtDialogWindow& window, platform::Dialog& dialog) {
+        if (auto* quenby = dynamic_cast<CQuenbyDlg*>(&dialog)) grid::AddMethodGrid(window, *quenby);
+    });
     CQuenbyApp app(platform, argc == 2 ? argv[1] : pipeline::kPicturePath);
     app.InitInstance();
     halftone::UseThreadPool(nullptr);

@@ -15,6 +15,7 @@ void QtApplication::SetRegistryKey(std::string_view key) {
 
 int QtApplication::DoModal(Dialog& dialog) {
     QtDialogWindow window(dialog);
+    if (m_hook) m_hook(window, dialog);
     return window.RunModal();
 }
 

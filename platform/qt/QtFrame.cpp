@@ -78,6 +78,28 @@ void QtFrame::StretchPicture(const Rect& destination, const Rect& source,
                     rowBytes);
     kept.rows = {kept.bytes.data(), source.width, source.height, rowBytes};
     kept.area = destination;
+    Keep(std::move(kept));
+}
+
+void QtFrame::KeepPicture(const Rect& destination, std::vector<std::uint8_t> rows,
+                          std::int32_t width, std::int32_t height) {
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    Kept kept;
+    kept.bytes = std::move(rows);
+    kept.rows = {kept.bytes.data(), width, height, rowBytes};
+    kept.area = destination;
+    if (!m_link || width <= 0 || height <= 0 ||
+        kept.bytes.size() != rowBytes * static_cast<std::size_t>(height)) {
+        Cover(destination);
+        if (width > 0 && height > 0 && kept.bytes.size() >= rowBytes * std::size_t(height))
+            StretchNearest(kept.rows, {0, 0, width, height}, destination, BufferView());
+        update();
+        return;
+    }
+    Keep(std::move(kept));
+}
+
+void QtFrame::Keep(Kept kept) {
     m_kept = std::move(kept);
     m_link->PictureChanged(*this);
     Redraw();

@@ -34,6 +34,10 @@ public:
     std::optional<Pixel> PixelOf(std::int32_t x, std::int32_t y) const;
     // Draws the kept picture again through the link's viewport.
     void Redraw();
+    // As a stretch of the whole picture into destination, taking the rows over instead of
+    // copying them: stored rows without fill bytes (width x 3 bytes each), bottom line first.
+    void KeepPicture(const Rect& destination, std::vector<std::uint8_t> rows, std::int32_t width,
+                     std::int32_t height);
 
     Rect GetClientRect() const override { return {0, 0, width(), height()}; }
     void StretchPicture(const Rect& destination, const Rect& source,
@@ -54,6 +58,7 @@ private:
     // Keeps the buffer the size of the frame; what it held stays in place.
     void FitBuffer();
     PixelView BufferView();
+    void Keep(Kept kept);
     // Forgets the kept picture when a draw covers part of its area.
     void Cover(const Rect& area);
     void PaintZoomLabel(class QPainter& painter);

@@ -1,6 +1,7 @@
 // Mouse, keys and menu of the linked frames, and the readout.
 #include "platform/qt/QtFrameLink.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -68,7 +69,7 @@ QString ShortcutText(view::Zoom zoom) {
 }  // namespace
 
 QtFrameLink::QtFrameLink(QWidget* window, std::vector<QtFrame*> frames, QLabel* readout)
-    : QObject(window), m_frames(std::move(frames)), m_readout(readout) {
+    : QObject(window), m_window(window), m_frames(std::move(frames)), m_readout(readout) {
     for (QtFrame* frame : m_frames) {
         frame->SetLink(this);
         // Move events without a button only for the readout; Leave clears it.
@@ -104,6 +105,22 @@ void QtFrameLink::SetViewport(const view::Viewport& viewport) {
     if (viewport == m_viewport) return;
     m_viewport = viewport;
     for (QtFrame* frame : m_frames) frame->Redraw();
+}
+
+std::optional<view::Point> QtFrameLink::CentrePixel() const {
+    const QtFrame* frame = PictureFrame();
+    if (!frame) return std::nullopt;
+    return view::PixelAt(m_viewport, PictureSize(*frame), AreaSize(*frame),
+                         InArea(*frame, AreaCentre(*frame), true));
+}
+
+void QtFrameLink::AddMenuAction(const QString& text, const QKeySequence& keys,
+                                std::function<void()> run) {
+    if (!keys.isEmpty()) {
+        auto* shortcut = new QShortcut(keys, m_window);
+        QObject::connect(shortcut, &QShortcut::activated, this, run);
+    }
+    m_actions.push_back({text, keys, std::move(run)});
 }
 
 void QtFrameLink::PictureChanged(QtFrame& frame) {
@@ -146,6 +163,13 @@ void QtFrameLink::AddZoomActions(QMenu& menu, const QtFrame& frame, QPoint at) {
         action->setChecked(zoom == m_viewport.zoom);
         QObject::connect(action, &QAction::triggered, this,
                          [this, zoom, &frame, at] { ZoomAt(zoom, frame, at); });
+    }
+    if (!m_actions.empty()) menu.addSeparator();
+    for (const MenuAction& entry : m_actions) {
+        QString text = entry.text;
+        if (!entry.keys.isEmpty())
+            text += QLatin1Char('\t') + entry.keys.toString(QKeySequence::NativeText);
+        QObject::connect(menu.addAction(text), &QAction::triggered, this, entry.run);
     }
 }
 
@@ -190,6 +214,7 @@ bool QtFrameLink::eventFilter(QObject* watched, QEvent* event) {
             if (mouse->button() != Qt::LeftButton) return false;
             m_dragging = true;
             m_dragFrom = mouse->globalPosition().toPoint();
+            m_pressAt = m_dragFrom;
             return true;
         }
         case QEvent::MouseMove: {
@@ -204,9 +229,15 @@ bool QtFrameLink::eventFilter(QObject* watched, QEvent* event) {
             ShowReadout(*frame, mouse->position().toPoint());
             return true;
         }
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) m_dragging = false;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !m_dragging) return true;
+            m_dragging = false;
+            const QPoint moved = mouse->globalPosition().toPoint() - m_pressAt;
+            if (m_onClick && moved.manhattanLength() < QApplication::startDragDistance())
+                m_onClick(*frame);
             return true;
+        }
         case QEvent::MouseButtonDblClick: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton) return false;

@@ -6,15 +6,17 @@
 //
 // Mouse over a frame: the wheel zooms about the pointed pixel, a drag pans, a double-click goes
 // from a fit to 1:1 at the pointed pixel and from any other level back to the fit, and the
-// context menu lists the window's commands, then the levels. Keys anywhere in the window: Ctrl+0
-// fit, Ctrl+1, 2, 3, 4, 6, 8 those levels, Ctrl++ (or Ctrl+=) and Ctrl+- a step in and out about
-// the frames' centre.
+// context menu lists the window's commands, then the levels, then the entries a program adds; a
+// click may do what the program says. Keys anywhere in the window: Ctrl+0 fit, Ctrl+1, 2, 3, 4,
+// 6, 8 those levels, Ctrl++ (or Ctrl+=) and Ctrl+- a step in and out about the frames' centre.
 #pragma once
 
+#include <QKeySequence>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "view/Viewport.h"
@@ -33,6 +35,15 @@ public:
     QtFrameLink(QWidget* window, std::vector<QtFrame*> frames, QLabel* readout);
 
     const view::Viewport& Viewport() const { return m_viewport; }
+    // Sets the zoom and position of every frame and redraws them.
+    void SetViewport(const view::Viewport& viewport);
+    // The picture pixel at the centre of the frames, if they show one.
+    std::optional<view::Point> CentrePixel() const;
+
+    // A click (press and release without a drag) on a frame calls this.
+    void SetClickHandler(std::function<void(QtFrame&)> handler) { m_onClick = std::move(handler); }
+    // An entry of the frames' context menu after the levels, and its key in the whole window.
+    void AddMenuAction(const QString& text, const QKeySequence& keys, std::function<void()> run);
 
     // Called by a frame that has just kept a new picture, before it draws it.
     void PictureChanged(QtFrame& frame);
@@ -53,11 +64,20 @@ protected:
 
 private:
     void AddShortcuts(QWidget* window);
-    void SetViewport(const view::Viewport& viewport);
     // The first frame with a picture, or null.
     const QtFrame* PictureFrame() const;
 
+    struct MenuAction {
+        QString text;
+        QKeySequence keys;
+        std::function<void()> run;
+    };
+
+    QWidget* m_window;
     std::vector<QtFrame*> m_frames;
+    std::vector<MenuAction> m_actions;
+    std::function<void(QtFrame&)> m_onClick;
+    QPoint m_pressAt;  // where the left button went down, for telling a click from a drag
     QLabel* m_readout;
     view::Viewport m_viewport;
     bool m_dragging = false;

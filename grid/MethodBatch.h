@@ -1,0 +1,73 @@
+// Every method of the method table run on one picture, on worker threads, for the grid that
+// shows them all at once. Each result is the core's output for its method, byte for byte: the
+// gray pass when asked, then the method, on a copy of the picture's work image, exactly as one
+// display runs it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pipeline/MethodCodes.h"
+#include "quality/Figures.h"
+
+namespace grid {
+
+// A picture as a work image (top-down rows of exactly width x 3 bytes, blue, green, red) and
+// what every method of the batch runs with.
+struct BatchInput {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> work;
+    bool gray = false;
+    pipeline::LevelCounts levels;  // as a method receives them (already cut)
+};
+
+// One method's result.
+struct BatchResult {
+    int code = 0;
+    std::vector<std::uint8_t> work;  // the result as a work image; empty after an error
+    quality::Figures figures;        // against the picture the method was given
+    std::string error;               // why the method could not run, for the user
+    double seconds = 0;              // the method's own run time
+};
+
+class MethodBatch {
+public:
+    // Called on a worker thread, once per method that ran to its end before a cancel, in no
+    // fixed order.
+    using ResultFunction = std::function<void(BatchResult&&)>;
+    // Called once on the last worker thread to leave, after its last result.
+    using FinishedFunction = std::function<void()>;
+
+    // Starts the methods of the table at once on up to threads worker threads (at least one).
+    MethodBatch(std::shared_ptr<const BatchInput> input, int threads, ResultFunction done,
+                FinishedFunction finished = {});
+    // Cancels, then waits for the methods still running: no thread is left behind.
+    ~MethodBatch();
+    MethodBatch(const MethodBatch&) = delete;
+    MethodBatch& operator=(const MethodBatch&) = delete;
+
+    // No further method starts; those running finish but are not delivered. Returns at once.
+    void Cancel();
+    // Returns when every method has been delivered, or after a cancel when the workers have left.
+    void Wait();
+
+private:
+    void Work(std::stop_token stop);
+    void Run(std::stop_token stop);
+
+    std::shared_ptr<const BatchInput> m_input;
+    std::vector<std::uint8_t> m_given;  // the work image the methods start from
+    ResultFunction m_done;
+    FinishedFunction m_finished;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<int> m_working{0};        // workers not yet left
+    std::vector<std::jthread> m_threads;  // last: they stop and join before the rest goes
+};
+
+}  // namespace grid

@@ -1,0 +1,202 @@
+// The window of all methods on real widgets (offscreen platform): every tile is the core's output
+// for its method, tiles zoom and pan together, a click shows the method in the dialog, sorting
+// follows a figure, a display with other settings renders again, and closing leaves no thread.
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "app/QuenbyDlg.h"
+#include "grid/QtMethodGrid.h"
+#include "image/MyDIB.h"
+#include "pipeline/Display.h"
+#include "pipeline/ProcessPicture.h"
+#include "platform/qt/QtDialogWindow.h"
+#include "platform/qt/QtFrame.h"
+#include "platform/qt/QtFrameLink.h"
+#include "resources/QuenbyDialog.h"
+#include "tests/app/DialogTestSupport.h"
+
+using namespace resources;
+using grid::QtMethodGrid;
+using platform::qt::QtDialogWindow;
+using platform::qt::QtFrame;
+
+namespace {
+
+std::size_t ThreadsNow() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return std::size_t(std::distance(begin(tasks), end(tasks)));
+}
+
+// Whether a frame keeps exactly the stored rows of picture (fill bytes aside).
+bool Keeps(const QtFrame& frame, const image::CMyDIB& picture) {
+    const platform::BottomUpPicture* kept = frame.Picture();
+    if (!kept || kept->width != picture.GetWidth() || kept->height != picture.GetHeight())
+        return false;
+    const std::size_t rowBytes = std::size_t(kept->width) * 3;
+    for (std::int32_t row = 0; row < kept->height; ++row)
+        if (!std::equal(kept->bits + row * kept->stride, kept->bits + row * kept->stride + rowBytes,
+                        picture.GetBits() + row * picture.GetStride()))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+class QtMethodGridTest : public QObject {
+    Q_OBJECT
+
+private:
+    // The grid has no meta-object of its own, so findChild cannot tell it from other widgets.
+    QtMethodGrid* Grid() const {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* grid = dynamic_cast<QtMethodGrid*>(widget)) return grid;
+        return nullptr;
+    }
+
+    // Whether every tile holds what a display shows for its method with the dialog's settings.
+    bool TilesAreTheCoresOutput() const {
+        image::CMyDIB original;
+        if (!original.Load("./bitmap.bmp") || !Keeps(*Grid()->TileFrame(0), original)) return false;
+        for (const pipeline::MethodInfo& method : pipeline::Methods()) {
+            image::CMyDIB processed;
+            processed.Load("./bitmap.bmp");
+            if (pipeline::ProcessPicture(processed,
+                                         {method.code,
+                                          m_dlg->m_bGrayscale != 0,
+                                          {pipeline::CutLevelCount(m_dlg->m_nBayerLevels),
+                                           pipeline::CutLevelCount(m_dlg->m_nFsLevels),
+                                           pipeline::CutLevelCount(m_dlg->m_nSierraLevels)}}) !=
+                pipeline::Applied::kRan)
+                return false;
+            if (!Keeps(*Grid()->TileFrame(method.code), processed)) {
+                qWarning("tile %d differs", method.code);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void OpenGrid() {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
+        QVERIFY(Grid());
+        QTRY_VERIFY_WITH_TIMEOUT(!Grid()->Running(), 60000);
+        QCOMPARE(Grid()->Done(), int(pipeline::Methods().size()));
+    }
+
+    std::unique_ptr<dialog_testing::PictureFolder> m_folder;
+    std::unique_ptr<CQuenbyDlg> m_dlg;
+    std::unique_ptr<QtDialogWindow> m_window;
+    QStringList m_messages;
+    std::size_t m_threads = 0;
+
+private slots:
+    void init() {
+        m_folder =
+            std::make_unique<dialog_testing::PictureFolder>(testing_support::Awkward(97, 61, 4));
+        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
+        m_window = std::make_unique<QtDialogWindow>(*m_dlg);
+        m_window->SetMessageBox(
+            [this](QWidget*, const QString&, const QString& text) { m_messages << text; });
+        grid::AddMethodGrid(*m_window, *m_dlg);
+        m_window->Open();
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QTRY_VERIFY(m_window->Frame(kRightFrame)->Picture());
+        m_threads = ThreadsNow();
+    }
+
+    void cleanup() {
+        m_window.reset();
+        m_dlg.reset();
+        m_folder.reset();
+    }
+
+    void tilesAreTheCoresOutputAndFollowTheSettings() {
+        OpenGrid();
+        QVERIFY(TilesAreTheCoresOutput());
+        // The gray box is a display with other settings: the methods run again.
+        QTest::mouseClick(m_window->Item(kGrayscaleBox), Qt::LeftButton);
+        QTRY_VERIFY(m_dlg->m_bGrayscale != 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!Grid()->Running() && Grid()->Done() == 23, 60000);
+        QVERIFY(TilesAreTheCoresOutput());
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void tilesMoveTogetherAndAClickShowsTheMethod() {
+        OpenGrid();
+        QtMethodGrid* grid = Grid();
+        QCOMPARE(grid->Link().Viewport().zoom, view::Zoom::k1);  // the dialog is at Fit
+        QtFrame* tile = grid->TileFrame(202);
+        const QPoint at(140, 110);
+        // Each event made just before it is sent: Qt's events of one device share their points.
+        const auto send = [tile](QEvent::Type type, QPoint to, Qt::MouseButton button,
+                                 Qt::MouseButtons held) {
+            QMouseEvent event(type, to, tile->mapToGlobal(to), button, held, Qt::NoModifier);
+            QApplication::sendEvent(tile, &event);
+        };
+        const view::Viewport before = grid->Link().Viewport();
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, at + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(grid->Link().Viewport().left, before.left - 30);
+        QCOMPARE(grid->Link().Viewport().top, before.top - 20);
+        // Every tile shows its own pixel of the same place.
+        const platform::Rect area = tile->PictureArea();
+        const auto pixel =
+            view::PixelAt(grid->Link().Viewport(), {97, 61}, {area.width, area.height},
+                          {at.x() - area.x, at.y() - area.y});
+        QVERIFY(pixel);
+        for (const int code : grid->Order())
+            QCOMPARE(grid->TileFrame(code)->Image().pixel(at),
+                     *grid->TileFrame(code)->PixelOf(pixel->x, pixel->y));
+
+        QTest::mouseClick(tile, Qt::LeftButton, {}, at);
+        QCOMPARE(m_dlg->m_nMethod, 202);
+        image::CMyDIB shown;
+        QVERIFY(shown.Load("./bitmap.bmp"));
+        QVERIFY(pipeline::ProcessPicture(shown, {202, false, {1, 1, 1}}) ==
+                pipeline::Applied::kRan);
+        QVERIFY(Keeps(*m_window->Frame(kRightFrame), shown));
+    }
+
+    void sortingFollowsAFigure() {
+        OpenGrid();
+        Grid()->SortBy(grid::SortKey::kSsim);
+        const std::vector<int> order = Grid()->Order();
+        QCOMPARE(order.front(), 0);
+        QCOMPARE(order.size(), pipeline::Methods().size() + 1);
+        // Read back from the captions' figures would restate the code; the order of two methods
+        // whose SSIM differs plainly is enough: 18 bits per pixel beats black and white.
+        const auto position = [&](int code) { return std::find(order.begin(), order.end(), code); };
+        QVERIFY(position(106) < position(2));
+        Grid()->SortBy(grid::SortKey::kTable);
+        const std::vector<int> table = Grid()->Order();
+        QVERIFY(std::is_sorted(table.begin(), table.end()));
+    }
+
+    void closingCancelsAndLeavesNoThread() {
+        // Large enough that the methods are still running when the window closes.
+        m_folder->Replace(testing_support::Awkward(1600, 1200, 9));
+        QTest::mouseClick(m_window->Item(1007), Qt::LeftButton);
+        m_threads = ThreadsNow();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
+        QPointer<QtMethodGrid> grid = Grid();
+        QVERIFY(grid && grid->Running());
+        grid->close();
+        QTRY_VERIFY_WITH_TIMEOUT(grid.isNull(), 30000);
+        QCOMPARE(ThreadsNow(), m_threads);
+        QVERIFY(m_messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(QtMethodGridTest)
+#include "QtMethodGridTest.moc"

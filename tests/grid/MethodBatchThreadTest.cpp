@@ -1,0 +1,108 @@
+// The batch of every method: each result is what one display's processing gives, byte for byte,
+// on any number of workers; a cancel stops it early and no worker outlives the batch.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "grid/MethodBatch.h"
+#include "image/MyDIB.h"
+#include "pipeline/ProcessPicture.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/TestPictures.h"
+
+namespace {
+
+// The threads of this process.
+std::size_t ThreadsNow() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return std::size_t(std::distance(begin(tasks), end(tasks)));
+}
+
+struct Fixture {
+    Fixture(int width, int height) {
+        path = (std::filesystem::temp_directory_path() /
+                ("quenby-batch-" + std::to_string(::getpid()) + ".bmp"))
+                   .string();
+        testing_support::WriteFile(
+            path, testing_support::BuildBmp(testing_support::Awkward(width, height, 3)));
+    }
+    ~Fixture() { std::filesystem::remove(path); }
+
+    // The input of a batch as the grid makes it: the loaded picture's work image.
+    std::shared_ptr<grid::BatchInput> Input(bool gray, pipeline::LevelCounts levels) const {
+        image::CMyDIB picture;
+        EXPECT_TRUE(picture.Load(path));
+        picture.BitsToWork();
+        auto input = std::make_shared<grid::BatchInput>();
+        input->width = picture.GetWidth();
+        input->height = picture.GetHeight();
+        input->work.assign(picture.GetWork(),
+                           picture.GetWork() + std::size_t(input->width) * input->height * 3);
+        input->gray = gray;
+        input->levels = levels;
+        return input;
+    }
+
+    // What a display's processing leaves in the work image.
+    std::vector<std::uint8_t> Processed(int code, bool gray, pipeline::LevelCounts levels) const {
+        image::CMyDIB picture;
+        EXPECT_TRUE(picture.Load(path));
+        EXPECT_EQ(pipeline::ProcessPicture(picture, {code, gray, levels}), pipeline::Applied::kRan);
+        const std::uint8_t* work = picture.GetWork();
+        return {work, work + std::size_t(picture.GetWidth()) * picture.GetHeight() * 3};
+    }
+
+    std::string path;
+};
+
+TEST(MethodBatchThreadTest, EveryResultIsTheDisplaysOutput) {
+    const Fixture fixture(61, 37);
+    for (const int threads : {1, 4, 23}) {
+        for (const bool gray : {false, true}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, gray " << gray);
+            const pipeline::LevelCounts levels{3, 5, 2};
+            std::mutex mutex;
+            std::map<int, grid::BatchResult> results;
+            {
+                grid::MethodBatch batch(fixture.Input(gray, levels), threads,
+                                        [&](grid::BatchResult&& result) {
+                                            const std::lock_guard lock(mutex);
+                                            results[result.code] = std::move(result);
+                                        });
+                batch.Wait();
+            }
+            ASSERT_EQ(results.size(), pipeline::Methods().size());
+            for (const pipeline::MethodInfo& method : pipeline::Methods()) {
+                SCOPED_TRACE(method.code);
+                const grid::BatchResult& result = results.at(method.code);
+                EXPECT_TRUE(result.work == fixture.Processed(method.code, gray, levels));
+                EXPECT_GE(result.figures.ssim, -1.0);
+                EXPECT_GT(result.figures.colours, 0u);
+            }
+        }
+    }
+}
+
+TEST(MethodBatchThreadTest, CancelStopsEarlyAndLeavesNoThread) {
+    const Fixture fixture(900, 700);
+    // A first thread, so that runtimes that start a helper thread with it (ThreadSanitizer's)
+    // have done so before the count.
+    std::thread([] {}).join();
+    const std::size_t before = ThreadsNow();
+    std::atomic<int> delivered{0}, finished{0};
+    {
+        grid::MethodBatch batch(
+            fixture.Input(false, {}), 2, [&](grid::BatchResult&&) { ++delivered; },
+            [&] { ++finished; });
+        batch.Cancel();
+    }
+    EXPECT_EQ(ThreadsNow(), before);
+    EXPECT_EQ(finished.load(), 1);
+    // At most the two methods that had started.
+    EXPECT_LT(delivered.load(), int(pipeline::Methods().size()));
+}
+
+}  // namespace
