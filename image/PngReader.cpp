@@ -67,9 +67,16 @@ void LayOverWhite(const std::uint8_t* bgra, std::uint8_t* bgr, std::uint32_t wid
     }
 }
 
-bool Decode(PngSession& s) {
-    if (setjmp(png_jmpbuf(s.png))) return false;
+// What the conversions make of the rows.
+struct Layout {
+    png_uint_32 width = 0, height = 0;
+    int passes = 1;
+    bool alpha = false;
+};
 
+// The header, the size checks and the conversions, as every reader of a PNG has them. Only under
+// setjmp; false with s.error set when the picture is refused.
+bool Prepare(PngSession& s, Layout& layout) {
     // Our own size rule applies, not libpng's default cap of a million pixels a side.
     png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_read_fn(s.png, &s, OnRead);
@@ -101,9 +108,32 @@ bool Decode(PngSession& s) {
     if (depth == 16) png_set_scale_16(s.png);
     if ((colour & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(s.png);
     png_set_bgr(s.png);
-    const int passes = png_set_interlace_handling(s.png);
+    layout.passes = png_set_interlace_handling(s.png);
     png_read_update_info(s.png, s.info);
-    const bool alpha = png_get_channels(s.png, s.info) == 4;
+    layout.alpha = png_get_channels(s.png, s.info) == 4;
+    layout.width = width;
+    layout.height = height;
+    return true;
+}
+
+// The next row of a picture read in one pass, into width × 3 bytes; one row with alpha passes
+// through scratch (width × 4 bytes). Only under setjmp.
+void ReadRow(PngSession& s, const Layout& layout, std::uint8_t* bgr, std::uint8_t* scratch) {
+    if (!layout.alpha) {
+        png_read_row(s.png, bgr, nullptr);
+        return;
+    }
+    png_read_row(s.png, scratch, nullptr);
+    LayOverWhite(scratch, bgr, layout.width);
+}
+
+bool Decode(PngSession& s) {
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    Layout layout;
+    if (!Prepare(s, layout)) return false;
+    const png_uint_32 width = layout.width, height = layout.height;
+    const int passes = layout.passes;
+    const bool alpha = layout.alpha;
 
     s.picture = DecodedPicture::Allocate(static_cast<std::int32_t>(width),
                                          static_cast<std::int32_t>(height));
@@ -119,15 +149,17 @@ bool Decode(PngSession& s) {
         s.error = {LoadFailure::kOutOfMemory, "out of memory for the PNG's alpha"};
         return false;
     }
+    if (passes == 1) {
+        for (png_uint_32 y = 0; y < height; ++y)
+            ReadRow(s, layout, s.picture.TopDownRow(y), s.withAlpha.get());
+        return true;
+    }
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y) {
-            std::uint8_t* row = !alpha       ? s.picture.TopDownRow(y)
-                                : passes > 1 ? s.withAlpha.get() + alphaRowBytes * y
-                                             : s.withAlpha.get();
-            png_read_row(s.png, row, nullptr);
-            if (alpha && passes == 1) LayOverWhite(row, s.picture.TopDownRow(y), width);
-        }
-    if (alpha && passes > 1)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(s.png,
+                         alpha ? s.withAlpha.get() + alphaRowBytes * y : s.picture.TopDownRow(y),
+                         nullptr);
+    if (alpha)
         for (png_uint_32 y = 0; y < height; ++y)
             LayOverWhite(s.withAlpha.get() + alphaRowBytes * y, s.picture.TopDownRow(y), width);
     return true;
@@ -142,6 +174,71 @@ DecodedPicture ReadPng(platform::File& file) {
     if (!s.png || !s.info) return DecodedPicture(LoadFailure::kOutOfMemory, "out of memory");
     if (!Decode(s)) return DecodedPicture(std::move(s.error));
     return std::move(s.picture);
+}
+
+class PngRows::Session : public PngSession {
+public:
+    using PngSession::PngSession;
+    Layout layout;
+    std::uint8_t* target = nullptr;  // where the row being read goes
+};
+
+PngRows::PngRows(platform::File& file) : m_session(new (std::nothrow) Session(file)) {
+    Session* s = m_session.get();
+    if (s) s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, OnError, OnWarning);
+    if (s && s->png) s->info = png_create_info_struct(s->png);
+    if (s && s->info) s->withAlpha = platform::AllocateLargeBlock(1);
+    if (!s || !s->info || !s->withAlpha) {
+        m_error = {LoadFailure::kOutOfMemory, "out of memory"};
+        return;
+    }
+    if (!Begin()) {
+        m_error = s->error;
+        return;
+    }
+    if (s->layout.passes > 1) {
+        m_interlaced = true;
+        return;
+    }
+    s->withAlpha = platform::AllocateLargeBlock(s->layout.alpha ? 4 * s->layout.width : 1);
+    if (!s->withAlpha) {
+        m_error = {LoadFailure::kOutOfMemory, "out of memory for the PNG's alpha"};
+        return;
+    }
+    m_ok = true;
+}
+
+PngRows::~PngRows() = default;
+
+bool PngRows::Begin() {
+    Session& s = *m_session;
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    return Prepare(s, s.layout);
+}
+
+std::int32_t PngRows::Width() const {
+    return static_cast<std::int32_t>(m_session->layout.width);
+}
+
+std::int32_t PngRows::Height() const {
+    return static_cast<std::int32_t>(m_session->layout.height);
+}
+
+bool PngRows::Read(std::uint8_t* bgr) {
+    if (!m_ok) return false;
+    m_session->target = bgr;
+    if (!ReadTarget()) {
+        m_ok = false;
+        m_error = m_session->error;
+    }
+    return m_ok;
+}
+
+bool PngRows::ReadTarget() {
+    Session& s = *m_session;
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    ReadRow(s, s.layout, s.target, s.withAlpha.get());
+    return true;
 }
 
 }  // namespace image

@@ -1,6 +1,9 @@
 // PNG through libpng: every colour type and bit depth, interlaced or not, with tRNS.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "image/DecodedPicture.h"
 #include "platform/File.h"
 
@@ -11,5 +14,38 @@ namespace image {
 // alpha, from the colour type or from tRNS, is laid over white. Gamma and colour chunks are not
 // applied: the samples are taken as they are stored.
 DecodedPicture ReadPng(platform::File& file);
+
+// The same PNG read a row at a time, top-down, for pictures too large to hold: the header read
+// and checked as ReadPng reads it, every row converted as ReadPng converts it. Interlaced rows
+// come only all at once: those are for ReadPng.
+class PngRows {
+public:
+    explicit PngRows(platform::File& file);
+    ~PngRows();
+    PngRows(const PngRows&) = delete;
+    PngRows& operator=(const PngRows&) = delete;
+
+    // The header was read and rows may be read; otherwise Interlaced() or Error() says why not.
+    bool Ok() const { return m_ok; }
+    bool Interlaced() const { return m_interlaced; }
+    const LoadError& Error() const { return m_error; }
+    // Need a header read.
+    std::int32_t Width() const;
+    std::int32_t Height() const;
+
+    // The next row into width × 3 bytes (blue, green, red); false, with Error() set, when the
+    // file fails there, and for every row after.
+    bool Read(std::uint8_t* bgr);
+
+private:
+    bool Begin();
+    bool ReadTarget();
+
+    class Session;
+    std::unique_ptr<Session> m_session;
+    bool m_ok = false;
+    bool m_interlaced = false;
+    LoadError m_error;
+};
 
 }  // namespace image

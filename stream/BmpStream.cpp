@@ -1,5 +1,6 @@
-// The input is taken only when the whole-picture reader would take it as it is (the same tests
-// as its plain 24-bit path); everything else is left to that reader.
+// The input is taken only when the whole-picture reader would take it the same way: a BMP that
+// its plain 24-bit path keeps as stored (the same tests), or a PNG in one pass (the PNG reader's
+// own rows); everything else is left to that reader.
 #include "stream/BmpStream.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "image/BmpFormat.h"
 #include "image/PictureFormat.h"
+#include "image/PngReader.h"
 #include "platform/File.h"
 #include "platform/ReplaceFile.h"
 #include "stream/BandMethod.h"
@@ -22,6 +24,76 @@ struct PlainBmp {
     std::uint64_t stride = 0;
     std::uint64_t rowsAt = 0;
     image::PelsPerMeter resolution;
+};
+
+BmpStreamResult CannotRead(std::string message) {
+    BmpStreamResult result;
+    result.kind = BmpStreamResult::kCannotRead;
+    result.message = std::move(message);
+    return result;
+}
+
+// Where the input's rows come from, laid out as the output stores them.
+class InputRows {
+public:
+    virtual ~InputRows() = default;
+    // Fills rows with the stored rows of lines top..top + count − 1 (line top + count − 1 first,
+    // stride bytes apart); the bands come in order. False with failure set when the input fails.
+    virtual bool Fetch(std::int32_t top, std::int32_t count, std::uint8_t* rows,
+                       BmpStreamResult& failure) = 0;
+};
+
+// A plain BMP's rows, read at their offsets.
+class BmpRows final : public InputRows {
+public:
+    BmpRows(platform::File& file, const PlainBmp& bmp) : m_file(file), m_bmp(bmp) {}
+
+    bool Fetch(std::int32_t top, std::int32_t count, std::uint8_t* rows,
+               BmpStreamResult& failure) override {
+        const std::size_t bytes =
+            static_cast<std::size_t>(m_bmp.stride) * static_cast<std::size_t>(count);
+        const std::uint64_t at =
+            m_bmp.rowsAt + m_bmp.stride * static_cast<std::uint64_t>(m_bmp.height - top - count);
+        int error = m_file.Seek(at);
+        platform::ReadResult got{};
+        if (error == 0) {
+            got = m_file.Read(rows, bytes);
+            error = got.error;
+        }
+        if (error != 0) {
+            failure = CannotRead("read error: " + platform::DescribeError(error));
+            return false;
+        }
+        if (got.count != bytes) {  // the file shrank since its length was read
+            failure = CannotRead("pixel rows are short (the file ended early)");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    platform::File& m_file;
+    const PlainBmp& m_bmp;
+};
+
+// A PNG's rows as they are decoded, top-down; the fill bytes stay zero, as the PNG reader's do.
+class PngFileRows final : public InputRows {
+public:
+    PngFileRows(image::PngRows& png, std::uint64_t stride) : m_png(png), m_stride(stride) {}
+
+    bool Fetch(std::int32_t, std::int32_t count, std::uint8_t* rows,
+               BmpStreamResult& failure) override {
+        for (std::int32_t i = 0; i < count; ++i)
+            if (!m_png.Read(rows + m_stride * static_cast<std::uint64_t>(count - 1 - i))) {
+                failure = CannotRead(m_png.Error().message);
+                return false;
+            }
+        return true;
+    }
+
+private:
+    image::PngRows& m_png;
+    std::uint64_t m_stride;
 };
 
 // The picture when the file is one the whole-picture reader keeps as stored: a 24-bit bottom-up
@@ -51,37 +123,24 @@ bool ReadPlainBmp(platform::File& file, PlainBmp& bmp) {
     return true;
 }
 
-// Bands read from the input at their offsets and written to the output at theirs.
+// Bands read from the input and written to the output at their offsets.
 class FileBands final : public StoredBands {
 public:
-    FileBands(platform::File& input, platform::ReplacingFile& output, const PlainBmp& bmp,
+    FileBands(InputRows& input, platform::ReplacingFile& output, const PlainBmp& picture,
               std::uint8_t* buffer)
-        : m_input(input), m_output(output), m_bmp(bmp), m_buffer(buffer) {}
+        : m_input(input), m_output(output), m_picture(picture), m_buffer(buffer) {}
 
     std::uint8_t* Fetch(std::int32_t top, std::int32_t count) override {
-        const std::size_t bytes = Bytes(count);
-        int error = m_input.Seek(m_bmp.rowsAt + Offset(top, count));
-        platform::ReadResult got{};
-        if (error == 0) {
-            got = m_input.Read(m_buffer, bytes);
-            error = got.error;
-        }
-        if (error != 0) {
-            m_failure = {BmpStreamResult::kCannotRead,
-                         "read error: " + platform::DescribeError(error), 0, 0};
-            return nullptr;
-        }
-        if (got.count != bytes) {  // the file shrank since its length was read
-            m_failure = {BmpStreamResult::kCannotRead,
-                         "pixel rows are short (the file ended early)", 0, 0};
-            return nullptr;
-        }
-        return m_buffer;
+        return m_input.Fetch(top, count, m_buffer, m_failure) ? m_buffer : nullptr;
     }
 
     bool Store(std::int32_t top, std::int32_t count) override {
+        const std::uint64_t at =
+            image::kBmpHeadersSize +
+            m_picture.stride * static_cast<std::uint64_t>(m_picture.height - top - count);
         const int error =
-            m_output.WriteAt(image::kBmpHeadersSize + Offset(top, count), {m_buffer, Bytes(count)});
+            m_output.WriteAt(at, {m_buffer, static_cast<std::size_t>(m_picture.stride) *
+                                                static_cast<std::size_t>(count)});
         if (error == 0) return true;
         m_failure = {BmpStreamResult::kCannotWrite, platform::DescribeError(error), 0, 0};
         return false;
@@ -90,17 +149,9 @@ public:
     const BmpStreamResult& Failure() const { return m_failure; }
 
 private:
-    std::size_t Bytes(std::int32_t count) const {
-        return static_cast<std::size_t>(m_bmp.stride) * static_cast<std::size_t>(count);
-    }
-    // Where the stored rows of lines top..top + count − 1 begin, from the first stored row.
-    std::uint64_t Offset(std::int32_t top, std::int32_t count) const {
-        return m_bmp.stride * static_cast<std::uint64_t>(m_bmp.height - top - count);
-    }
-
-    platform::File& m_input;
+    InputRows& m_input;
     platform::ReplacingFile& m_output;
-    const PlainBmp& m_bmp;
+    const PlainBmp& m_picture;
     std::uint8_t* m_buffer;
     BmpStreamResult m_failure;
 };
@@ -116,8 +167,31 @@ BmpStreamResult NotStreamed() {
 BmpStreamResult RenderBmpStream(const std::string& input, const std::string& output,
                                 const pipeline::ProcessSettings& settings, std::int32_t bandRows) {
     const platform::OpenResult opened = platform::OpenForReading(input);
+    if (!opened.file) return NotStreamed();
+    // The picture, its rows, and where they come from.
     PlainBmp bmp;
-    if (!opened.file || !ReadPlainBmp(*opened.file, bmp)) return NotStreamed();
+    std::unique_ptr<image::PngRows> png;
+    std::unique_ptr<InputRows> source;
+    std::uint8_t signature[image::kSignatureBytes];
+    const platform::ReadResult got = opened.file->Read(signature, sizeof signature);
+    if (got.error != 0 || got.count != sizeof signature || opened.file->Seek(0) != 0)
+        return NotStreamed();
+    switch (image::RecogniseFormat(signature)) {
+        case image::PictureFormat::kBmp:
+            if (!ReadPlainBmp(*opened.file, bmp)) return NotStreamed();
+            source = std::make_unique<BmpRows>(*opened.file, bmp);
+            break;
+        case image::PictureFormat::kPng:
+            png = std::make_unique<image::PngRows>(*opened.file);
+            if (!png->Ok()) return NotStreamed();
+            bmp.width = png->Width();
+            bmp.height = png->Height();
+            bmp.stride = image::StrideOf(24, bmp.width);
+            source = std::make_unique<PngFileRows>(*png, bmp.stride);
+            break;
+        default:
+            return NotStreamed();
+    }
     BmpStreamResult result{BmpStreamResult::kDone, {}, bmp.width, bmp.height};
     const auto headers = image::EncodeBmpHeaders(bmp.width, bmp.height, bmp.stride, bmp.resolution);
     if (!headers) return NotStreamed();  // refused as the whole path refuses it
@@ -129,9 +203,10 @@ BmpStreamResult RenderBmpStream(const std::string& input, const std::string& out
         result.kind = BmpStreamResult::kNoMemory;
         return result;
     }
+    // Zeroed: fill bytes a source does not read stay zero.
     std::unique_ptr<std::uint8_t[]> buffer(
         new (std::nothrow)
-            std::uint8_t[static_cast<std::size_t>(bmp.stride) * static_cast<std::size_t>(rows)]);
+            std::uint8_t[static_cast<std::size_t>(bmp.stride) * static_cast<std::size_t>(rows)]());
     if (!buffer) {
         result.kind = BmpStreamResult::kNoMemory;
         return result;
@@ -144,7 +219,7 @@ BmpStreamResult RenderBmpStream(const std::string& input, const std::string& out
         result.message = platform::DescribeError(target.error);
         return result;
     }
-    FileBands bands(*opened.file, *target.file, bmp, buffer.get());
+    FileBands bands(*source, *target.file, bmp, buffer.get());
     int error =
         target.file->Reserve(image::kBmpHeadersSize + bmp.stride * std::uint64_t(bmp.height));
     if (error == 0) error = target.file->WriteAt(0, *headers);

@@ -1,6 +1,7 @@
 // What the file stream takes, what it leaves to the whole-picture path, and that a failed or
 // declined render leaves the output as it was.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "image/BmpWriter.h"
+#include "image/MyDIB.h"
+#include "pipeline/ProcessPicture.h"
 #include "stream/BmpStream.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/PngBuilder.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -160,6 +165,104 @@ TEST_F(BmpStreamTest, AWriteThatFailsPartWayLeavesTheOldOutput) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
+}
+
+// ---- PNG in ----
+
+// Samples of a picture channels wide per pixel, every value of depth bits reached.
+std::vector<std::uint16_t> Samples(std::uint32_t width, std::uint32_t height, int channels,
+                                   int depth) {
+    std::vector<std::uint16_t> samples;
+    const std::uint32_t top = (1u << depth) - 1;
+    for (std::uint32_t i = 0; i < width * height * static_cast<std::uint32_t>(channels); ++i)
+        samples.push_back(static_cast<std::uint16_t>((i * 2654435761u >> 7) % (top + 1)));
+    return samples;
+}
+
+testing_support::PngLayout Png(std::uint32_t width, std::uint32_t height, int type, int depth,
+                               int channels) {
+    testing_support::PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = type;
+    layout.bitDepth = depth;
+    layout.samples = Samples(width, height, channels, depth);
+    return layout;
+}
+
+// What the whole-picture path writes for the file as BMP.
+std::vector<std::uint8_t> WholePathBmp(const std::string& path,
+                                       const pipeline::ProcessSettings& settings) {
+    image::CMyDIB picture;
+    EXPECT_EQ(picture.Load(path), 1) << picture.GetLastError().message;
+    EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kRan);
+    return image::EncodeBmp24(picture).value();
+}
+
+// A PNG read in one pass streams into a BMP with the bytes the whole-picture path writes: every
+// colour type, 1 to 16 bits, alpha laid over white, widths with fill bytes, bands of a few rows.
+TEST_F(BmpStreamTest, APngInOnePassStreamsTheWholePicturesBytes) {
+    testing_support::PngLayout palette = Png(13, 40, PNG_COLOR_TYPE_PALETTE, 4, 1);
+    for (int i = 0; i < 16; ++i)
+        for (int k = 0; k < 3; ++k)
+            palette.palette.push_back(static_cast<std::uint8_t>(i * 37 + k * 90));
+    palette.paletteAlpha = {0, 128, 255, 7};
+    testing_support::PngLayout transparent = Png(10, 33, PNG_COLOR_TYPE_RGB, 8, 3);
+    transparent.transparent = {transparent.samples[0], transparent.samples[1],
+                               transparent.samples[2]};
+    const struct {
+        const char* name;
+        testing_support::PngLayout layout;
+    } cases[] = {
+        {"gray 1", Png(21, 50, PNG_COLOR_TYPE_GRAY, 1, 1)},
+        {"gray 16", Png(7, 31, PNG_COLOR_TYPE_GRAY, 16, 1)},
+        {"gray alpha 8", Png(9, 17, PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2)},
+        {"rgb 8", Png(101, 49, PNG_COLOR_TYPE_RGB, 8, 3)},
+        {"rgb 16", Png(6, 20, PNG_COLOR_TYPE_RGB, 16, 3)},
+        {"rgba 8", Png(33, 29, PNG_COLOR_TYPE_RGB_ALPHA, 8, 4)},
+        {"rgba 16", Png(5, 12, PNG_COLOR_TYPE_RGB_ALPHA, 16, 4)},
+        {"palette with tRNS", palette},
+        {"rgb with tRNS", transparent},
+    };
+    for (const auto& c : cases)
+        for (const int code : {16, 30, 300}) {
+            SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(code));
+            testing_support::WriteFile(Path("in.png"), testing_support::BuildPng(c.layout));
+            m_settings.code = code;
+            m_settings.levels = {5, 5, 5};
+            const BmpStreamResult result = stream::RenderBmpStream(Path("in.png"), Path("out.bmp"),
+                                                                   m_settings, code == 16 ? 48 : 4);
+            ASSERT_EQ(result.kind, BmpStreamResult::kDone) << result.message;
+            EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
+                      WholePathBmp(Path("in.png"), m_settings));
+        }
+}
+
+// An interlaced PNG comes whole only: the whole-picture path reads it.
+TEST_F(BmpStreamTest, LeavesInterlacedPngsToTheWholePicturePath) {
+    testing_support::PngLayout layout = Png(9, 9, PNG_COLOR_TYPE_RGB, 8, 3);
+    layout.interlaced = true;
+    testing_support::WriteFile(Path("in.png"), testing_support::BuildPng(layout));
+    EXPECT_EQ(stream::RenderBmpStream(Path("in.png"), Path("out.bmp"), m_settings).kind,
+              BmpStreamResult::kNotStreamed);
+    EXPECT_EQ(Files(), std::vector<std::string>{"in.png"});
+}
+
+// A PNG whose rows fail part of the way: the reason the PNG reader gives, and no output.
+TEST_F(BmpStreamTest, APngThatEndsEarlyLeavesTheOldOutput) {
+    std::vector<std::uint8_t> png =
+        testing_support::BuildPng(Png(300, 200, PNG_COLOR_TYPE_RGB, 8, 3));
+    png.resize(png.size() * 2 / 3);
+    testing_support::WriteFile(Path("in.png"), png);
+    testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});
+    const BmpStreamResult result =
+        stream::RenderBmpStream(Path("in.png"), Path("out.bmp"), m_settings, 10);
+    EXPECT_EQ(result.kind, BmpStreamResult::kCannotRead);
+    image::CMyDIB picture;
+    EXPECT_EQ(picture.Load(Path("in.png")), 0);
+    EXPECT_EQ(result.message, picture.GetLastError().message);
+    EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"in.png", "out.bmp"}));
 }
 
 }  // namespace
