@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -27,62 +28,78 @@ namespace {
 
 constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
-// The handler may only read these, so a path is copied in before its slot is marked in use.
+// The handler may only read these, so a path is copied in before its slot is armed.
 struct TemporarySlot {
-    std::atomic<bool> inUse{false};
+    std::atomic<bool> armed{false};
+    bool claimed = false;  // under g_slotsMutex
     char path[PATH_MAX];
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-TemporarySlot g_temporaries[8];
+TemporarySlot g_temporaries[kGuardedTemporaries];
 struct sigaction g_previous[NSIG];
 std::mutex g_slotsMutex;  // slot claims and handler installation; never taken in the handler
+std::condition_variable g_slotFreed;
 int g_slotsInUse = 0;
 
 extern "C" void RemoveTemporariesAndResignal(int signal) {
     const int savedErrno = errno;
     for (TemporarySlot& slot : g_temporaries)
-        if (slot.inUse.load(std::memory_order_acquire)) ::unlink(slot.path);
+        if (slot.armed.load(std::memory_order_acquire)) ::unlink(slot.path);
     // The signal is blocked while this runs; it takes its former effect once this returns.
     ::sigaction(signal, &g_previous[signal], nullptr);
     ::raise(signal);
     errno = savedErrno;
 }
 
-// Returns the slot holding path, or -1 when none is free (the file is then written unguarded).
-int GuardTemporary(const char* path) {
-    std::lock_guard lock(g_slotsMutex);
-    int index = -1;
-    for (int i = 0; i < static_cast<int>(std::size(g_temporaries)) && index < 0; ++i)
-        if (!g_temporaries[i].inUse.load(std::memory_order_relaxed)) index = i;
-    if (index < 0 || std::strlen(path) >= PATH_MAX) return -1;
-    std::strcpy(g_temporaries[index].path, path);
-    g_temporaries[index].inUse.store(true, std::memory_order_release);
-    if (g_slotsInUse++ == 0) {
-        struct sigaction cleanup {};
-        cleanup.sa_handler = RemoveTemporariesAndResignal;
-        sigemptyset(&cleanup.sa_mask);
-        for (const int signal : kCleanupSignals) sigaddset(&cleanup.sa_mask, signal);
-        for (const int signal : kCleanupSignals) {
-            ::sigaction(signal, nullptr, &g_previous[signal]);
-            // An ignored signal (nohup) stays ignored: it would not end the process.
-            if (g_previous[signal].sa_handler != SIG_IGN) ::sigaction(signal, &cleanup, nullptr);
+// Claims a slot for a temporary about to be made, waiting while every slot is taken: a file
+// written unguarded would outlive a signal.
+int ClaimSlot() {
+    std::unique_lock lock(g_slotsMutex);
+    for (;;) {
+        for (int i = 0; i < kGuardedTemporaries; ++i) {
+            if (g_temporaries[i].claimed) continue;
+            g_temporaries[i].claimed = true;
+            if (g_slotsInUse++ == 0) {
+                struct sigaction cleanup {};
+                cleanup.sa_handler = RemoveTemporariesAndResignal;
+                sigemptyset(&cleanup.sa_mask);
+                for (const int signal : kCleanupSignals) sigaddset(&cleanup.sa_mask, signal);
+                for (const int signal : kCleanupSignals) {
+                    ::sigaction(signal, nullptr, &g_previous[signal]);
+                    // An ignored signal (nohup) stays ignored: it would not end the process.
+                    if (g_previous[signal].sa_handler != SIG_IGN)
+                        ::sigaction(signal, &cleanup, nullptr);
+                }
+            }
+            return i;
         }
+        g_slotFreed.wait(lock);
     }
-    return index;
 }
 
-void ReleaseTemporary(int index) {
-    if (index < 0) return;
-    std::lock_guard lock(g_slotsMutex);
-    g_temporaries[index].inUse.store(false, std::memory_order_release);
-    if (--g_slotsInUse == 0)
-        for (const int signal : kCleanupSignals) {
-            struct sigaction current {};
-            ::sigaction(signal, nullptr, &current);
-            if (current.sa_handler == RemoveTemporariesAndResignal)
-                ::sigaction(signal, &g_previous[signal], nullptr);
-        }
+// Arms a claimed slot with the temporary's path; the caller holds the cleanup signals off.
+void ArmSlot(int index, const char* path) {
+    // The kernel refuses longer paths, so a temporary that exists always fits.
+    if (std::strlen(path) >= PATH_MAX) return;
+    std::strcpy(g_temporaries[index].path, path);
+    g_temporaries[index].armed.store(true, std::memory_order_release);
+}
+
+void ReleaseSlot(int index) {
+    g_temporaries[index].armed.store(false, std::memory_order_release);
+    {
+        std::lock_guard lock(g_slotsMutex);
+        g_temporaries[index].claimed = false;
+        if (--g_slotsInUse == 0)
+            for (const int signal : kCleanupSignals) {
+                struct sigaction current {};
+                ::sigaction(signal, nullptr, &current);
+                if (current.sa_handler == RemoveTemporariesAndResignal)
+                    ::sigaction(signal, &g_previous[signal], nullptr);
+            }
+    }
+    g_slotFreed.notify_one();
 }
 
 // ---- Writing ----
@@ -145,12 +162,17 @@ int CreateTemporary(const std::string& path, mode_t mode, Temporary& temporary) 
     sigset_t cleanupSignals, previousMask;
     sigemptyset(&cleanupSignals);
     for (const int signal : kCleanupSignals) sigaddset(&cleanupSignals, signal);
+    const int slot = ClaimSlot();
     pthread_sigmask(SIG_BLOCK, &cleanupSignals, &previousMask);
     temporary.fd = ::mkostemp(temporary.name.data(), O_CLOEXEC);
     const int createError = errno;
-    temporary.guard = temporary.fd >= 0 ? GuardTemporary(temporary.name.data()) : -1;
+    if (temporary.fd >= 0) ArmSlot(slot, temporary.name.data());
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    if (temporary.fd < 0) return createError;
+    if (temporary.fd < 0) {
+        ReleaseSlot(slot);
+        return createError;
+    }
+    temporary.guard = slot;
     if (::fchmod(temporary.fd, mode) != 0) return errno;
     return 0;
 }
@@ -164,7 +186,7 @@ int FinishTemporary(const std::string& path, Temporary& temporary, int error) {
     temporary.fd = -1;
     if (error == 0 && ::rename(temporary.name.data(), path.c_str()) != 0) error = errno;
     if (error != 0) ::unlink(temporary.name.data());
-    ReleaseTemporary(temporary.guard);
+    ReleaseSlot(temporary.guard);
     temporary.guard = -1;
     if (error == 0) error = SyncFolder(FolderOf(path));
     return error;

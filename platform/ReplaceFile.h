@@ -20,6 +20,9 @@ namespace platform {
 // - anything else is refused: a directory (EISDIR), a link to nothing (kDanglingLink), a socket
 //   or block device (kUnsupportedOutput).
 // Returns 0 on success, or the errno-style code of this layer (see DescribeError).
+// How many temporaries may be in the making at once; a further writer waits for one to finish.
+inline constexpr int kGuardedTemporaries = 64;
+
 int WriteFileReplacing(const std::string& path,
                        std::initializer_list<std::span<const std::uint8_t>> pieces);
 

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/ReplaceFile.h"
 #include "tests/platform/SystemCallSpy.h"
@@ -184,6 +187,32 @@ TEST_F(ReplaceFileTest, ASignalDuringAWriteAtAnOffsetRemovesTheTemporary) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     ExpectOnly(kOld);
+}
+
+// More writers than guarded slots: those beyond wait for a slot instead of making a temporary
+// that a signal would leave behind.
+TEST_F(ReplaceFileTest, ASignalAmongManyWritersLeavesNoTemporary) {
+    constexpr int kWriters = platform::kGuardedTemporaries + 4;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        spy::RaiseWhenWritersMeet(kWriters, SIGTERM);
+        std::vector<std::thread> writers;
+        for (int i = 0; i < kWriters; ++i)
+            writers.emplace_back([this, i] {
+                platform::WriteFileReplacing(
+                    (m_dir / ("out" + std::to_string(i) + ".bmp")).string(), {kNew});
+            });
+        for (std::thread& writer : writers) writer.join();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    for (const auto& entry : fs::directory_iterator(m_dir))
+        EXPECT_EQ(entry.path().filename().string().rfind(".quenby-", 0), std::string::npos)
+            << entry.path();
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <thread>
 #include <utility>
 
 namespace spy {
@@ -26,6 +29,23 @@ struct State {
 State& Spied() {
     static State state;
     return state;
+}
+
+// The meeting of writers: plain atomics, since the writers run on threads of their own.
+std::atomic<int> g_meetWriters{0};
+std::atomic<int> g_meetSignal{0};
+std::atomic<int> g_writersMet{0};
+
+void MeetOtherWriters() {
+    const int writers = g_meetWriters.load();
+    if (writers == 0) return;
+    const int arrived = ++g_writersMet;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (g_writersMet.load() < writers && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (arrived == writers || std::chrono::steady_clock::now() >= deadline) {
+        if (const int signal = g_meetSignal.exchange(0)) std::raise(signal);
+    }
 }
 
 template <typename Function>
@@ -69,6 +89,11 @@ void Recording::Fail(const std::string& function, int index, int error) {
 void Recording::RaiseInFirstWrite(int signal) {
     Spied().raiseInWrite = signal;
 }
+void RaiseWhenWritersMeet(int writers, int signal) {
+    g_meetSignal = signal;
+    g_writersMet = 0;
+    g_meetWriters = writers;
+}
 
 }  // namespace spy
 
@@ -102,6 +127,7 @@ int fstat(int fd, struct stat* st) noexcept {
 }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
+    spy::MeetOtherWriters();
     if (const int signal = std::exchange(spy::Spied().raiseInWrite, 0)) std::raise(signal);
     return spy::Next<ssize_t(int, const void*, size_t)>("write")(fd, bytes, count);
 }

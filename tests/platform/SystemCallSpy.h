@@ -30,4 +30,8 @@ public:
     void RaiseInFirstWrite(int signal);
 };
 
+// From now on, in any thread: every write waits until writers writes have begun (or two
+// seconds have passed), and the one that completes the count raises signal. Needs no Recording.
+void RaiseWhenWritersMeet(int writers, int signal);
+
 }  // namespace spy
