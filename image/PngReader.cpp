@@ -43,6 +43,11 @@ PngSession& SessionOf(png_structp png, bool io) {
     png_longjmp(png, 1);
 }
 
+// Every ancillary chunk but tRNS, each name followed by a NUL, as libpng takes them.
+constexpr png_byte kUnusedChunks[] =
+    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+    "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+
 void OnWarning(png_structp, png_const_charp) {
     // Warnings are about ancillary chunks that libpng skips; the pixels are unaffected.
 }
@@ -79,6 +84,10 @@ struct Layout {
 bool Prepare(PngSession& s, Layout& layout) {
     // Our own size rule applies, not libpng's default cap of a million pixels a side.
     png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // libpng allocates a chunk it keeps (text, a colour profile) at the length its header
+    // claims, and only warns when that length is absurd; the pixels need none of them.
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks,
+                                static_cast<int>(sizeof kUnusedChunks / 5));
     png_set_read_fn(s.png, &s, OnRead);
     png_read_info(s.png, s.info);
 
