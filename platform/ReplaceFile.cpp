@@ -8,6 +8,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -104,15 +105,30 @@ void ReleaseSlot(int index) {
 
 // ---- Writing ----
 
+// Asks the system to start writing bytes already handed over, so that the sync at the end waits
+// for less. Only advice: whatever fails here, the sync reports.
+void StartWriteback(int fd, std::uint64_t offset, std::size_t count) {
+    (void)::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(count),
+                            SYNC_FILE_RANGE_WRITE);
+}
+
+// Slices of this size go to the disk while the next is copied.
+constexpr std::size_t kWritebackSlice = 8u << 20;
+
 int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
+    std::size_t done = 0, started = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const std::size_t slice = std::min(bytes.size() - done, kWritebackSlice);
+        const ssize_t n = ::write(fd, bytes.data() + done, slice);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         done += static_cast<std::size_t>(n);
+        if (done - started >= kWritebackSlice) {
+            StartWriteback(fd, started, done - started);
+            started = done;
+        }
     }
     return 0;
 }
@@ -333,6 +349,7 @@ int ReplacingFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> b
         }
         done += static_cast<std::size_t>(n);
     }
+    StartWriteback(fd, offset, bytes.size());
     return 0;
 }
 
