@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <vector>
 
 #include "image/ByteReader.h"
@@ -15,11 +16,47 @@ bool IsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+}  // namespace
+
+// The header first, then the rows one at a time, top-down.
 class NetpbmDecoder {
 public:
     NetpbmDecoder(platform::File& file) : m_file(file), m_start(file.GetPosition()), m_in(file) {}
 
     DecodedPicture Decode() {
+        if (!Header()) return DecodedPicture(m_error);
+        DecodedPicture picture = DecodedPicture::Allocate(m_width, m_height);
+        if (picture.Failed()) return picture;
+        if (m_width == 0 || m_height == 0) return picture;
+        for (std::int32_t y = 0; y < m_height; ++y)
+            if (!Row(picture.TopDownRow(y))) return DecodedPicture(m_error);
+        return picture;
+    }
+
+    // Reads and checks the header; false with Error() set when the file is refused.
+    bool Header() {
+        const DecodedPicture refused = ReadHeader();
+        if (!refused.Failed()) return true;
+        m_error = refused.Error();
+        return false;
+    }
+
+    // The next row into width × 3 bytes; false with Error() set when the raster fails there.
+    bool Row(std::uint8_t* out) {
+        const bool ok = m_kind == 4  ? RawBits(out)
+                        : m_kind > 4 ? RawSamples(out)
+                                     : PlainSamples(out);
+        if (!ok) m_error = Failure().Error();
+        return ok;
+    }
+
+    const LoadError& Error() const { return m_error; }
+    std::int32_t Width() const { return m_width; }
+    std::int32_t Height() const { return m_height; }
+
+private:
+    // A refusal, or no error once the header is read.
+    DecodedPicture ReadHeader() {
         if (!m_in.Ok()) return DecodedPicture(LoadFailure::kOutOfMemory, "out of memory");
         // The entry point has recognised the signature; a caller that has not gets a refusal.
         const int p = m_in.Next();
@@ -63,15 +100,13 @@ public:
 
         for (std::uint32_t v = 0; v < m_scale.size(); ++v)
             m_scale[v] = static_cast<std::uint8_t>(Scale(v));
-        m_picture = DecodedPicture::Allocate(m_width, m_height);
-        if (m_picture.Failed()) return std::move(m_picture);
-        if (m_width == 0 || m_height == 0) return std::move(m_picture);
-        const bool ok = m_kind == 4 ? RawBits() : m_kind > 4 ? RawSamples() : PlainSamples();
-        if (!ok) return Failure();
-        return std::move(m_picture);
+        const std::size_t bytes = m_maxval > 255 ? 2 : 1;
+        m_row.resize(m_kind == 4  ? (static_cast<std::size_t>(m_width) + 7) / 8
+                     : m_kind > 4 ? static_cast<std::size_t>(m_width) * m_channels * bytes
+                                  : 0);
+        return {};
     }
 
-private:
     std::uint32_t Scale(std::uint32_t v) const { return (v * 255 + m_maxval / 2) / m_maxval; }
 
     DecodedPicture Failure() {
@@ -145,62 +180,51 @@ private:
         }
     }
 
-    bool RawBits() {
-        std::vector<std::uint8_t> row((static_cast<std::size_t>(m_width) + 7) / 8);
-        for (std::int32_t y = 0; y < m_height; ++y) {
-            if (!m_in.ReadExact(row.data(), row.size())) return Ended();
-            std::uint8_t* out = m_picture.TopDownRow(y);
-            for (std::int32_t x = 0; x < m_width; ++x, out += 3)
-                out[0] = out[1] = out[2] = (row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
-        }
+    bool RawBits(std::uint8_t* out) {
+        if (!m_in.ReadExact(m_row.data(), m_row.size())) return Ended();
+        for (std::int32_t x = 0; x < m_width; ++x, out += 3)
+            out[0] = out[1] = out[2] = (m_row[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
         return true;
     }
 
-    bool RawSamples() {
+    bool RawSamples(std::uint8_t* out) {
         const std::size_t bytes = m_maxval > 255 ? 2 : 1;
         const std::size_t perRow = static_cast<std::size_t>(m_width) * m_channels;
-        std::vector<std::uint8_t> row(perRow * bytes);
-        for (std::int32_t y = 0; y < m_height; ++y) {
-            if (!m_in.ReadExact(row.data(), row.size())) return Ended();
-            std::uint8_t* out = m_picture.TopDownRow(y);
-            std::uint8_t rgb[3];
-            for (std::size_t i = 0; i < perRow; ++i) {
-                const std::uint32_t v =
-                    bytes == 2 ? static_cast<std::uint32_t>(row[2 * i] << 8 | row[2 * i + 1])
-                               : row[i];
-                if (!Sample(v, rgb[i % m_channels])) return false;
-                if (i % m_channels == m_channels - 1) {
-                    Put(out, rgb);
-                    out += 3;
-                }
+        if (!m_in.ReadExact(m_row.data(), m_row.size())) return Ended();
+        const std::uint8_t* row = m_row.data();
+        std::uint8_t rgb[3];
+        for (std::size_t i = 0; i < perRow; ++i) {
+            const std::uint32_t v =
+                bytes == 2 ? static_cast<std::uint32_t>(row[2 * i] << 8 | row[2 * i + 1]) : row[i];
+            if (!Sample(v, rgb[i % m_channels])) return false;
+            if (i % m_channels == m_channels - 1) {
+                Put(out, rgb);
+                out += 3;
             }
         }
         return true;
     }
 
     // P1 bits may run together ("0110"); P2 and P3 samples are separated numbers.
-    bool PlainSamples() {
-        for (std::int32_t y = 0; y < m_height; ++y) {
-            std::uint8_t* out = m_picture.TopDownRow(y);
-            for (std::int32_t x = 0; x < m_width; ++x, out += 3) {
-                std::uint8_t rgb[3];
-                for (std::uint32_t c = 0; c < m_channels; ++c) {
-                    if (m_kind == 1) {
-                        const int bit = SkipSpace();
-                        if (bit == -1) return Ended();
-                        if (bit != '0' && bit != '1')
-                            return Fail(LoadFailure::kCorrupt, "expected 0 or 1 in the raster");
-                        rgb[c] = bit == '1' ? 0 : 255;
-                        continue;
-                    }
-                    std::uint64_t v = 0;
-                    if (!Number(v, "sample", false)) return false;
-                    if (!Sample(static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFF)),
-                                rgb[c]))
-                        return false;
+    bool PlainSamples(std::uint8_t* out) {
+        for (std::int32_t x = 0; x < m_width; ++x, out += 3) {
+            std::uint8_t rgb[3];
+            for (std::uint32_t c = 0; c < m_channels; ++c) {
+                if (m_kind == 1) {
+                    const int bit = SkipSpace();
+                    if (bit == -1) return Ended();
+                    if (bit != '0' && bit != '1')
+                        return Fail(LoadFailure::kCorrupt, "expected 0 or 1 in the raster");
+                    rgb[c] = bit == '1' ? 0 : 255;
+                    continue;
                 }
-                Put(out, rgb);
+                std::uint64_t v = 0;
+                if (!Number(v, "sample", false)) return false;
+                if (!Sample(static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0xFFFFFFFF)),
+                            rgb[c]))
+                    return false;
             }
+            Put(out, rgb);
         }
         return true;
     }
@@ -215,15 +239,40 @@ private:
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::array<std::uint8_t, 256> m_scale{};
-    DecodedPicture m_picture;
+    std::vector<std::uint8_t> m_row;  // a raw row as the file holds it
     LoadFailure m_failure = LoadFailure::kCorrupt;
     std::string m_reason;
+    LoadError m_error;
 };
-
-}  // namespace
 
 DecodedPicture ReadNetpbm(platform::File& file) {
     return NetpbmDecoder(file).Decode();
+}
+
+NetpbmRows::NetpbmRows(platform::File& file) : m_decoder(new (std::nothrow) NetpbmDecoder(file)) {
+    if (!m_decoder) {
+        m_error = {LoadFailure::kOutOfMemory, "out of memory"};
+        return;
+    }
+    m_ok = m_decoder->Header();
+    if (!m_ok) m_error = m_decoder->Error();
+}
+
+NetpbmRows::~NetpbmRows() = default;
+
+std::int32_t NetpbmRows::Width() const {
+    return m_decoder->Width();
+}
+
+std::int32_t NetpbmRows::Height() const {
+    return m_decoder->Height();
+}
+
+bool NetpbmRows::Read(std::uint8_t* bgr) {
+    if (!m_ok) return false;
+    m_ok = m_decoder->Row(bgr);
+    if (!m_ok) m_error = m_decoder->Error();
+    return m_ok;
 }
 
 }  // namespace image

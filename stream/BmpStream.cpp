@@ -1,14 +1,16 @@
 // The input is taken only when the whole-picture reader would take it the same way: a BMP that
-// its plain 24-bit path keeps as stored (the same tests), or a PNG in one pass (the PNG reader's
-// own rows); everything else is left to that reader.
+// its plain 24-bit path keeps as stored (the same tests), a PNG in one pass or a Netpbm picture
+// (their readers' own rows); everything else is left to that reader.
 #include "stream/BmpStream.h"
 
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "image/BmpFormat.h"
+#include "image/NetpbmReader.h"
 #include "image/PictureFormat.h"
 #include "image/PngReader.h"
 #include "platform/File.h"
@@ -76,23 +78,25 @@ private:
     const PlainBmp& m_bmp;
 };
 
-// A PNG's rows as they are decoded, top-down; the fill bytes stay zero, as the PNG reader's do.
-class PngFileRows final : public InputRows {
+// A decoded picture's rows (image::PngRows, image::NetpbmRows) as its reader decodes them,
+// top-down; the fill bytes stay zero, as in the rows the whole-picture readers decode.
+template <typename Decoder>
+class DecodedRows final : public InputRows {
 public:
-    PngFileRows(image::PngRows& png, std::uint64_t stride) : m_png(png), m_stride(stride) {}
+    DecodedRows(Decoder& decoder, std::uint64_t stride) : m_decoder(decoder), m_stride(stride) {}
 
     bool Fetch(std::int32_t, std::int32_t count, std::uint8_t* rows,
                BmpStreamResult& failure) override {
         for (std::int32_t i = 0; i < count; ++i)
-            if (!m_png.Read(rows + m_stride * static_cast<std::uint64_t>(count - 1 - i))) {
-                failure = CannotRead(m_png.Error().message);
+            if (!m_decoder.Read(rows + m_stride * static_cast<std::uint64_t>(count - 1 - i))) {
+                failure = CannotRead(m_decoder.Error().message);
                 return false;
             }
         return true;
     }
 
 private:
-    image::PngRows& m_png;
+    Decoder& m_decoder;
     std::uint64_t m_stride;
 };
 
@@ -171,11 +175,22 @@ BmpStreamResult RenderBmpStream(const std::string& input, const std::string& out
     // The picture, its rows, and where they come from.
     PlainBmp bmp;
     std::unique_ptr<image::PngRows> png;
+    std::unique_ptr<image::NetpbmRows> netpbm;
     std::unique_ptr<InputRows> source;
     std::uint8_t signature[image::kSignatureBytes];
     const platform::ReadResult got = opened.file->Read(signature, sizeof signature);
     if (got.error != 0 || got.count != sizeof signature || opened.file->Seek(0) != 0)
         return NotStreamed();
+    // A decoder whose header was read, for a picture with pixels.
+    const auto decoded = [&bmp, &source](auto& decoder) {
+        if (!decoder->Ok() || decoder->Width() <= 0 || decoder->Height() <= 0) return false;
+        bmp.width = decoder->Width();
+        bmp.height = decoder->Height();
+        bmp.stride = image::StrideOf(24, bmp.width);
+        source = std::make_unique<DecodedRows<std::remove_reference_t<decltype(*decoder)>>>(
+            *decoder, bmp.stride);
+        return true;
+    };
     switch (image::RecogniseFormat(signature)) {
         case image::PictureFormat::kBmp:
             if (!ReadPlainBmp(*opened.file, bmp)) return NotStreamed();
@@ -183,11 +198,11 @@ BmpStreamResult RenderBmpStream(const std::string& input, const std::string& out
             break;
         case image::PictureFormat::kPng:
             png = std::make_unique<image::PngRows>(*opened.file);
-            if (!png->Ok()) return NotStreamed();
-            bmp.width = png->Width();
-            bmp.height = png->Height();
-            bmp.stride = image::StrideOf(24, bmp.width);
-            source = std::make_unique<PngFileRows>(*png, bmp.stride);
+            if (!decoded(png)) return NotStreamed();
+            break;
+        case image::PictureFormat::kNetpbm:
+            netpbm = std::make_unique<image::NetpbmRows>(*opened.file);
+            if (!decoded(netpbm)) return NotStreamed();
             break;
         default:
             return NotStreamed();

@@ -1,7 +1,7 @@
-// A 24-bit BMP or a PNG rendered into a 24-bit BMP a band of rows at a time, so that no whole
-// picture is ever held: the bands are written to their places in the output, and read from
-// theirs in a BMP (the bottom line comes first in both, so a band of lines is one run of bytes in
-// each), or as libpng decodes them. The output appears at its path whole or not at all
+// A 24-bit BMP, a PNG or a Netpbm picture rendered into a 24-bit BMP a band of rows at a time, so
+// that no whole picture is ever held: the bands are written to their places in the output, and read
+// from theirs in a BMP (the bottom line comes first in both, so a band of lines is one run of bytes
+// in each), or as their readers decode them. The output appears at its path whole or not at all
 // (platform::ReplacingFile).
 #pragma once
 
@@ -15,10 +15,10 @@ namespace stream {
 struct BmpStreamResult {
     enum Kind {
         kDone,
-        // Nothing was written: the input is no plain bottom-up 24-bit BMP with all its rows nor a
-        // PNG with a sound header in one pass, or the output is no file that takes writes at
-        // offsets (a device, a FIFO). The whole-picture path renders it, and tells of any fault
-        // in the input as it always has.
+        // Nothing was written: the input is no plain bottom-up 24-bit BMP with all its rows, PNG
+        // with a sound header in one pass or Netpbm picture with a sound header, or the output is
+        // no file that takes writes at offsets (a device, a FIFO). The whole-picture path renders
+        // it, and tells of any fault in the input as it always has.
         kNotStreamed,
         kCannotRead,   // the input failed part of the way through; message: the reader's reason
         kNoMemory,     // for the bands or the method's rows

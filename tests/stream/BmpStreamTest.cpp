@@ -265,4 +265,102 @@ TEST_F(BmpStreamTest, APngThatEndsEarlyLeavesTheOldOutput) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"in.png", "out.bmp"}));
 }
 
+// ---- Netpbm in ----
+
+// A Netpbm file: the header, then the raster as sample values, raw or as plain decimal numbers.
+std::vector<std::uint8_t> Netpbm(int kind, int width, int height, int maxval) {
+    std::string head = "P";
+    head += std::to_string(kind);
+    head += "\n# a comment\n";
+    head += std::to_string(width);
+    head += ' ';
+    head += std::to_string(height);
+    head += '\n';
+    if (kind != 1 && kind != 4) {
+        head += std::to_string(maxval);
+        head += '\n';
+    }
+    std::vector<std::uint8_t> file(head.begin(), head.end());
+    const int channels = kind == 3 || kind == 6 ? 3 : 1;
+    std::uint32_t state = static_cast<std::uint32_t>(kind * 1000 + width);
+    const auto next = [&state](int top) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(top + 1));
+    };
+    for (int y = 0; y < height; ++y) {
+        if (kind == 4) {
+            for (int b = 0; b < (width + 7) / 8; ++b)
+                file.push_back(static_cast<std::uint8_t>(next(255)));
+            continue;
+        }
+        for (int i = 0; i < width * channels; ++i) {
+            const int v = next(kind == 1 ? 1 : maxval);
+            if (kind <= 3) {
+                const std::string text = std::to_string(v) + (i % 7 == 6 ? "\n" : " ");
+                file.insert(file.end(), text.begin(), text.end());
+            } else if (maxval > 255) {
+                file.push_back(static_cast<std::uint8_t>(v >> 8));
+                file.push_back(static_cast<std::uint8_t>(v & 255));
+            } else {
+                file.push_back(static_cast<std::uint8_t>(v));
+            }
+        }
+    }
+    return file;
+}
+
+// Netpbm pictures stream into a BMP with the bytes the whole-picture path writes: plain and raw,
+// one and three channels, maxvals below, at and above 255, widths with fill bytes.
+TEST_F(BmpStreamTest, ANetpbmPictureStreamsTheWholePicturesBytes) {
+    const struct {
+        int kind, width, height, maxval;
+    } cases[] = {{1, 13, 30, 1},   {2, 7, 21, 1000},  {3, 5, 9, 7},      {4, 19, 50, 1},
+                 {5, 33, 40, 255}, {5, 6, 11, 65535}, {6, 101, 49, 255}, {6, 9, 20, 300}};
+    for (const auto& c : cases)
+        for (const int code : {16, 30, 300}) {
+            std::string trace = "P";
+            trace += std::to_string(c.kind);
+            trace += " maxval " + std::to_string(c.maxval) + ", method " + std::to_string(code);
+            SCOPED_TRACE(trace);
+            testing_support::WriteFile(Path("in.pnm"), Netpbm(c.kind, c.width, c.height, c.maxval));
+            m_settings.code = code;
+            m_settings.levels = {5, 5, 5};
+            const BmpStreamResult result = stream::RenderBmpStream(Path("in.pnm"), Path("out.bmp"),
+                                                                   m_settings, code == 16 ? 48 : 4);
+            ASSERT_EQ(result.kind, BmpStreamResult::kDone) << result.message;
+            EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
+                      WholePathBmp(Path("in.pnm"), m_settings));
+        }
+}
+
+// A raster that fails part of the way: the reason the Netpbm reader gives, and no output. A
+// header that claims more than the file holds is refused before any row, by the whole path.
+TEST_F(BmpStreamTest, ANetpbmRasterThatFailsLeavesTheOldOutput) {
+    std::vector<std::uint8_t> damaged = Netpbm(3, 20, 30, 255);
+    damaged[damaged.size() / 2] = 'x';
+    std::vector<std::uint8_t> claimsMore = Netpbm(6, 20, 30, 255);
+    claimsMore.resize(claimsMore.size() / 2);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        BmpStreamResult::Kind kind;
+    } cases[] = {{"a damaged sample", damaged, BmpStreamResult::kCannotRead},
+                 {"a short raster", claimsMore, BmpStreamResult::kNotStreamed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::WriteFile(Path("in.pnm"), c.bytes);
+        testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});
+        const BmpStreamResult result =
+            stream::RenderBmpStream(Path("in.pnm"), Path("out.bmp"), m_settings, 4);
+        EXPECT_EQ(result.kind, c.kind);
+        image::CMyDIB picture;
+        EXPECT_EQ(picture.Load(Path("in.pnm")), 0);
+        if (c.kind == BmpStreamResult::kCannotRead) {
+            EXPECT_EQ(result.message, picture.GetLastError().message);
+        }
+        EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(Files(), (std::vector<std::string>{"in.pnm", "out.bmp"}));
+    }
+}
+
 }  // namespace
