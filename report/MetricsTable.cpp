@@ -22,25 +22,29 @@ std::string Number(double value, int decimals, Form form) {
     return text;
 }
 
+// Both forms escape these alike; null for any other character.
+const char* CommonEscape(char c) {
+    switch (c) {
+        case '\\':
+            return "\\\\";
+        case '\t':
+            return "\\t";
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        default:
+            return nullptr;
+    }
+}
+
 std::string TsvText(const std::string& text) {
     std::string out;
     for (char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
-        }
+        if (const char* escape = CommonEscape(c))
+            out += escape;
+        else
+            out += c;
     }
     return out;
 }
@@ -65,30 +69,16 @@ std::string TsvLine(const RenderRecord& r) {
 std::string JsonString(const std::string& value) {
     std::string out = "\"";
     for (unsigned char c : text::ValidUtf8(value)) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                    out += escape;
-                } else {
-                    out += static_cast<char>(c);
-                }
+        if (c == '"') {
+            out += "\\\"";
+        } else if (const char* escape = CommonEscape(static_cast<char>(c))) {
+            out += escape;
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
         }
     }
     return out + '"';

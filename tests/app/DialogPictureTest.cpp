@@ -21,7 +21,6 @@ namespace {
 
 using namespace resources;
 using dialog_testing::ExpectedInner;
-using dialog_testing::InnerArea;
 namespace fs = std::filesystem;
 
 constexpr char kOpen[] = "Open picture\u2026";
@@ -37,13 +36,8 @@ protected:
         window.Open(dialog);
         window.Paint();
     }
-    platform::Size FrameSize() {
-        return {window.Frame(kRightFrame).GetClientRect().width,
-                window.Frame(kRightFrame).GetClientRect().height};
-    }
-    std::vector<platform::Pixel> Shown(int frame) {
-        return window.Frame(frame).Pixels(InnerArea(FrameSize()));
-    }
+    platform::Size FrameSize() { return dialog_testing::FrameSize(window); }
+    std::vector<platform::Pixel> Shown(int frame) { return dialog_testing::Shown(window, frame); }
     std::vector<platform::Pixel> Expected(const std::string& picture, int code) {
         return ExpectedInner(FrameSize(), pipeline::ProcessSettings{code, false, {}}, picture);
     }

@@ -16,7 +16,6 @@ namespace {
 
 using namespace resources;
 using dialog_testing::ExpectedInner;
-using dialog_testing::InnerArea;
 using Log = std::vector<std::string>;
 
 constexpr char kNotAnInteger[] = "Enter an integer.";
@@ -71,13 +70,8 @@ protected:
         window.Paint();
     }
 
-    platform::Size FrameSize() {
-        return {window.Frame(kRightFrame).GetClientRect().width,
-                window.Frame(kRightFrame).GetClientRect().height};
-    }
-    std::vector<platform::Pixel> Shown(int frame) {
-        return window.Frame(frame).Pixels(InnerArea(FrameSize()));
-    }
+    platform::Size FrameSize() { return dialog_testing::FrameSize(window); }
+    std::vector<platform::Pixel> Shown(int frame) { return dialog_testing::Shown(window, frame); }
     std::vector<platform::Pixel> Expected(int code, bool gray = false,
                                           pipeline::LevelCounts levels = {}) {
         return ExpectedInner(FrameSize(), pipeline::ProcessSettings{code, gray, levels});

@@ -10,6 +10,8 @@
 #include "image/MyDIB.h"
 #include "image/PictureWriter.h"
 #include "platform/MemoryFile.h"
+#include "platform/dialog/MemoryDialogWindow.h"
+#include "resources/QuenbyDialog.h"
 #include "tests/support/BmpBuilder.h"
 
 namespace dialog_testing {
@@ -65,6 +67,15 @@ std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
         InnerArea(frame), {0, 0, picture.GetWidth(), picture.GetHeight()},
         {picture.GetBits(), picture.GetWidth(), picture.GetHeight(), picture.GetStride()});
     return surface.Pixels(InnerArea(frame));
+}
+
+platform::Size FrameSize(platform::MemoryDialogWindow& window) {
+    const platform::Rect client = window.Frame(resources::kRightFrame).GetClientRect();
+    return {client.width, client.height};
+}
+
+std::vector<platform::Pixel> Shown(platform::MemoryDialogWindow& window, int frame) {
+    return window.Frame(frame).Pixels(InnerArea(FrameSize(window)));
 }
 
 std::string WritePng(const std::string& name, const testing_support::WorkImage& picture) {

@@ -10,6 +10,10 @@
 #include "platform/MemorySurface.h"
 #include "tests/support/TestPictures.h"
 
+namespace platform {
+class MemoryDialogWindow;
+}
+
 namespace dialog_testing {
 
 // Makes a fresh folder the current directory for its life, with the picture as ./bitmap.bmp.
@@ -41,6 +45,12 @@ platform::Rect InnerArea(platform::Size frame);
 std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
                                            const std::optional<pipeline::ProcessSettings>& settings,
                                            const std::string& picture = "./bitmap.bmp");
+
+// The size of the window's right frame, which the left one shares.
+platform::Size FrameSize(platform::MemoryDialogWindow& window);
+
+// The inner pixels the window's frame shows.
+std::vector<platform::Pixel> Shown(platform::MemoryDialogWindow& window, int frame);
 
 // Writes the picture into the current folder as name, a PNG file, and returns name.
 std::string WritePng(const std::string& name, const testing_support::WorkImage& picture);

@@ -15,6 +15,7 @@
 #include "platform/qt/QtFrame.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
+#include "tests/app/QtDialogTestSupport.h"
 
 using namespace resources;
 using platform::qt::QtDialogWindow;
@@ -32,13 +33,7 @@ private:
 
     // The inner pixels of a frame as it paints itself on screen.
     std::vector<platform::Pixel> Shown(int frame) const {
-        const QImage image = Item(frame)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const platform::Rect inner = dialog_testing::InnerArea(FrameSize());
-        std::vector<platform::Pixel> pixels;
-        for (int y = inner.y; y < inner.y + inner.height; ++y)
-            for (int x = inner.x; x < inner.x + inner.width; ++x)
-                pixels.push_back(image.pixel(x, y));
-        return pixels;
+        return dialog_testing::ShownInner(*Item(frame), FrameSize());
     }
     std::vector<platform::Pixel> Expected(int code) const {
         const pipeline::LevelCounts levels{m_dlg->m_nBayerLevels, m_dlg->m_nFsLevels,
@@ -66,11 +61,8 @@ private:
         m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         m_messages.clear();
-        m_window->SetMessageBox(
-            [this](QWidget*, const QString&, const QString& text) { m_messages << text; });
-        m_window->Open();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        dialog_testing::RecordMessages(*m_window, m_messages);
+        QVERIFY(dialog_testing::OpenAndShow(*m_window));
     }
 
 private slots:

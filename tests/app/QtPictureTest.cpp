@@ -22,6 +22,7 @@
 #include "platform/qt/QtFrame.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
+#include "tests/app/QtDialogTestSupport.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IndependentDecoders.h"
 
@@ -42,13 +43,7 @@ private:
         return {Item(kRightFrame)->width(), Item(kRightFrame)->height()};
     }
     std::vector<platform::Pixel> Shown(int frame) const {
-        const QImage image = Item(frame)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const platform::Rect inner = dialog_testing::InnerArea(FrameSize());
-        std::vector<platform::Pixel> pixels;
-        for (int y = inner.y; y < inner.y + inner.height; ++y)
-            for (int x = inner.x; x < inner.x + inner.width; ++x)
-                pixels.push_back(image.pixel(x, y));
-        return pixels;
+        return dialog_testing::ShownInner(*Item(frame), FrameSize());
     }
     std::vector<platform::Pixel> Expected(const std::string& picture, int code) const {
         return dialog_testing::ExpectedInner(FrameSize(),
@@ -58,16 +53,13 @@ private:
     void OpenDialog(std::string picture) {
         m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon}, std::move(picture));
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
-        m_window->SetMessageBox(
-            [this](QWidget*, const QString&, const QString& text) { m_messages << text; });
+        dialog_testing::RecordMessages(*m_window, m_messages);
         m_window->SetFileChooser([this](QWidget*, bool save, const QString& title,
                                         const QString& filter, const QString& suggested) {
             m_chooser = ChooserCall{save, title, filter, suggested};
             return m_chosen;
         });
-        m_window->Open();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(dialog_testing::OpenAndShow(*m_window));
     }
 
     // Opens the right frame's context menu as a right click would and triggers the entry with

@@ -18,6 +18,7 @@
 #include "platform/qt/QtFrameLink.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
+#include "tests/app/QtDialogTestSupport.h"
 
 using namespace resources;
 using platform::qt::QtDialogWindow;
@@ -87,11 +88,8 @@ private:
         m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         m_messages.clear();
-        m_window->SetMessageBox(
-            [this](QWidget*, const QString&, const QString& text) { m_messages << text; });
-        m_window->Open();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        dialog_testing::RecordMessages(*m_window, m_messages);
+        QVERIFY(dialog_testing::OpenAndShow(*m_window));
         QTRY_VERIFY(Frame(kLeftFrame)->Picture() && Frame(kRightFrame)->Picture());
     }
 

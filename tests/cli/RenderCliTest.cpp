@@ -19,6 +19,7 @@
 #include "report/MetricsTable.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IndependentDecoders.h"
+#include "tests/support/TestFolder.h"
 
 extern char** environ;
 
@@ -39,12 +40,7 @@ std::string Slurp(const fs::path& path) {
 class RenderCliTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("quenby-cli-" +
-                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                 std::to_string(getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("quenby-cli");
         m_input = testing_support::BuildBmp(testing_support::Awkward(37, 23));
         testing_support::WriteFile(Path("in.bmp"), m_input);
     }

@@ -8,11 +8,13 @@
 
 #include "image/BmpFormat.h"
 #include "tests/support/ReadBack.h"
+#include "tests/support/RefusalCase.h"
 
 namespace {
 
 using image::LoadFailure;
 using testing_support::Bgr;
+using testing_support::RefusalCase;
 
 constexpr Bgr kWhite{255, 255, 255};
 constexpr Bgr kBlack{0, 0, 0};
@@ -261,13 +263,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, BmpVariantTest, testing::ValuesIn(Cases()),
                              return std::string(info.param.name);
                          });
 
-struct RefusalCase {
-    const char* name;
-    std::vector<std::uint8_t> file;
-    LoadFailure expected;
-    const char* messagePart;
-};
-
 std::vector<std::uint8_t> Cut(std::vector<std::uint8_t> bytes, std::size_t size) {
     bytes.resize(size);
     return bytes;
@@ -322,16 +317,10 @@ std::vector<RefusalCase> Refusals() {
 class BmpVariantRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(BmpVariantRefusalTest, GivesTheReasonAndNoPicture) {
-    const RefusalCase& c = GetParam();
-    const auto read = testing_support::ReadPicture(c.file);
-    EXPECT_EQ(read.error.kind, c.expected) << read.error.message;
-    EXPECT_NE(read.error.message.find(c.messagePart), std::string::npos) << read.error.message;
-    EXPECT_FALSE(read.hasRows);
+    testing_support::ExpectRefusal(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpVariantRefusalTest, testing::ValuesIn(Refusals()),
-                         [](const testing::TestParamInfo<RefusalCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing_support::RefusalName);
 
 }  // namespace

@@ -12,12 +12,14 @@
 
 #include "tests/support/JpegBuilder.h"
 #include "tests/support/ReadBack.h"
+#include "tests/support/RefusalCase.h"
 
 namespace {
 
 using image::LoadFailure;
 using testing_support::BuildJpeg;
 using testing_support::JpegLayout;
+using testing_support::RefusalCase;
 using testing_support::WorkImage;
 
 // libjpeg with its defaults, straight into RGB rows: what the entry point must give, as a work
@@ -119,13 +121,6 @@ std::vector<std::uint8_t> MarkerInScan(std::vector<std::uint8_t> bytes) {
     return bytes;
 }
 
-struct RefusalCase {
-    const char* name;
-    std::vector<std::uint8_t> file;
-    LoadFailure expected;
-    const char* messagePart;
-};
-
 std::vector<RefusalCase> Refusals() {
     const WorkImage picture = testing_support::Awkward(64, 48);
     const auto baseline = BuildJpeg(picture, Coding(2, 2));
@@ -152,16 +147,10 @@ std::vector<RefusalCase> Refusals() {
 class JpegRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(JpegRefusalTest, GivesTheReasonAndNoPicture) {
-    const RefusalCase& c = GetParam();
-    const auto read = testing_support::ReadPicture(c.file);
-    EXPECT_EQ(read.error.kind, c.expected) << read.error.message;
-    EXPECT_NE(read.error.message.find(c.messagePart), std::string::npos) << read.error.message;
-    EXPECT_FALSE(read.hasRows);
+    testing_support::ExpectRefusal(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JpegRefusalTest, testing::ValuesIn(Refusals()),
-                         [](const testing::TestParamInfo<RefusalCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing_support::RefusalName);
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "tests/support/ReadBack.h"
+#include "tests/support/RefusalCase.h"
 
 namespace {
 
 using image::LoadFailure;
 using testing_support::Bgr;
+using testing_support::RefusalCase;
 
 constexpr Bgr kWhite{255, 255, 255};
 constexpr Bgr kBlack{0, 0, 0};
@@ -106,13 +108,6 @@ INSTANTIATE_TEST_SUITE_P(Files, NetpbmReadTest, testing::ValuesIn(Cases()),
                              return std::string(info.param.name);
                          });
 
-struct RefusalCase {
-    const char* name;
-    std::vector<std::uint8_t> file;
-    LoadFailure expected;
-    const char* messagePart;
-};
-
 std::vector<RefusalCase> Refusals() {
     return {
         {"SampleAboveMaxval", Bytes("P2 2 1 15 3 16"), LoadFailure::kCorrupt,
@@ -143,16 +138,10 @@ std::vector<RefusalCase> Refusals() {
 class NetpbmRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(NetpbmRefusalTest, GivesTheReasonAndNoPicture) {
-    const RefusalCase& c = GetParam();
-    const auto read = testing_support::ReadPicture(c.file);
-    EXPECT_EQ(read.error.kind, c.expected) << read.error.message;
-    EXPECT_NE(read.error.message.find(c.messagePart), std::string::npos) << read.error.message;
-    EXPECT_FALSE(read.hasRows);
+    testing_support::ExpectRefusal(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NetpbmRefusalTest, testing::ValuesIn(Refusals()),
-                         [](const testing::TestParamInfo<RefusalCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing_support::RefusalName);
 
 }  // namespace

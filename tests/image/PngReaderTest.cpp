@@ -7,6 +7,7 @@
 
 #include "tests/support/PngBuilder.h"
 #include "tests/support/ReadBack.h"
+#include "tests/support/RefusalCase.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ using image::LoadFailure;
 using testing_support::Bgr;
 using testing_support::BuildPng;
 using testing_support::PngLayout;
+using testing_support::RefusalCase;
 
 constexpr Bgr kWhite{255, 255, 255};
 constexpr Bgr kBlack{0, 0, 0};
@@ -198,13 +200,6 @@ std::vector<std::uint8_t> ShortOfRows() {
         BuildPng(Layout(2, 4, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4, 5, 6, 7, 8})), 2, 8);
 }
 
-struct RefusalCase {
-    const char* name;
-    std::vector<std::uint8_t> file;
-    LoadFailure expected;
-    const char* messagePart;
-};
-
 std::vector<RefusalCase> Refusals() {
     const auto noise = Noise();
     const auto small = BuildPng(Layout(2, 2, PNG_COLOR_TYPE_GRAY, 8, {1, 2, 3, 4}));
@@ -227,16 +222,10 @@ std::vector<RefusalCase> Refusals() {
 class PngRefusalTest : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(PngRefusalTest, GivesTheReasonAndNoPicture) {
-    const RefusalCase& c = GetParam();
-    const auto read = testing_support::ReadPicture(c.file);
-    EXPECT_EQ(read.error.kind, c.expected) << read.error.message;
-    EXPECT_NE(read.error.message.find(c.messagePart), std::string::npos) << read.error.message;
-    EXPECT_FALSE(read.hasRows);
+    testing_support::ExpectRefusal(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PngRefusalTest, testing::ValuesIn(Refusals()),
-                         [](const testing::TestParamInfo<RefusalCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         testing_support::RefusalName);
 
 }  // namespace

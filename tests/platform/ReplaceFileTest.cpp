@@ -15,6 +15,7 @@
 #include "platform/ReplaceFile.h"
 #include "tests/platform/SystemCallSpy.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ const std::vector<std::uint8_t> kNew{4, 5, 6, 7};
 class ReplaceFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("quenby-replace-" +
-                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-                 std::to_string(getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        m_dir = testing_support::FreshTestFolder("quenby-replace");
         testing_support::WriteFile(Out(), kOld);
     }
     void TearDown() override { fs::remove_all(m_dir); }
