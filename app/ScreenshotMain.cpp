@@ -16,6 +16,9 @@
 
 #include "app/QuenbyDlg.h"
 #include "grid/QtMethodGrid.h"
+#include "halftone/Threads.h"
+#include "parallel/ThreadCount.h"
+#include "parallel/ThreadPool.h"
 #include "pipeline/Display.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtDialogWindow.h"
@@ -24,6 +27,23 @@
 #include "resources/QuenbyDialog.h"
 
 namespace {
+
+// The methods' pool as quenby makes it, installed for the whole run: declared before the windows,
+// it outlives the methods they may still be running.
+class InstalledPool {
+public:
+    explicit InstalledPool(const parallel::ThreadSetting& threads)
+        : m_pool(threads.threads,
+                 threads.given ? parallel::Sharing::kExact : parallel::Sharing::kYieldToLoad) {
+        halftone::UseThreadPool(&m_pool);
+    }
+    ~InstalledPool() { halftone::UseThreadPool(nullptr); }
+    InstalledPool(const InstalledPool&) = delete;
+    InstalledPool& operator=(const InstalledPool&) = delete;
+
+private:
+    parallel::ThreadPool m_pool;
+};
 
 struct Options {
     std::optional<view::Zoom> zoom;
@@ -82,6 +102,12 @@ int main(int argc, char** argv) {
             stderr);
         return 2;
     }
+    const parallel::ThreadSetting threads = parallel::ThreadsFromEnvironment();
+    if (threads.threads == 0) {
+        std::fprintf(stderr, "quenby-screenshot: %s\n", threads.error.c_str());
+        return 1;
+    }
+    const InstalledPool pool(threads);
     QApplication qt(argc, argv);
     qt.setApplicationName(QStringLiteral("quenby"));
     platform::qt::QtApplication platform;

@@ -5,9 +5,14 @@
 #include <chrono>
 #include <new>
 
+#include "parallel/ThreadPool.h"
 #include "pipeline/ToGray.h"
 
 namespace grid {
+
+int BatchThreads(const parallel::ThreadPool* pool) {
+    return pool ? std::max(1, pool->Threads() - 1) : 1;
+}
 
 MethodBatch::MethodBatch(std::shared_ptr<const BatchInput> input, int threads, ResultFunction done,
                          FinishedFunction finished)

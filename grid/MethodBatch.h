@@ -15,6 +15,10 @@
 #include "pipeline/MethodCodes.h"
 #include "quality/Figures.h"
 
+namespace parallel {
+class ThreadPool;
+}
+
 namespace grid {
 
 // A picture as a work image (top-down rows of exactly width x 3 bytes, blue, green, red) and
@@ -35,6 +39,11 @@ struct BatchResult {
     std::string error;               // why the method could not run, for the user
     double seconds = 0;              // the method's own run time
 };
+
+// How many methods a batch should run at once beside the program's pool: one fewer than the
+// pool's threads (the user's own thread keeps a processor), at least one. So a count the user
+// gave the pool holds for the batch too. Without a pool, one.
+int BatchThreads(const parallel::ThreadPool* pool);
 
 class MethodBatch {
 public:

@@ -14,8 +14,8 @@
 #include <new>
 
 #include "app/QuenbyDlg.h"
+#include "halftone/Threads.h"
 #include "image/MyDIB.h"
-#include "parallel/ThreadCount.h"
 #include "pipeline/Display.h"
 #include "platform/qt/QtDialogWindow.h"
 #include "platform/qt/QtFrame.h"
@@ -212,15 +212,16 @@ void QtMethodGrid::StartBatch() {
     input->gray = m_settings.gray;
     input->levels = Cut(m_settings.levels);
 
-    const int threads = std::max(1, parallel::MachineThreads() - 1);
-    m_status->setText(QStringLiteral("%1 x %2 on %3 threads").arg(width).arg(height).arg(threads));
+    m_threads = BatchThreads(halftone::ThreadPoolInUse());
+    m_status->setText(
+        QStringLiteral("%1 x %2 on %3 threads").arg(width).arg(height).arg(m_threads));
     m_started = std::chrono::steady_clock::now();
     const std::uint64_t run = m_run;
     // Results cross to this thread as queued calls; the destructor joins the workers first, so
     // none can post to a grid that has gone.
     m_batches.emplace_back(
         run, std::make_unique<MethodBatch>(
-                 std::move(input), threads,
+                 std::move(input), m_threads,
                  [this, run, width, height](BatchResult&& result) {
                      // The frames keep stored rows, bottom line first: turned over here, on the
                      // worker, so that the user's thread only draws a tile.
@@ -266,7 +267,7 @@ void QtMethodGrid::Receive(std::uint64_t run, BatchResult&& result,
         m_status->setText(QStringLiteral("%1 methods in %2 s on %3 threads")
                               .arg(m_done)
                               .arg(seconds, 0, 'f', 2)
-                              .arg(std::max(1, parallel::MachineThreads() - 1)));
+                              .arg(m_threads));
     }
     if (m_key != SortKey::kTable) Arrange();
 }

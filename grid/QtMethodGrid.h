@@ -97,6 +97,7 @@ private:
     QGridLayout* m_layout = nullptr;
     SortKey m_key = SortKey::kTable;
     int m_done = 0;
+    int m_threads = 1;        // the methods the current run has at once
     std::uint64_t m_run = 0;  // counts starts; results of earlier runs are dropped
     std::chrono::steady_clock::time_point m_started;
     bool m_closing = false;

@@ -11,7 +11,9 @@
 
 #include "app/QuenbyDlg.h"
 #include "grid/QtMethodGrid.h"
+#include "halftone/Threads.h"
 #include "image/MyDIB.h"
+#include "parallel/ThreadPool.h"
 #include "pipeline/Display.h"
 #include "pipeline/ProcessPicture.h"
 #include "platform/qt/QtDialogWindow.h"
@@ -96,7 +98,13 @@ private:
     QStringList m_messages;
     std::size_t m_threads = 0;
 
+    // As in the program: the methods of the grid's workers and the dialog's share one pool.
+    parallel::ThreadPool m_pool{4};
+
 private slots:
+    void initTestCase() { halftone::UseThreadPool(&m_pool); }
+    void cleanupTestCase() { halftone::UseThreadPool(nullptr); }
+
     void init() {
         m_folder =
             std::make_unique<dialog_testing::PictureFolder>(testing_support::Awkward(97, 61, 4));

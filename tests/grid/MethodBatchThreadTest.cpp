@@ -1,5 +1,6 @@
 // The batch of every method: each result is what one display's processing gives, byte for byte,
-// on any number of workers; a cancel stops it early and no worker outlives the batch.
+// on any number of workers, also while they and a display share the program's pool; a cancel
+// stops it early and no worker outlives the batch.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +9,9 @@
 #include <thread>
 
 #include "grid/MethodBatch.h"
+#include "halftone/Threads.h"
 #include "image/MyDIB.h"
+#include "parallel/ThreadPool.h"
 #include "pipeline/ProcessPicture.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TestPictures.h"
@@ -83,6 +86,45 @@ TEST(MethodBatchThreadTest, EveryResultIsTheDisplaysOutput) {
                 EXPECT_GT(result.figures.colours, 0u);
             }
         }
+    }
+}
+
+// As in the program: the methods of the batch's workers share the pool installed for every method,
+// the dialog's own display beside them.
+TEST(MethodBatchThreadTest, WorkersShareTheProgramsPool) {
+    const Fixture fixture(203, 71);
+    const pipeline::LevelCounts levels{3, 5, 2};
+    std::map<int, std::vector<std::uint8_t>> expected;
+    for (const pipeline::MethodInfo& method : pipeline::Methods())
+        expected[method.code] = fixture.Processed(method.code, false, levels);
+    parallel::ThreadPool pool(4);
+    halftone::UseThreadPool(&pool);
+    std::mutex mutex;
+    std::map<int, grid::BatchResult> results;
+    {
+        grid::MethodBatch batch(fixture.Input(false, levels), 4, [&](grid::BatchResult&& result) {
+            const std::lock_guard lock(mutex);
+            results[result.code] = std::move(result);
+        });
+        for (const pipeline::MethodInfo& method : pipeline::Methods())
+            EXPECT_TRUE(fixture.Processed(method.code, false, levels) == expected[method.code]);
+        batch.Wait();
+    }
+    halftone::UseThreadPool(nullptr);
+    ASSERT_EQ(results.size(), pipeline::Methods().size());
+    for (const pipeline::MethodInfo& method : pipeline::Methods()) {
+        SCOPED_TRACE(method.code);
+        EXPECT_TRUE(results.at(method.code).work == expected[method.code]);
+    }
+}
+
+// A count the user gave the pool holds for the batch: one method per pool thread but the user's.
+TEST(MethodBatchThreadTest, RunsAsManyMethodsAsThePoolLeaves) {
+    EXPECT_EQ(grid::BatchThreads(nullptr), 1);
+    for (const auto& [threads, methods] : {std::pair{1, 1}, {2, 1}, {5, 4}}) {
+        SCOPED_TRACE(threads);
+        const parallel::ThreadPool pool(threads);
+        EXPECT_EQ(grid::BatchThreads(&pool), methods);
     }
 }
 
