@@ -2,7 +2,7 @@
 // - StreamBands: the method over a loaded picture band by band in its stored rows (what the
 //   command line does for inputs it cannot stream), against the same picture's Method kernel;
 // - StreamFile and WholeFile: a 24-bit BMP file into a BMP file, as a stream of row bands
-//   (RenderBmpStream) and as load, process, write; both sync the file they write.
+//   (RenderFileStream) and as load, process, write; both sync the file they write.
 // Diffusion streams run on one thread; the whole picture's methods on the pool given.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include "halftone/Threads.h"
 #include "image/BmpFormat.h"
 #include "image/MyDIB.h"
+#include "image/OutputFormat.h"
 #include "image/PictureWriter.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
@@ -21,7 +22,7 @@
 #include "pipeline/ProcessPicture.h"
 #include "platform/ReplaceFile.h"
 #include "stream/BandedRows.h"
-#include "stream/BmpStream.h"
+#include "stream/FileStream.h"
 
 namespace {
 
@@ -97,8 +98,8 @@ void StreamFile(benchmark::State& state, int code) {
     halftone::UseThreadPool(&pool);
     for (auto _ : state) {
         if (InputFile().empty() ||
-            stream::RenderBmpStream(InputFile(), out, SettingsOf(code)).kind !=
-                stream::BmpStreamResult::kDone) {
+            stream::RenderFileStream(InputFile(), out, image::OutputFormat::kBmp, SettingsOf(code))
+                    .kind != stream::StreamResult::kDone) {
             state.SkipWithError("the streamed render failed");
             break;
         }

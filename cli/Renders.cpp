@@ -22,7 +22,7 @@
 #include "platform/ReplaceFile.h"
 #include "quality/Figures.h"
 #include "stream/BandedRows.h"
-#include "stream/BmpStream.h"
+#include "stream/FileStream.h"
 
 namespace cli {
 
@@ -112,35 +112,38 @@ bool NeedsOnlyTheOutput(const RenderJob& job, const RunSettings& settings) {
     return job.method && !settings.figures && !settings.keepCrop;
 }
 
-// A 24-bit BMP or a PNG file into a BMP file goes as a stream of row bands (stream/BmpStream.h), so
-// that no whole picture is held; nullopt leaves the render to the whole-picture path.
+// A 24-bit BMP or a PNG file into a BMP file goes as a stream of row bands (stream/FileStream.h),
+// so that no whole picture is held; nullopt leaves the render to the whole-picture path.
 std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
                                          const RunSettings& settings, Messages& messages) {
-    if (input.bytes || !NeedsOnlyTheOutput(job, settings) ||
-        job.format != image::OutputFormat::kBmp || job.output.empty() || job.output == "-")
+    if (input.bytes || !NeedsOnlyTheOutput(job, settings) || job.output.empty() ||
+        job.output == "-")
         return std::nullopt;
-    const stream::BmpStreamResult result =
-        stream::RenderBmpStream(input.name, job.output, SettingsOf(*job.method, settings.gray));
+    const stream::StreamResult result = stream::RenderFileStream(
+        input.name, job.output, job.format, SettingsOf(*job.method, settings.gray));
     RenderOutcome outcome;
     outcome.width = result.width;
     outcome.height = result.height;
     switch (result.kind) {
-        case stream::BmpStreamResult::kNotStreamed:
+        case stream::StreamResult::kNotStreamed:
             return std::nullopt;
-        case stream::BmpStreamResult::kDone:
+        case stream::StreamResult::kDone:
             break;
-        case stream::BmpStreamResult::kCannotRead:
+        case stream::StreamResult::kCannotRead:
             if (!input.failed.exchange(true))
                 messages.Error(InputLabel(input.name) + ": " + result.message);
             return outcome;
-        case stream::BmpStreamResult::kNoMemory: {
+        case stream::StreamResult::kNoMemory: {
             const std::string text = pipeline::NoMemoryMessage(job.method->method->function,
                                                                result.width, result.height);
             messages.Error(settings.nameInputs ? InputLabel(input.name) + ": " + text : text);
             return outcome;
         }
-        case stream::BmpStreamResult::kCannotWrite:
+        case stream::StreamResult::kCannotWrite:
             messages.Error("cannot write " + job.output + ": " + result.message);
+            return outcome;
+        case stream::StreamResult::kRefused:
+            messages.Error(job.output + ": " + result.message);
             return outcome;
     }
     report::RenderRecord& record = outcome.record;
@@ -151,8 +154,7 @@ std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
     record.levels = ChoiceLevels(*job.method);
     record.ms = result.methodMs;
     record.output = job.output;
-    record.bytes = image::kBmpHeadersSize +
-                   image::StrideOf(24, result.width) * static_cast<std::uint64_t>(result.height);
+    record.bytes = result.fileBytes;
     outcome.done = true;
     return outcome;
 }

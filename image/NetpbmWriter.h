@@ -2,6 +2,10 @@
 // PPM (P6) for anything.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "image/ColourSurvey.h"
 #include "image/EncodedFile.h"
 #include "image/OutputFormat.h"
@@ -13,5 +17,15 @@ namespace image {
 // hold exactly is refused with the reason and the format that fits it; so is one without pixels.
 EncodedFile EncodeNetpbm(const StoredRows& rows, const PictureColours& colours,
                          OutputFormat format);
+
+// The pieces of that file, for a writer that goes a row at a time: the reason the format refuses
+// a width × height picture of these colours (empty when it holds it), the header, the bytes of
+// one encoded line, and one line encoded from width pixels (blue, green, red).
+std::string NetpbmRefusal(std::int32_t width, std::int32_t height, const PictureColours& colours,
+                          OutputFormat format);
+std::string NetpbmHeader(std::int32_t width, std::int32_t height, OutputFormat format);
+std::size_t NetpbmLineBytes(std::int32_t width, OutputFormat format);
+void EncodeNetpbmLine(const std::uint8_t* pixels, std::int32_t width, OutputFormat format,
+                      std::uint8_t* out);
 
 }  // namespace image

@@ -1,7 +1,7 @@
 // The band paths against the whole-picture path: every method (the level-count ones at several
 // counts), with and without the gray pass, over the sizes and contents the diffusion identity
 // test uses and heights around the band height, in bands of several heights. Byte for byte, for
-// the bands in memory (ProcessInBands) and through files (RenderBmpStream).
+// the bands in memory (ProcessInBands) and through files (RenderFileStream).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,12 +12,13 @@
 
 #include "image/BmpWriter.h"
 #include "image/MyDIB.h"
+#include "image/OutputFormat.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ProcessPicture.h"
 #include "platform/MemoryFile.h"
 #include "stream/BandMethod.h"
 #include "stream/BandedRows.h"
-#include "stream/BmpStream.h"
+#include "stream/FileStream.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TestPictures.h"
 
@@ -140,8 +141,9 @@ protected:
                                            std::int32_t band) const {
         const std::string in = (m_dir / "in.bmp").string(), out = (m_dir / "out.bmp").string();
         testing_support::WriteFile(in, file);
-        const stream::BmpStreamResult result = stream::RenderBmpStream(in, out, settings, band);
-        EXPECT_EQ(result.kind, stream::BmpStreamResult::kDone) << result.message;
+        const stream::StreamResult result =
+            stream::RenderFileStream(in, out, image::OutputFormat::kBmp, settings, band);
+        EXPECT_EQ(result.kind, stream::StreamResult::kDone) << result.message;
         return testing_support::ReadFile(out);
     }
 

@@ -15,8 +15,10 @@
 
 #include "image/BmpWriter.h"
 #include "image/MyDIB.h"
+#include "image/OutputFormat.h"
+#include "image/PictureWriter.h"
 #include "pipeline/ProcessPicture.h"
-#include "stream/BmpStream.h"
+#include "stream/FileStream.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestPictures.h"
@@ -24,10 +26,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using stream::BmpStreamResult;
+using stream::StreamResult;
 using testing_support::BmpLayout;
 
-class BmpStreamTest : public testing::Test {
+class FileStreamTest : public testing::Test {
 protected:
     void SetUp() override {
         m_dir = fs::temp_directory_path() /
@@ -57,7 +59,7 @@ protected:
 
 // Everything but a plain bottom-up 24-bit file with all its rows goes to the whole-picture path,
 // which reads or refuses it as it always has; nothing is written meanwhile.
-TEST_F(BmpStreamTest, LeavesOtherInputsToTheWholePicturePath) {
+TEST_F(FileStreamTest, LeavesOtherInputsToTheWholePicturePath) {
     const testing_support::WorkImage picture = testing_support::Awkward(9, 5);
     const std::vector<std::uint8_t> plain = testing_support::BuildBmp(picture);
     struct Input {
@@ -86,63 +88,77 @@ TEST_F(BmpStreamTest, LeavesOtherInputsToTheWholePicturePath) {
     for (const Input& input : inputs) {
         SCOPED_TRACE(input.name);
         testing_support::WriteFile(Path("in.bmp"), input.bytes);
-        EXPECT_EQ(stream::RenderBmpStream(Path("in.bmp"), Path("out.bmp"), m_settings).kind,
-                  BmpStreamResult::kNotStreamed);
+        EXPECT_EQ(stream::RenderFileStream(Path("in.bmp"), Path("out.bmp"),
+                                           image::OutputFormat::kBmp, m_settings)
+                      .kind,
+                  StreamResult::kNotStreamed);
         EXPECT_EQ(Files(), std::vector<std::string>{"in.bmp"});
     }
-    EXPECT_EQ(stream::RenderBmpStream(Path("missing.bmp"), Path("out.bmp"), m_settings).kind,
-              BmpStreamResult::kNotStreamed);
+    EXPECT_EQ(stream::RenderFileStream(Path("missing.bmp"), Path("out.bmp"),
+                                       image::OutputFormat::kBmp, m_settings)
+                  .kind,
+              StreamResult::kNotStreamed);
 }
 
 // A device takes no writes at offsets: the whole-picture path writes it directly.
-TEST_F(BmpStreamTest, LeavesDevicesToTheWholePicturePath) {
+TEST_F(FileStreamTest, LeavesDevicesToTheWholePicturePath) {
     testing_support::WriteFile(Path("in.bmp"),
                                testing_support::BuildBmp(testing_support::Awkward(9, 5)));
-    EXPECT_EQ(stream::RenderBmpStream(Path("in.bmp"), "/dev/null", m_settings).kind,
-              BmpStreamResult::kNotStreamed);
+    EXPECT_EQ(
+        stream::RenderFileStream(Path("in.bmp"), "/dev/null", image::OutputFormat::kBmp, m_settings)
+            .kind,
+        StreamResult::kNotStreamed);
 }
 
-TEST_F(BmpStreamTest, ReplacesTheOutputKeepingItsPermissionsAndMayReadItsOwnOutput) {
+TEST_F(FileStreamTest, ReplacesTheOutputKeepingItsPermissionsAndMayReadItsOwnOutput) {
     const std::vector<std::uint8_t> input =
         testing_support::BuildBmp(testing_support::Awkward(50, 100));
     testing_support::WriteFile(Path("in.bmp"), input);
     testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});
     ASSERT_EQ(::chmod(Path("out.bmp").c_str(), 0640), 0);
-    ASSERT_EQ(stream::RenderBmpStream(Path("in.bmp"), Path("out.bmp"), m_settings, 7).kind,
-              BmpStreamResult::kDone);
+    ASSERT_EQ(stream::RenderFileStream(Path("in.bmp"), Path("out.bmp"), image::OutputFormat::kBmp,
+                                       m_settings, 7)
+                  .kind,
+              StreamResult::kDone);
     const std::vector<std::uint8_t> once = testing_support::ReadFile(Path("out.bmp"));
     EXPECT_EQ(once.size(), input.size());
     EXPECT_EQ(fs::status(Path("out.bmp")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     // Rendered onto itself: every band is read before the result replaces the file.
-    ASSERT_EQ(stream::RenderBmpStream(Path("out.bmp"), Path("out.bmp"), m_settings, 7).kind,
-              BmpStreamResult::kDone);
+    ASSERT_EQ(stream::RenderFileStream(Path("out.bmp"), Path("out.bmp"), image::OutputFormat::kBmp,
+                                       m_settings, 7)
+                  .kind,
+              StreamResult::kDone);
     testing_support::WriteFile(Path("copy.bmp"), once);
-    ASSERT_EQ(stream::RenderBmpStream(Path("copy.bmp"), Path("twice.bmp"), m_settings, 7).kind,
-              BmpStreamResult::kDone);
+    ASSERT_EQ(stream::RenderFileStream(Path("copy.bmp"), Path("twice.bmp"),
+                                       image::OutputFormat::kBmp, m_settings, 7)
+                  .kind,
+              StreamResult::kDone);
     EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
               testing_support::ReadFile(Path("twice.bmp")));
     EXPECT_EQ(Files(), (std::vector<std::string>{"copy.bmp", "in.bmp", "out.bmp", "twice.bmp"}));
 }
 
-TEST_F(BmpStreamTest, AnOutputThatCannotBeWrittenLeavesNothing) {
+TEST_F(FileStreamTest, AnOutputThatCannotBeWrittenLeavesNothing) {
     testing_support::WriteFile(Path("in.bmp"),
                                testing_support::BuildBmp(testing_support::Awkward(9, 5)));
-    const BmpStreamResult missingFolder =
-        stream::RenderBmpStream(Path("in.bmp"), Path("none/out.bmp"), m_settings);
-    EXPECT_EQ(missingFolder.kind, BmpStreamResult::kCannotWrite);
+    const StreamResult missingFolder = stream::RenderFileStream(
+        Path("in.bmp"), Path("none/out.bmp"), image::OutputFormat::kBmp, m_settings);
+    EXPECT_EQ(missingFolder.kind, StreamResult::kCannotWrite);
     EXPECT_EQ(missingFolder.message, "No such file or directory");
     fs::create_directory(m_dir / "folder");
-    EXPECT_EQ(stream::RenderBmpStream(Path("in.bmp"), Path("folder"), m_settings).kind,
-              BmpStreamResult::kCannotWrite);
+    EXPECT_EQ(stream::RenderFileStream(Path("in.bmp"), Path("folder"), image::OutputFormat::kBmp,
+                                       m_settings)
+                  .kind,
+              StreamResult::kCannotWrite);
     EXPECT_EQ(Files(), (std::vector<std::string>{"folder", "in.bmp"}));
     EXPECT_TRUE(fs::is_empty(m_dir / "folder"));
 }
 
 // A write that fails part of the way (the file-size limit stands in for a full disk) removes the
 // temporary and leaves the old output.
-TEST_F(BmpStreamTest, AWriteThatFailsPartWayLeavesTheOldOutput) {
+TEST_F(FileStreamTest, AWriteThatFailsPartWayLeavesTheOldOutput) {
     testing_support::WriteFile(Path("in.bmp"),
                                testing_support::BuildBmp(testing_support::Awkward(300, 200)));
     testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});
@@ -154,9 +170,9 @@ TEST_F(BmpStreamTest, AWriteThatFailsPartWayLeavesTheOldOutput) {
         };
         ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        const BmpStreamResult result =
-            stream::RenderBmpStream(Path("in.bmp"), Path("out.bmp"), m_settings, 10);
-        ::_exit(result.kind == BmpStreamResult::kCannotWrite && result.message == "File too large"
+        const StreamResult result = stream::RenderFileStream(
+            Path("in.bmp"), Path("out.bmp"), image::OutputFormat::kBmp, m_settings, 10);
+        ::_exit(result.kind == StreamResult::kCannotWrite && result.message == "File too large"
                     ? 0
                     : 1);
     }
@@ -201,7 +217,7 @@ std::vector<std::uint8_t> WholePathBmp(const std::string& path,
 
 // A PNG read in one pass streams into a BMP with the bytes the whole-picture path writes: every
 // colour type, 1 to 16 bits, alpha laid over white, widths with fill bytes, bands of a few rows.
-TEST_F(BmpStreamTest, APngInOnePassStreamsTheWholePicturesBytes) {
+TEST_F(FileStreamTest, APngInOnePassStreamsTheWholePicturesBytes) {
     testing_support::PngLayout palette = Png(13, 40, PNG_COLOR_TYPE_PALETTE, 4, 1);
     for (int i = 0; i < 16; ++i)
         for (int k = 0; k < 3; ++k)
@@ -230,34 +246,37 @@ TEST_F(BmpStreamTest, APngInOnePassStreamsTheWholePicturesBytes) {
             testing_support::WriteFile(Path("in.png"), testing_support::BuildPng(c.layout));
             m_settings.code = code;
             m_settings.levels = {5, 5, 5};
-            const BmpStreamResult result = stream::RenderBmpStream(Path("in.png"), Path("out.bmp"),
-                                                                   m_settings, code == 16 ? 48 : 4);
-            ASSERT_EQ(result.kind, BmpStreamResult::kDone) << result.message;
+            const StreamResult result =
+                stream::RenderFileStream(Path("in.png"), Path("out.bmp"), image::OutputFormat::kBmp,
+                                         m_settings, code == 16 ? 48 : 4);
+            ASSERT_EQ(result.kind, StreamResult::kDone) << result.message;
             EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
                       WholePathBmp(Path("in.png"), m_settings));
         }
 }
 
 // An interlaced PNG comes whole only: the whole-picture path reads it.
-TEST_F(BmpStreamTest, LeavesInterlacedPngsToTheWholePicturePath) {
+TEST_F(FileStreamTest, LeavesInterlacedPngsToTheWholePicturePath) {
     testing_support::PngLayout layout = Png(9, 9, PNG_COLOR_TYPE_RGB, 8, 3);
     layout.interlaced = true;
     testing_support::WriteFile(Path("in.png"), testing_support::BuildPng(layout));
-    EXPECT_EQ(stream::RenderBmpStream(Path("in.png"), Path("out.bmp"), m_settings).kind,
-              BmpStreamResult::kNotStreamed);
+    EXPECT_EQ(stream::RenderFileStream(Path("in.png"), Path("out.bmp"), image::OutputFormat::kBmp,
+                                       m_settings)
+                  .kind,
+              StreamResult::kNotStreamed);
     EXPECT_EQ(Files(), std::vector<std::string>{"in.png"});
 }
 
 // A PNG whose rows fail part of the way: the reason the PNG reader gives, and no output.
-TEST_F(BmpStreamTest, APngThatEndsEarlyLeavesTheOldOutput) {
+TEST_F(FileStreamTest, APngThatEndsEarlyLeavesTheOldOutput) {
     std::vector<std::uint8_t> png =
         testing_support::BuildPng(Png(300, 200, PNG_COLOR_TYPE_RGB, 8, 3));
     png.resize(png.size() * 2 / 3);
     testing_support::WriteFile(Path("in.png"), png);
     testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});
-    const BmpStreamResult result =
-        stream::RenderBmpStream(Path("in.png"), Path("out.bmp"), m_settings, 10);
-    EXPECT_EQ(result.kind, BmpStreamResult::kCannotRead);
+    const StreamResult result = stream::RenderFileStream(Path("in.png"), Path("out.bmp"),
+                                                         image::OutputFormat::kBmp, m_settings, 10);
+    EXPECT_EQ(result.kind, StreamResult::kCannotRead);
     image::CMyDIB picture;
     EXPECT_EQ(picture.Load(Path("in.png")), 0);
     EXPECT_EQ(result.message, picture.GetLastError().message);
@@ -311,7 +330,7 @@ std::vector<std::uint8_t> Netpbm(int kind, int width, int height, int maxval) {
 
 // Netpbm pictures stream into a BMP with the bytes the whole-picture path writes: plain and raw,
 // one and three channels, maxvals below, at and above 255, widths with fill bytes.
-TEST_F(BmpStreamTest, ANetpbmPictureStreamsTheWholePicturesBytes) {
+TEST_F(FileStreamTest, ANetpbmPictureStreamsTheWholePicturesBytes) {
     const struct {
         int kind, width, height, maxval;
     } cases[] = {{1, 13, 30, 1},   {2, 7, 21, 1000},  {3, 5, 9, 7},      {4, 19, 50, 1},
@@ -325,9 +344,10 @@ TEST_F(BmpStreamTest, ANetpbmPictureStreamsTheWholePicturesBytes) {
             testing_support::WriteFile(Path("in.pnm"), Netpbm(c.kind, c.width, c.height, c.maxval));
             m_settings.code = code;
             m_settings.levels = {5, 5, 5};
-            const BmpStreamResult result = stream::RenderBmpStream(Path("in.pnm"), Path("out.bmp"),
-                                                                   m_settings, code == 16 ? 48 : 4);
-            ASSERT_EQ(result.kind, BmpStreamResult::kDone) << result.message;
+            const StreamResult result =
+                stream::RenderFileStream(Path("in.pnm"), Path("out.bmp"), image::OutputFormat::kBmp,
+                                         m_settings, code == 16 ? 48 : 4);
+            ASSERT_EQ(result.kind, StreamResult::kDone) << result.message;
             EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
                       WholePathBmp(Path("in.pnm"), m_settings));
         }
@@ -335,7 +355,7 @@ TEST_F(BmpStreamTest, ANetpbmPictureStreamsTheWholePicturesBytes) {
 
 // A raster that fails part of the way: the reason the Netpbm reader gives, and no output. A
 // header that claims more than the file holds is refused before any row, by the whole path.
-TEST_F(BmpStreamTest, ANetpbmRasterThatFailsLeavesTheOldOutput) {
+TEST_F(FileStreamTest, ANetpbmRasterThatFailsLeavesTheOldOutput) {
     std::vector<std::uint8_t> damaged = Netpbm(3, 20, 30, 255);
     damaged[damaged.size() / 2] = 'x';
     std::vector<std::uint8_t> claimsMore = Netpbm(6, 20, 30, 255);
@@ -343,24 +363,65 @@ TEST_F(BmpStreamTest, ANetpbmRasterThatFailsLeavesTheOldOutput) {
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
-        BmpStreamResult::Kind kind;
-    } cases[] = {{"a damaged sample", damaged, BmpStreamResult::kCannotRead},
-                 {"a short raster", claimsMore, BmpStreamResult::kNotStreamed}};
+        StreamResult::Kind kind;
+    } cases[] = {{"a damaged sample", damaged, StreamResult::kCannotRead},
+                 {"a short raster", claimsMore, StreamResult::kNotStreamed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing_support::WriteFile(Path("in.pnm"), c.bytes);
         testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});
-        const BmpStreamResult result =
-            stream::RenderBmpStream(Path("in.pnm"), Path("out.bmp"), m_settings, 4);
+        const StreamResult result = stream::RenderFileStream(
+            Path("in.pnm"), Path("out.bmp"), image::OutputFormat::kBmp, m_settings, 4);
         EXPECT_EQ(result.kind, c.kind);
         image::CMyDIB picture;
         EXPECT_EQ(picture.Load(Path("in.pnm")), 0);
-        if (c.kind == BmpStreamResult::kCannotRead) {
+        if (c.kind == StreamResult::kCannotRead) {
             EXPECT_EQ(result.message, picture.GetLastError().message);
         }
         EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), (std::vector<std::uint8_t>{1, 2, 3}));
         EXPECT_EQ(Files(), (std::vector<std::string>{"in.pnm", "out.bmp"}));
     }
+}
+
+// ---- Netpbm out ----
+
+// PBM, PGM and PPM stream too, with the whole-picture path's bytes; a result the format cannot
+// hold (which shows only at its end) is refused with the whole-picture path's reason, and the
+// old output stays.
+TEST_F(FileStreamTest, NetpbmOutputsStreamTheWholePicturesBytesOrItsRefusal) {
+    testing_support::WriteFile(Path("in.bmp"),
+                               testing_support::BuildBmp(testing_support::Awkward(37, 101, 4)));
+    const struct {
+        int code;
+        bool gray;
+    } methods[] = {{30, false}, {16, false}, {300, true}, {201, false}};
+    for (const auto& m : methods)
+        for (const image::OutputFormat format :
+             {image::OutputFormat::kPbm, image::OutputFormat::kPgm, image::OutputFormat::kPpm}) {
+            SCOPED_TRACE(std::to_string(m.code) + (m.gray ? " gray " : " ") +
+                         std::string(image::FormatName(format)));
+            m_settings.code = m.code;
+            m_settings.gray = m.gray;
+            m_settings.levels = {5, 5, 5};
+            image::CMyDIB picture;
+            ASSERT_EQ(picture.Load(Path("in.bmp")), 1);
+            ASSERT_EQ(pipeline::ProcessPicture(picture, m_settings), pipeline::Applied::kRan);
+            const image::EncodedFile whole = image::EncodePicture(picture, format);
+            testing_support::WriteFile(Path("out"), {1, 2, 3});
+            const StreamResult result = stream::RenderFileStream(
+                Path("in.bmp"), Path("out"), format, m_settings, m.code == 16 ? 48 : 7);
+            if (whole.refusal.empty()) {
+                ASSERT_EQ(result.kind, StreamResult::kDone) << result.message;
+                EXPECT_EQ(testing_support::ReadFile(Path("out")), whole.bytes);
+                EXPECT_EQ(result.fileBytes, whole.bytes.size());
+            } else {
+                EXPECT_EQ(result.kind, StreamResult::kRefused);
+                EXPECT_EQ(result.message, whole.refusal);
+                EXPECT_EQ(testing_support::ReadFile(Path("out")),
+                          (std::vector<std::uint8_t>{1, 2, 3}));
+            }
+            EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "out"}));
+        }
 }
 
 }  // namespace

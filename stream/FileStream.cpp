@@ -1,18 +1,23 @@
 // The input is taken only when the whole-picture reader would take it the same way: a BMP that
 // its plain 24-bit path keeps as stored (the same tests), a PNG in one pass or a Netpbm picture
 // (their readers' own rows); everything else is left to that reader.
-#include "stream/BmpStream.h"
+#include "stream/FileStream.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <span>
 #include <type_traits>
 
 #include "image/BmpFormat.h"
+#include "image/ColourSurvey.h"
 #include "image/NetpbmReader.h"
+#include "image/NetpbmWriter.h"
 #include "image/PictureFormat.h"
 #include "image/PngReader.h"
+#include "image/StoredRows.h"
 #include "platform/File.h"
 #include "platform/ReplaceFile.h"
 #include "stream/BandMethod.h"
@@ -28,9 +33,9 @@ struct PlainBmp {
     image::PelsPerMeter resolution;
 };
 
-BmpStreamResult CannotRead(std::string message) {
-    BmpStreamResult result;
-    result.kind = BmpStreamResult::kCannotRead;
+StreamResult CannotRead(std::string message) {
+    StreamResult result;
+    result.kind = StreamResult::kCannotRead;
     result.message = std::move(message);
     return result;
 }
@@ -42,7 +47,7 @@ public:
     // Fills rows with the stored rows of lines top..top + count − 1 (line top + count − 1 first,
     // stride bytes apart); the bands come in order. False with failure set when the input fails.
     virtual bool Fetch(std::int32_t top, std::int32_t count, std::uint8_t* rows,
-                       BmpStreamResult& failure) = 0;
+                       StreamResult& failure) = 0;
 };
 
 // A plain BMP's rows, read at their offsets.
@@ -51,7 +56,7 @@ public:
     BmpRows(platform::File& file, const PlainBmp& bmp) : m_file(file), m_bmp(bmp) {}
 
     bool Fetch(std::int32_t top, std::int32_t count, std::uint8_t* rows,
-               BmpStreamResult& failure) override {
+               StreamResult& failure) override {
         const std::size_t bytes =
             static_cast<std::size_t>(m_bmp.stride) * static_cast<std::size_t>(count);
         const std::uint64_t at =
@@ -86,7 +91,7 @@ public:
     DecodedRows(Decoder& decoder, std::uint64_t stride) : m_decoder(decoder), m_stride(stride) {}
 
     bool Fetch(std::int32_t, std::int32_t count, std::uint8_t* rows,
-               BmpStreamResult& failure) override {
+               StreamResult& failure) override {
         for (std::int32_t i = 0; i < count; ++i)
             if (!m_decoder.Read(rows + m_stride * static_cast<std::uint64_t>(count - 1 - i))) {
                 failure = CannotRead(m_decoder.Error().message);
@@ -127,49 +132,134 @@ bool ReadPlainBmp(platform::File& file, PlainBmp& bmp) {
     return true;
 }
 
-// Bands read from the input and written to the output at their offsets.
+// Where the output's bands go, and the file's header before them.
+class OutputRows {
+public:
+    virtual ~OutputRows() = default;
+    virtual std::uint64_t FileBytes() const = 0;
+    virtual std::span<const std::uint8_t> Header() const = 0;
+    // Writes the stored rows of lines top..top + count − 1 (line top + count − 1 first, stride
+    // bytes apart) where the format puts them; 0 or an error code.
+    virtual int Write(platform::ReplacingFile& file, std::int32_t top, std::int32_t count,
+                      const std::uint8_t* stored) = 0;
+    // Once every band is written: why the format cannot hold the picture, or empty.
+    virtual std::string Refusal() const { return {}; }
+};
+
+// A 24-bit BMP: the stored rows as they are, at their offsets.
+class BmpOutput final : public OutputRows {
+public:
+    BmpOutput(const PlainBmp& picture,
+              const std::array<std::uint8_t, image::kBmpHeadersSize>& headers)
+        : m_picture(picture), m_headers(headers) {}
+
+    std::uint64_t FileBytes() const override {
+        return image::kBmpHeadersSize +
+               m_picture.stride * static_cast<std::uint64_t>(m_picture.height);
+    }
+    std::span<const std::uint8_t> Header() const override { return m_headers; }
+    int Write(platform::ReplacingFile& file, std::int32_t top, std::int32_t count,
+              const std::uint8_t* stored) override {
+        const std::uint64_t at =
+            image::kBmpHeadersSize +
+            m_picture.stride * static_cast<std::uint64_t>(m_picture.height - top - count);
+        return file.WriteAt(at, {stored, static_cast<std::size_t>(m_picture.stride) *
+                                             static_cast<std::size_t>(count)});
+    }
+
+private:
+    const PlainBmp& m_picture;
+    std::array<std::uint8_t, image::kBmpHeadersSize> m_headers;
+};
+
+// A raw Netpbm file: lines top-down, each encoded as the Netpbm writer encodes it. Whether PBM or
+// PGM holds the picture shows only at its end: the colours are surveyed band by band.
+class NetpbmOutput final : public OutputRows {
+public:
+    NetpbmOutput(const PlainBmp& picture, image::OutputFormat format)
+        : m_picture(picture),
+          m_format(format),
+          m_header(image::NetpbmHeader(picture.width, picture.height, format)),
+          m_lineBytes(image::NetpbmLineBytes(picture.width, format)) {}
+
+    bool Ok(std::int32_t bandRows) {
+        m_lines.reset(new (std::nothrow)
+                          std::uint8_t[m_lineBytes * static_cast<std::size_t>(bandRows)]);
+        return m_lines != nullptr;
+    }
+
+    std::uint64_t FileBytes() const override {
+        return m_header.size() + m_lineBytes * static_cast<std::uint64_t>(m_picture.height);
+    }
+    std::span<const std::uint8_t> Header() const override {
+        return {reinterpret_cast<const std::uint8_t*>(m_header.data()), m_header.size()};
+    }
+    int Write(platform::ReplacingFile& file, std::int32_t top, std::int32_t count,
+              const std::uint8_t* stored) override {
+        const image::StoredRows band{m_picture.width, count,
+                                     static_cast<std::size_t>(m_picture.stride), stored};
+        const image::PictureColours colours = image::SurveyColours(band, nullptr);
+        m_colours.blackAndWhite = m_colours.blackAndWhite && colours.blackAndWhite;
+        m_colours.gray = m_colours.gray && colours.gray;
+        for (std::int32_t i = 0; i < count; ++i)
+            image::EncodeNetpbmLine(band.Line(i), m_picture.width, m_format,
+                                    m_lines.get() + m_lineBytes * static_cast<std::size_t>(i));
+        return file.WriteAt(m_header.size() + m_lineBytes * static_cast<std::uint64_t>(top),
+                            {m_lines.get(), m_lineBytes * static_cast<std::size_t>(count)});
+    }
+    std::string Refusal() const override {
+        return image::NetpbmRefusal(m_picture.width, m_picture.height, m_colours, m_format);
+    }
+
+private:
+    const PlainBmp& m_picture;
+    image::OutputFormat m_format;
+    std::string m_header;
+    std::size_t m_lineBytes;
+    std::unique_ptr<std::uint8_t[]> m_lines;
+    image::PictureColours m_colours;  // of the bands so far
+};
+
+// Bands read from the input and written to the output.
 class FileBands final : public StoredBands {
 public:
-    FileBands(InputRows& input, platform::ReplacingFile& output, const PlainBmp& picture,
+    FileBands(InputRows& input, OutputRows& output, platform::ReplacingFile& file,
               std::uint8_t* buffer)
-        : m_input(input), m_output(output), m_picture(picture), m_buffer(buffer) {}
+        : m_input(input), m_output(output), m_file(file), m_buffer(buffer) {}
 
     std::uint8_t* Fetch(std::int32_t top, std::int32_t count) override {
         return m_input.Fetch(top, count, m_buffer, m_failure) ? m_buffer : nullptr;
     }
 
     bool Store(std::int32_t top, std::int32_t count) override {
-        const std::uint64_t at =
-            image::kBmpHeadersSize +
-            m_picture.stride * static_cast<std::uint64_t>(m_picture.height - top - count);
-        const int error =
-            m_output.WriteAt(at, {m_buffer, static_cast<std::size_t>(m_picture.stride) *
-                                                static_cast<std::size_t>(count)});
+        const int error = m_output.Write(m_file, top, count, m_buffer);
         if (error == 0) return true;
-        m_failure = {BmpStreamResult::kCannotWrite, platform::DescribeError(error), 0, 0};
+        m_failure = {StreamResult::kCannotWrite, platform::DescribeError(error), 0, 0};
         return false;
     }
 
-    const BmpStreamResult& Failure() const { return m_failure; }
+    const StreamResult& Failure() const { return m_failure; }
 
 private:
     InputRows& m_input;
-    platform::ReplacingFile& m_output;
-    const PlainBmp& m_picture;
+    OutputRows& m_output;
+    platform::ReplacingFile& m_file;
     std::uint8_t* m_buffer;
-    BmpStreamResult m_failure;
+    StreamResult m_failure;
 };
 
-BmpStreamResult NotStreamed() {
-    BmpStreamResult result;
-    result.kind = BmpStreamResult::kNotStreamed;
+StreamResult NotStreamed() {
+    StreamResult result;
+    result.kind = StreamResult::kNotStreamed;
     return result;
 }
 
 }  // namespace
 
-BmpStreamResult RenderBmpStream(const std::string& input, const std::string& output,
-                                const pipeline::ProcessSettings& settings, std::int32_t bandRows) {
+StreamResult RenderFileStream(const std::string& input, const std::string& output,
+                              image::OutputFormat format, const pipeline::ProcessSettings& settings,
+                              std::int32_t bandRows) {
+    if (format == image::OutputFormat::kPng) return NotStreamed();
     const platform::OpenResult opened = platform::OpenForReading(input);
     if (!opened.file) return NotStreamed();
     // The picture, its rows, and where they come from.
@@ -207,45 +297,66 @@ BmpStreamResult RenderBmpStream(const std::string& input, const std::string& out
         default:
             return NotStreamed();
     }
-    BmpStreamResult result{BmpStreamResult::kDone, {}, bmp.width, bmp.height};
-    const auto headers = image::EncodeBmpHeaders(bmp.width, bmp.height, bmp.stride, bmp.resolution);
-    if (!headers) return NotStreamed();  // refused as the whole path refuses it
+    StreamResult result{StreamResult::kDone, {}, bmp.width, bmp.height};
+    std::unique_ptr<OutputRows> out;
+    std::unique_ptr<NetpbmOutput> netpbmOut;
+    if (format == image::OutputFormat::kBmp) {
+        const auto headers =
+            image::EncodeBmpHeaders(bmp.width, bmp.height, bmp.stride, bmp.resolution);
+        if (!headers) return NotStreamed();  // refused as the whole path refuses it
+        out = std::make_unique<BmpOutput>(bmp, *headers);
+    } else {
+        netpbmOut = std::make_unique<NetpbmOutput>(bmp, format);
+    }
 
     const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(settings.code, bmp.width);
     const std::int32_t rows = band < bmp.height ? band : bmp.height;
     BandMethod method(settings, bmp.width, bmp.height, rows);
     if (method.Start() == pipeline::Applied::kNoMemory) {
-        result.kind = BmpStreamResult::kNoMemory;
+        result.kind = StreamResult::kNoMemory;
         return result;
+    }
+    if (netpbmOut) {
+        if (!netpbmOut->Ok(rows)) {
+            result.kind = StreamResult::kNoMemory;
+            return result;
+        }
+        out = std::move(netpbmOut);
     }
     // Zeroed: fill bytes a source does not read stay zero.
     std::unique_ptr<std::uint8_t[]> buffer(
         new (std::nothrow)
             std::uint8_t[static_cast<std::size_t>(bmp.stride) * static_cast<std::size_t>(rows)]());
     if (!buffer) {
-        result.kind = BmpStreamResult::kNoMemory;
+        result.kind = StreamResult::kNoMemory;
         return result;
     }
 
     platform::ReplacingFile::Opened target = platform::ReplacingFile::Open(output);
     if (target.direct) return NotStreamed();
     if (!target.file) {
-        result.kind = BmpStreamResult::kCannotWrite;
+        result.kind = StreamResult::kCannotWrite;
         result.message = platform::DescribeError(target.error);
         return result;
     }
-    FileBands bands(*source, *target.file, bmp, buffer.get());
-    int error =
-        target.file->Reserve(image::kBmpHeadersSize + bmp.stride * std::uint64_t(bmp.height));
-    if (error == 0) error = target.file->WriteAt(0, *headers);
+    FileBands bands(*source, *out, *target.file, buffer.get());
+    int error = target.file->Reserve(out->FileBytes());
+    if (error == 0) error = target.file->WriteAt(0, out->Header());
     if (error == 0) {
         switch (RunBands(bands, method, bmp.width, bmp.height, bmp.stride, rows)) {
             case BandsOutcome::kDone:
+                // Refused as the whole path refuses it; the temporary goes.
+                if (std::string refusal = out->Refusal(); !refusal.empty()) {
+                    result.kind = StreamResult::kRefused;
+                    result.message = std::move(refusal);
+                    return result;
+                }
                 error = target.file->Commit();
                 result.methodMs = method.MethodMilliseconds();
+                result.fileBytes = out->FileBytes();
                 break;
             case BandsOutcome::kNoMemory:
-                result.kind = BmpStreamResult::kNoMemory;
+                result.kind = StreamResult::kNoMemory;
                 return result;
             case BandsOutcome::kFailed:
                 result.kind = bands.Failure().kind;
@@ -254,7 +365,7 @@ BmpStreamResult RenderBmpStream(const std::string& input, const std::string& out
         }
     }
     if (error != 0) {
-        result.kind = BmpStreamResult::kCannotWrite;
+        result.kind = StreamResult::kCannotWrite;
         result.message = platform::DescribeError(error);
     }
     return result;

@@ -1,0 +1,42 @@
+// A 24-bit BMP, a PNG or a Netpbm picture rendered into a 24-bit BMP or a raw Netpbm file a band
+// of rows at a time, so that no whole picture is ever held: the bands are written to their places
+// in the output, and read from theirs in a BMP (the bottom line comes first, so a band of lines is
+// one run of bytes), or as their readers decode them. The output appears at its path whole or not
+// at all (platform::ReplacingFile).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/OutputFormat.h"
+#include "pipeline/ProcessPicture.h"
+
+namespace stream {
+
+struct StreamResult {
+    enum Kind {
+        kDone,
+        // Nothing was written: the input is no plain bottom-up 24-bit BMP with all its rows, PNG
+        // with a sound header in one pass or Netpbm picture with a sound header, or the output is
+        // no file that takes writes at offsets (a device, a FIFO). The whole-picture path renders
+        // it, and tells of any fault in the input as it always has.
+        kNotStreamed,
+        kCannotRead,   // the input failed part of the way through; message: the reader's reason
+        kNoMemory,     // for the bands or the method's rows
+        kCannotWrite,  // message: the file layer's reason
+        kRefused,      // the format cannot hold the result (PBM, PGM); message: why, and what fits
+    } kind = kDone;
+    std::string message;
+    std::int32_t width = 0, height = 0;
+    double methodMs = 0;          // the method's own time, when done
+    std::uint64_t fileBytes = 0;  // the output's size, when done
+};
+
+// The bytes WritePicture writes in format (BMP, PBM, PGM or PPM; PNG is never streamed, its
+// encoding needs the whole picture's colours first) after ProcessPicture on the loaded input, or
+// its refusal. bandRows 0 takes BandRowsFor's; any other must suit the method (BandRowsSuit).
+StreamResult RenderFileStream(const std::string& input, const std::string& output,
+                              image::OutputFormat format, const pipeline::ProcessSettings& settings,
+                              std::int32_t bandRows = 0);
+
+}  // namespace stream
