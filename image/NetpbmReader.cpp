@@ -100,10 +100,13 @@ private:
 
         for (std::uint32_t v = 0; v < m_scale.size(); ++v)
             m_scale[v] = static_cast<std::uint8_t>(Scale(v));
+        // A raw row buffer only for a picture with rows: then the check above has found the file
+        // holds at least one row, so a small file cannot make the reader reserve gigabytes.
         const std::size_t bytes = m_maxval > 255 ? 2 : 1;
-        m_row.resize(m_kind == 4  ? (static_cast<std::size_t>(m_width) + 7) / 8
-                     : m_kind > 4 ? static_cast<std::size_t>(m_width) * m_channels * bytes
-                                  : 0);
+        if (m_width > 0 && m_height > 0)
+            m_row.resize(m_kind == 4  ? (static_cast<std::size_t>(m_width) + 7) / 8
+                         : m_kind > 4 ? static_cast<std::size_t>(m_width) * m_channels * bytes
+                                      : 0);
         return {};
     }
 
