@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -201,11 +202,23 @@ private slots:
         OpenDialog("./bitmap.bmp");
         QString chosen;
         QTimer poll;
+        int ticks = 0;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!chooser) return;
+            if (!chooser || !chooser->isVisible()) return;
+            auto* typed = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!typed || ++ticks > 500) {  // a chooser that never settles fails, not hangs
+                poll.stop();
+                chooser->reject();
+                return;
+            }
+            // The chooser fills in its suggested name after it shows, and may do so after a
+            // name typed too early: accept only once the typed name has held for a tick.
+            if (typed->text() != QStringLiteral("plain")) {
+                typed->setText(QStringLiteral("plain"));
+                return;
+            }
             poll.stop();
-            chooser->selectFile(QStringLiteral("plain"));
             QMetaObject::invokeMethod(chooser, "accept");  // a protected slot
         });
         poll.start(10);
