@@ -33,10 +33,21 @@ std::string BenchPath(const char* name) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
-// A photo-like picture as a file, made once: ramps per channel with a little noise.
+// Where the input picture goes; removed when the program ends (declared before its remover, so
+// it outlives it).
+const std::string kInputPath = BenchPath("quenby-stream-bench-in.bmp");
+
+struct RemoveInput {
+    bool made = false;
+    ~RemoveInput() {
+        if (made) std::remove(kInputPath.c_str());
+    }
+} removeInput;
+
+// A photo-like picture as a file, made once: ramps per channel with a little noise. Empty when it
+// cannot be written.
 const std::string& InputFile() {
     static const std::string path = [] {
-        const std::string p = BenchPath("quenby-stream-bench-in.bmp");
         std::vector<std::uint8_t> rows(3 * static_cast<std::size_t>(kSize) * kSize);
         std::uint32_t state = 12345;
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -48,19 +59,13 @@ const std::string& InputFile() {
             rows[i] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
         }
         const auto headers = image::EncodeBmpHeaders(kSize, kSize, image::StrideOf(24, kSize));
-        if (!headers || platform::WriteFileReplacing(p, {*headers, rows}) != 0)
+        if (!headers || platform::WriteFileReplacing(kInputPath, {*headers, rows}) != 0)
             return std::string();
-        return p;
+        removeInput.made = true;
+        return kInputPath;
     }();
     return path;
 }
-
-// The input goes when the program ends.
-struct RemoveInput {
-    ~RemoveInput() {
-        if (!InputFile().empty()) std::remove(InputFile().c_str());
-    }
-} removeInput;
 
 pipeline::ProcessSettings SettingsOf(int code) {
     pipeline::ProcessSettings settings;
