@@ -43,8 +43,19 @@ std::mutex g_slotsMutex;  // slot claims and handler installation; never taken i
 std::condition_variable g_slotFreed;
 int g_slotsInUse = 0;
 
+// A signal reaches one thread while others may be making a temporary (with the signals held off
+// in their own thread only): the handler says it is ending the process, waits until no
+// temporary is half made, and from then on none is begun.
+std::atomic<bool> g_ending{false};
+std::atomic<int> g_inTheMaking{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
 extern "C" void RemoveTemporariesAndResignal(int signal) {
     const int savedErrno = errno;
+    g_ending.store(true);
+    // A temporary takes one open call to make; the bound only guards against a stuck one.
+    for (long spin = 0; g_inTheMaking.load() > 0 && spin < 100'000'000; ++spin) {
+    }
     for (TemporarySlot& slot : g_temporaries)
         if (slot.armed.load(std::memory_order_acquire)) ::unlink(slot.path);
     // The signal is blocked while this runs; it takes its former effect once this returns.
@@ -180,9 +191,14 @@ int CreateTemporary(const std::string& path, mode_t mode, Temporary& temporary) 
     for (const int signal : kCleanupSignals) sigaddset(&cleanupSignals, signal);
     const int slot = ClaimSlot();
     pthread_sigmask(SIG_BLOCK, &cleanupSignals, &previousMask);
-    temporary.fd = ::mkostemp(temporary.name.data(), O_CLOEXEC);
-    const int createError = errno;
-    if (temporary.fd >= 0) ArmSlot(slot, temporary.name.data());
+    g_inTheMaking.fetch_add(1);
+    int createError = EINTR;  // the process is ending: make nothing it would leave behind
+    if (!g_ending.load()) {
+        temporary.fd = ::mkostemp(temporary.name.data(), O_CLOEXEC);
+        createError = errno;
+        if (temporary.fd >= 0) ArmSlot(slot, temporary.name.data());
+    }
+    g_inTheMaking.fetch_sub(1);
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     if (temporary.fd < 0) {
         ReleaseSlot(slot);
