@@ -12,6 +12,7 @@
 
 #include "halftone/Halftone.h"
 #include "tests/halftone/reference/ReferenceDiffusion.h"
+#include "tests/support/IdentityContents.h"
 #include "tests/support/MethodCalls.h"
 #include "tests/support/TestPictures.h"
 
@@ -81,36 +82,7 @@ struct Size {
 constexpr Size kSizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2},   {2, 9},  {9, 2},
                            {3, 5}, {5, 3}, {4, 6}, {17, 13}, {64, 3}, {200, 150}};
 
-struct Content {
-    const char* name;
-    WorkImage (*make)(int width, int height);
-};
-
-const Content kContents[] = {
-    {"random bytes",
-     [](int w, int h) {
-         return testing_support::RandomBytes(w, h, static_cast<std::uint32_t>(w * 7919 + h));
-     }},
-    {"random extremes",  // every byte 0 or 255: the largest errors either way
-     [](int w, int h) {
-         WorkImage image =
-             testing_support::RandomBytes(w, h, static_cast<std::uint32_t>(w * 31 + h * 17 + 5));
-         for (std::uint8_t& byte : image.bytes) byte = byte & 0x80 ? 255 : 0;
-         return image;
-     }},
-    {"black", [](int w, int h) { return testing_support::Gray(w, h, 0); }},
-    {"white", [](int w, int h) { return testing_support::Gray(w, h, 255); }},
-    {"gray 128", [](int w, int h) { return testing_support::Gray(w, h, 128); }},
-    {"gray 127", [](int w, int h) { return testing_support::Gray(w, h, 127); }},
-    {"gray ramp",
-     [](int w, int h) {
-         return testing_support::Generate(w, h, [](int x, int y) {
-             const auto v = static_cast<std::uint8_t>((x * 5 + y * 3) & 0xFF);
-             return Bgr{v, v, v};
-         });
-     }},
-    {"awkward", [](int w, int h) { return testing_support::Awkward(w, h, 7); }},
-};
+using testing_support::kIdentityContents;
 
 // The first byte where two renderings differ, for the failure message.
 std::string FirstDifference(const WorkImage& tuned, const WorkImage& expected) {
@@ -129,7 +101,7 @@ class DiffusionIdentityTest : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(DiffusionIdentityTest, GivesTheReferenceBytes) {
     const Pair& pair = GetParam();
-    for (const Content& content : kContents)
+    for (const auto& content : kIdentityContents)
         for (const Size& size : kSizes) {
             SCOPED_TRACE(std::string(content.name) + ", " + std::to_string(size.width) + " x " +
                          std::to_string(size.height));

@@ -20,6 +20,7 @@
 #include "stream/BandedRows.h"
 #include "stream/FileStream.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/IdentityContents.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -67,36 +68,7 @@ constexpr Size kSizes[] = {{1, 1},  {1, 7},  {7, 1},  {2, 2},   {2, 9},   {9, 2}
                            {3, 5},  {5, 3},  {4, 6},  {17, 13}, {64, 3},  {200, 150},
                            {5, 47}, {5, 48}, {5, 49}, {33, 95}, {33, 96}, {33, 97}};
 
-struct Content {
-    const char* name;
-    WorkImage (*make)(int width, int height);
-};
-
-const Content kContents[] = {
-    {"random bytes",
-     [](int w, int h) {
-         return testing_support::RandomBytes(w, h, static_cast<std::uint32_t>(w * 7919 + h));
-     }},
-    {"random extremes",
-     [](int w, int h) {
-         WorkImage image =
-             testing_support::RandomBytes(w, h, static_cast<std::uint32_t>(w * 31 + h * 17 + 5));
-         for (std::uint8_t& byte : image.bytes) byte = byte & 0x80 ? 255 : 0;
-         return image;
-     }},
-    {"black", [](int w, int h) { return testing_support::Gray(w, h, 0); }},
-    {"white", [](int w, int h) { return testing_support::Gray(w, h, 255); }},
-    {"gray 128", [](int w, int h) { return testing_support::Gray(w, h, 128); }},
-    {"gray 127", [](int w, int h) { return testing_support::Gray(w, h, 127); }},
-    {"gray ramp",
-     [](int w, int h) {
-         return testing_support::Generate(w, h, [](int x, int y) {
-             const auto v = static_cast<std::uint8_t>((x * 5 + y * 3) & 0xFF);
-             return testing_support::Bgr{v, v, v};
-         });
-     }},
-    {"awkward", [](int w, int h) { return testing_support::Awkward(w, h, 7); }},
-};
+using testing_support::kIdentityContents;
 
 // Band heights: for the threshold methods only whole multiples of 48 suit.
 std::vector<std::int32_t> BandsFor(int code) {
@@ -152,7 +124,7 @@ protected:
 
 TEST_P(StreamIdentityTest, BandsGiveTheWholePicturesBytes) {
     const pipeline::ProcessSettings& settings = GetParam().settings;
-    for (const Content& content : kContents)
+    for (const auto& content : kIdentityContents)
         for (const Size& size : kSizes) {
             const std::vector<std::uint8_t> file =
                 testing_support::BuildBmp(content.make(size.width, size.height));
@@ -163,7 +135,7 @@ TEST_P(StreamIdentityTest, BandsGiveTheWholePicturesBytes) {
                 ASSERT_EQ(InBands(file, settings, band), whole);
                 // Through files for one content and the larger sizes (each file is synced): the
                 // bytes are the same, the offsets are new.
-                if (content.make == kContents[7].make && size.width * size.height > 100 &&
+                if (content.make == kIdentityContents[7].make && size.width * size.height > 100 &&
                     band != 3 && band != 96) {
                     ASSERT_EQ(ThroughFiles(file, settings, band), whole);
                 }
