@@ -2,7 +2,11 @@
 
 Beside the peers it times the floor: a plain read() + write() copy of the same file by
 quenby-floor-copy, which no program that reads and writes the whole file can beat; every Quenby
-time is also given as a multiple of it."""
+time is also given as a multiple of it.
+
+Neither the peers nor the floor wait for their output to reach the disk, so the ratios and
+multiples time Quenby with --no-sync, like for like; the time of its default, synced, run is
+printed beside them."""
 import os
 import random
 import shutil
@@ -75,8 +79,8 @@ def main():
             "floor": [floor, src, out],
         }
 
-        def quenby(code, levels=None):
-            argv = [render, "--method", str(code)]
+        def quenby(code, levels=None, sync=False):
+            argv = [render, "--method", str(code)] + ([] if sync else ["--no-sync"])
             if levels:
                 argv += ["--levels", str(levels)]
             return argv + [src, out]
@@ -96,8 +100,9 @@ def main():
         commands = {name: (argv, isinstance(argv, str)) for name, argv in peers.items()}
         for _, _, codes, _, _ in rows:
             for c in codes + [30, (200, 4)]:
-                key = f"quenby {c}"
-                commands[key] = (quenby(*c) if isinstance(c, tuple) else quenby(c), False)
+                levels = c if isinstance(c, tuple) else (c,)
+                commands[f"quenby {c}"] = (quenby(*levels), False)
+                commands[f"synced {c}"] = (quenby(*levels, sync=True), False)
 
         times = {key: [] for key in commands}
         memory = {key: 0 for key in commands}
@@ -114,14 +119,15 @@ def main():
                 times[key].append(elapsed)
                 memory[key] = max(memory[key], rss)
 
-        block = (SIZE * 3 + 3) // 4 * 4 * SIZE
+        # The issue's bound for a picture held whole; the streamed BMP stays far below it.
+        budget = 3.2 * SIZE * SIZE
         floor_median = statistics.median(times["floor"])
         loads = " ".join(f"{a:.2f}" for a in load_before), " ".join(f"{a:.2f}" for a in os.getloadavg())
         print(f"{SIZE} x {SIZE} pixels, {runs} runs each, medians of whole-process wall time")
         print(f"{len(os.sched_getaffinity(0))} processors; load average {loads[0]} before, {loads[1]} after")
         print(f"floor (read() + write() copy of the file): {floor_median:.3f} s")
         print(f"{'family':<15} {'peer':<21} {'peer s':>7} {'quenby':<17} {'quenby s':>8} {'ratio':>6} {'target':>7} "
-              f"{'floor x':>7} {'target':>7} {'peak MiB':>8} {'budget':>7}")
+              f"{'floor x':>7} {'target':>7} {'synced s':>8} {'peak MiB':>8} {'budget':>7}")
         ok = True
         for family, peer, codes, target, floor_target in rows:
             peer_median = statistics.median(times[peer])
@@ -130,16 +136,14 @@ def main():
                 median = statistics.median(times[key])
                 ratio = peer_median / median
                 floors = median / floor_median
-                code = c[0] if isinstance(c, tuple) else c
-                planes = 0 if code < 30 or 100 <= code < 200 else (4 if code < 100 else 12) * SIZE * SIZE
-                budget = (2 * block + planes) * 1.10
+                synced = statistics.median(times[f"synced {c}"])
                 met = ((target is None or ratio >= target) and (floor_target is None or floors <= floor_target)
                        and memory[key] <= budget)
                 ok &= met
                 label = "-" if target is None else f">={target:.2f}"
                 floor_label = "-" if floor_target is None else f"<={floor_target:.2f}"
                 print(f"{family:<15} {peer:<21} {peer_median:7.3f} {key:<17} {median:8.3f} {ratio:6.2f} {label:>7} "
-                      f"{floors:7.2f} {floor_label:>7} "
+                      f"{floors:7.2f} {floor_label:>7} {synced:8.3f} "
                       f"{memory[key] / 2**20:8.1f} {budget / 2**20:7.1f}{'' if met else '  MISSED'}")
         print("every target met" if ok else "some targets missed")
     finally:

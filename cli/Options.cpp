@@ -22,6 +22,7 @@ enum : int {
     kCrop,
     kZoom,
     kReport,
+    kNoSync,
 };
 
 constexpr option kLongOptions[] = {
@@ -31,6 +32,7 @@ constexpr option kLongOptions[] = {
     {"output-dir", required_argument, nullptr, 'o'},
     {"jobs", required_argument, nullptr, 'j'},
     {"no-clobber", no_argument, nullptr, 'n'},
+    {"no-sync", no_argument, nullptr, kNoSync},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"format", required_argument, nullptr, kFormat},
@@ -125,6 +127,10 @@ std::string UsageText() {
            "                      for more than one output\n"
            "      --format F      write F (bmp, png, pbm, pgm, ppm) whatever the extension\n"
            "  -n, --no-clobber    keep every output file that exists: its render is skipped\n"
+           "      --no-sync       do not wait for each output to reach the disk: faster for\n"
+           "                      scratch renders, but a crash or power cut soon after may\n"
+           "                      lose outputs (other programs still never see one half\n"
+           "                      written)\n"
            "  -j, --jobs N        renders side by side, 1..256 (default: the machine's\n"
            "                      cores, or QUENBY_THREADS); the threads are shared among\n"
            "                      them; the outputs do not depend on N\n"
@@ -196,6 +202,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             case 'n':
                 options.noClobber = true;
+                break;
+            case kNoSync:
+                options.noSync = true;
                 break;
             case kFormat:
                 formatText = optarg;

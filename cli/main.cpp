@@ -349,6 +349,7 @@ int main(int argc, char** argv) {
                 std::cerr << kProgram << ": " << threads.error << '\n';
                 return 2;
             }
+            if (parsed.options->noSync) platform::SetDurability(platform::Durability::kUnsynced);
             return RenderAll(*parsed.options, threads);
         }
     }

@@ -116,9 +116,14 @@ void ReleaseSlot(int index) {
 
 // ---- Writing ----
 
+std::atomic<Durability> g_durability{Durability::kSynced};
+
+bool Syncing() { return g_durability.load(std::memory_order_relaxed) == Durability::kSynced; }
+
 // Asks the system to start writing bytes already handed over, so that the sync at the end waits
 // for less. Only advice: whatever fails here, the sync reports.
 void StartWriteback(int fd, std::uint64_t offset, std::size_t count) {
+    if (!Syncing()) return;
     (void)::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(count),
                             SYNC_FILE_RANGE_WRITE);
 }
@@ -213,14 +218,15 @@ int CreateTemporary(const std::string& path, mode_t mode, Temporary& temporary) 
 // first error.
 int FinishTemporary(const std::string& path, Temporary& temporary, int error) {
     if (temporary.fd < 0) return error;
-    if (error == 0 && ::fsync(temporary.fd) != 0) error = errno;
+    const bool syncing = Syncing();
+    if (error == 0 && syncing && ::fsync(temporary.fd) != 0) error = errno;
     if (::close(temporary.fd) != 0 && error == 0) error = errno;
     temporary.fd = -1;
     if (error == 0 && ::rename(temporary.name.data(), path.c_str()) != 0) error = errno;
     if (error != 0) ::unlink(temporary.name.data());
     ReleaseSlot(temporary.guard);
     temporary.guard = -1;
-    if (error == 0) error = SyncFolder(FolderOf(path));
+    if (error == 0 && syncing) error = SyncFolder(FolderOf(path));
     return error;
 }
 
@@ -303,6 +309,10 @@ Target ResolveTarget(const std::string& path) {
 }
 
 }  // namespace
+
+void SetDurability(Durability durability) {
+    g_durability.store(durability, std::memory_order_relaxed);
+}
 
 int WriteFileReplacing(const std::string& path,
                        std::initializer_list<std::span<const std::uint8_t>> pieces) {

@@ -11,7 +11,7 @@ namespace platform {
 
 // Writes the pieces, one after the other, to path. What path names decides how:
 // - nothing, or a regular file: the pieces go to a temporary file in the same folder, which is
-//   synced, renamed over path, and the folder synced. A replaced file keeps its permission bits.
+//   synced, renamed over path, and the folder synced (see Durability). A replaced file keeps its permission bits.
 //   On any failure, or SIGINT, SIGTERM or SIGHUP meanwhile, the temporary file is removed and
 //   path is left as it was.
 // - a symbolic link to a regular file: that file is replaced the same way; the link stays.
@@ -22,6 +22,13 @@ namespace platform {
 // Returns 0 on success, or the errno-style code of this layer (see DescribeError).
 // How many temporaries may be in the making at once; a further writer waits for one to finish.
 inline constexpr int kGuardedTemporaries = 64;
+
+// Whether a replacement is synced to the disk before it takes the old file's name. Unsynced, it
+// still appears whole or not at all to other programs, but a crash or power cut soon after may
+// leave it empty or lose it: for scratch outputs, whose sync can cost more than their render.
+enum class Durability { kSynced, kUnsynced };
+// For every replacement the process makes from now on; kSynced until set.
+void SetDurability(Durability durability);
 
 int WriteFileReplacing(const std::string& path,
                        std::initializer_list<std::span<const std::uint8_t>> pieces);

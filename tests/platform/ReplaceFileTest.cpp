@@ -64,6 +64,33 @@ TEST_F(ReplaceFileTest, SyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
     ExpectOnly(kNew);
 }
 
+// Scratch outputs: the same temporary and rename, so other programs still see the old file or
+// the whole new one, but no wait for the disk.
+TEST_F(ReplaceFileTest, UnsyncedReplacementsRenameWithoutSyncing) {
+    platform::SetDurability(platform::Durability::kUnsynced);
+    std::vector<spy::Call> whole, atOffsets;
+    {
+        spy::Recording spied;
+        EXPECT_EQ(Write(), 0);
+        whole = spied.Calls();
+    }
+    ExpectOnly(kNew);
+    {
+        platform::ReplacingFile::Opened opened = platform::ReplacingFile::Open(Out());
+        ASSERT_TRUE(opened.file);
+        ASSERT_EQ(opened.file->WriteAt(0, kOld), 0);
+        spy::Recording spied;
+        EXPECT_EQ(opened.file->Commit(), 0);
+        atOffsets = spied.Calls();
+    }
+    platform::SetDurability(platform::Durability::kSynced);
+    ExpectOnly(kOld);
+    for (const auto* calls : {&whole, &atOffsets}) {
+        ASSERT_EQ(calls->size(), 1u);
+        EXPECT_EQ((*calls)[0].function, "rename");
+    }
+}
+
 TEST_F(ReplaceFileTest, AFailedSyncIsAFailedWrite) {
     {
         SCOPED_TRACE("the file's");
