@@ -35,7 +35,7 @@ struct Options {
     bool json = false;     // as JSON lines rather than TSV
     bool noClobber = false;
     bool noSync = false;  // outputs are not synced to the disk before they replace the old ones
-    int jobs = 0;  // renders side by side; 0: as many as the program's threads
+    int jobs = 0;         // renders side by side; 0: as many as the program's threads
     std::string sheetPath;
     std::optional<sheet::Rect> crop;
     std::int32_t zoom = 2;

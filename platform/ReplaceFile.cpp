@@ -118,7 +118,9 @@ void ReleaseSlot(int index) {
 
 std::atomic<Durability> g_durability{Durability::kSynced};
 
-bool Syncing() { return g_durability.load(std::memory_order_relaxed) == Durability::kSynced; }
+bool Syncing() {
+    return g_durability.load(std::memory_order_relaxed) == Durability::kSynced;
+}
 
 // Asks the system to start writing bytes already handed over, so that the sync at the end waits
 // for less. Only advice: whatever fails here, the sync reports.

@@ -11,9 +11,9 @@ namespace platform {
 
 // Writes the pieces, one after the other, to path. What path names decides how:
 // - nothing, or a regular file: the pieces go to a temporary file in the same folder, which is
-//   synced, renamed over path, and the folder synced (see Durability). A replaced file keeps its permission bits.
-//   On any failure, or SIGINT, SIGTERM or SIGHUP meanwhile, the temporary file is removed and
-//   path is left as it was.
+//   synced, renamed over path, and the folder synced (see Durability). A replaced file keeps its
+//   permission bits. On any failure, or SIGINT, SIGTERM or SIGHUP meanwhile, the temporary file is
+//   removed and path is left as it was.
 // - a symbolic link to a regular file: that file is replaced the same way; the link stays.
 // - a character device, a FIFO, or a link through a process's descriptors (/dev/stdout,
 //   /dev/fd/N): written directly, since there is nothing to replace.

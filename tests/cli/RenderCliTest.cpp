@@ -550,8 +550,8 @@ TEST_F(RenderCliTest, InformationalOptions) {
     run = Render({"--help"});
     for (const char* option :
          {"-m, --method", "-l, --levels", "-g, --gray", "-o, --output-dir", "--format",
-          "-n, --no-clobber", "--no-sync", "-j, --jobs", "--metrics", "--json", "--sheet", "--crop", "--zoom",
-          "--report", "--list-methods", "-h, --help", "-V, --version", "Exit status"})
+          "-n, --no-clobber", "--no-sync", "-j, --jobs", "--metrics", "--json", "--sheet", "--crop",
+          "--zoom", "--report", "--list-methods", "-h, --help", "-V, --version", "Exit status"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
