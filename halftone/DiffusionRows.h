@@ -14,9 +14,10 @@
 #include <utility>
 
 #include "halftone/DiffusionFilters.h"
-#include "halftone/ErrorPlanes.h"
+#include "halftone/ErrorRing.h"
 #include "halftone/Halftone.h"
 #include "halftone/Threads.h"
+#include "parallel/ThreadPool.h"
 #include "parallel/Wavefront.h"
 
 namespace halftone {
@@ -40,38 +41,86 @@ struct DiffusionRow {
 inline constexpr std::int32_t kSpanPixels = 64;
 inline constexpr std::int32_t kGroupRows = 8;
 
-// The one way into a diffusion method: the size guard, the planes (all or none, or the picture
-// stays as it is), then for each row a fresh step object from makeStep(), called as
-// step(const DiffusionRow&) for each span of the row, in order. On one thread a row is one span,
-// and the rows run top to bottom. With a pool installed the rows run side by side as a
-// wavefront, each span once the row above has treated kFilter.Lead() columns past its end: by
-// then every entry the span reads is complete, and no two rows write one entry at once (see
-// Filter::Lead). The arithmetic is the same either way, so are the bytes. A finished row's
-// entries are never read again, and their pages may go back.
+// The error rows of one diffusion and the one driver that runs its row steps over them: for each
+// row a fresh step object from makeStep(), called as step(const DiffusionRow&) for each span of
+// the row, in order. On one thread a row is one span, and the rows run top to bottom. With a pool
+// installed the rows run side by side as a wavefront, each span once the row above has treated
+// kFilter.Lead() columns past its end: by then every entry the span reads is complete, and no two
+// rows write one entry at once (see Filter::Lead). The arithmetic is the same either way, so are
+// the bytes.
+//
+// The entries live in a ring (ErrorRing) with room for every row at work at once and the rows
+// below them that their filter reaches, so no two rows at work share a slot: the groups at work
+// are the lowest ones not yet finished, no more of them than threads take part, and a group
+// finishes only after the one above it. A slot passes to a new row once every row that used it
+// has finished. The farthest row below is written fresh before anything adds to it, so only the
+// slots of the first rows are read before a step wrote them, and they start zeroed.
+template <const auto& kFilter, int kPlanes>
+class ErrorRows {
+public:
+    static constexpr int kRowsBelow = kFilter.RowsBelow();
+
+    // For a picture width × height whose rows come in runs of at most band rows, on at most
+    // threads threads (1 when less).
+    ErrorRows(std::int32_t width, std::int32_t height, std::int32_t band, int threads,
+              PlaneAllocator& allocator)
+        : m_width(width),
+          m_height(height),
+          m_threads(threads < 1 ? 1 : threads),
+          m_ring(width, RingRows(height, band, m_threads), allocator) {}
+
+    // Whether the ring was allocated (a picture with no pixels needs none).
+    bool Ok() const { return m_ring.Ok() || m_width <= 0 || m_height <= 0; }
+
+    // Rewrites the picture's rows top..top + count − 1, which lie at rows, count at most the band
+    // this was made for. The runs come in order, top to bottom, each picture row once.
+    template <typename MakeStep>
+    void Run(std::uint8_t* rows, std::int32_t top, std::int32_t count,
+             const MakeStep& makeStep) const {
+        static_assert(kSpanPixels >= kFilter.Lead() && kGroupRows <= parallel::kMaxGroup);
+        if (!m_ring.Ok()) return;
+        const auto w = static_cast<std::size_t>(m_width);
+        parallel::RunWavefront(
+            ThreadPoolInUse(),
+            {m_width, count, kSpanPixels, kFilter.Lead(), kGroupRows, m_threads},
+            [&](std::int32_t i) {
+                const std::int32_t y = top + i;
+                DiffusionRow<kPlanes, kRowsBelow> row{rows + 3 * w * static_cast<std::size_t>(i),
+                                                      m_width, 0, 0, {}};
+                for (std::int32_t d = 0; d <= kRowsBelow && y + d < m_height; ++d)
+                    for (int c = 0; c < kPlanes; ++c) row.entries[d][c] = m_ring.Row(c, y + d);
+                return [row, step = makeStep()](std::int32_t first, std::int32_t end) mutable {
+                    row.first = first;
+                    row.end = end;
+                    step(row);
+                };
+            });
+    }
+
+private:
+    // The rows at work at once in a run and the rows below them: the picture's when fewer.
+    static std::int32_t RingRows(std::int32_t height, std::int32_t band, int threads) {
+        const std::int64_t atWork = std::int64_t{threads} * kGroupRows;
+        const std::int64_t rows = (band < atWork ? band : atWork) + kRowsBelow;
+        return static_cast<std::int32_t>(rows < height ? rows : height);
+    }
+
+    std::int32_t m_width, m_height;
+    int m_threads;
+    ErrorRing<kPlanes> m_ring;
+};
+
+// The one way into a whole-picture diffusion method: the size guard, the error rows (all or
+// none, or the picture stays as it is), then every row as one run.
 template <const auto& kFilter, int kPlanes, typename MakeStep>
 Diffusion DiffuseRows(std::uint8_t* work, std::int32_t width, std::int32_t height,
                       PlaneAllocator& allocator, const MakeStep& makeStep) {
-    constexpr int kRowsBelow = kFilter.RowsBelow();
-    static_assert(kSpanPixels >= kFilter.Lead() && kGroupRows <= parallel::kMaxGroup);
     if (width <= 0 || height <= 0) return Diffusion::kDone;
-    ErrorPlanes<kPlanes> planes(width, height, allocator);
-    if (!planes.Ok()) return Diffusion::kNoMemory;
-    const auto w = static_cast<std::size_t>(width);
-    parallel::RunWavefront(
-        ThreadPoolInUse(), {width, height, kSpanPixels, kFilter.Lead(), kGroupRows},
-        [&](std::int32_t y) {
-            DiffusionRow<kPlanes, kRowsBelow> row{
-                work + 3 * w * static_cast<std::size_t>(y), width, 0, 0, {}};
-            for (std::int32_t d = 0; d <= kRowsBelow && y + d < height; ++d)
-                for (int c = 0; c < kPlanes; ++c)
-                    row.entries[d][c] = planes[c] + w * static_cast<std::size_t>(y + d);
-            return [row, step = makeStep()](std::int32_t first, std::int32_t end) mutable {
-                row.first = first;
-                row.end = end;
-                step(row);
-            };
-        },
-        [&](std::int32_t rows) { planes.RowsDone(rows); });
+    const parallel::ThreadPool* pool = ThreadPoolInUse();
+    const ErrorRows<kFilter, kPlanes> rows(width, height, height, pool ? pool->Threads() : 1,
+                                           allocator);
+    if (!rows.Ok()) return Diffusion::kNoMemory;
+    rows.Run(work, 0, height, makeStep);
     return Diffusion::kDone;
 }
 

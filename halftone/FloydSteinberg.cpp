@@ -182,7 +182,7 @@ using RgbRow = DiffusionRow<3, 1>;
     std::int64_t right0 = rowRight[0], right1 = rowRight[1], right2 = rowRight[2];
     for (std::int32_t x = row.first; x < end; ++x) {
         // All reads before the writes: a read of one plane just behind a write to another at
-        // nearly the same place in its page waits for that write (see ErrorPlanes).
+        // nearly the same place in its page waits for that write (see ErrorRing).
         const std::uint8_t* q = p + 3 * static_cast<std::ptrdiff_t>(x);
         const std::int32_t in0 = q[0], in1 = q[1], in2 = q[2];
         const std::int32_t entry0 = here0[x], entry1 = here1[x], entry2 = here2[x];

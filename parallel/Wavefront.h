@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
@@ -24,6 +23,7 @@ struct WavefrontShape {
     std::int32_t span = 0;    // columns a row does at a time, at least 1
     std::int32_t lead = 0;    // columns the row above must be ahead of a span's end
     std::int32_t group = 1;   // rows one thread takes together, 1..kMaxGroup (1 if span < lead)
+    int threads = 0;          // the most threads that take part, 0 for as many as the pool has
 };
 
 inline constexpr std::int32_t kMaxGroup = 16;
@@ -73,9 +73,7 @@ struct alignas(64) Progress {
 // what a row passes from one span to the next. The span of row y that ends at end starts only
 // once row y − 1 has finished its spans up to column min(width, end + lead): it sees all that the
 // row above did there (and, the rows above that being as far ahead again, all that they did up
-// to lead columns further each). After the last span of row y, rowsDone(y + 1) may be called:
-// never by two threads at once, not for every row, and not always in increasing order, but only
-// once rows 0..y are all finished.
+// to lead columns further each).
 //
 // Rows that run side by side go in spans of shape.span columns (the last one what is left), and
 // in groups of shape.group rows, each group on one thread, which runs them one span behind each
@@ -83,12 +81,13 @@ struct alignas(64) Progress {
 // for the next are read at once and by the same processor, and only a group's first row has to
 // look at another thread's progress. The groups are handed to the pool's threads in order, so
 // the lowest group at work never waits; no more threads take part than groups can be at work at
-// once, nor than the pool has running at once (ThreadPool::ThreadsAllRunning). Where that comes
+// once, nor than the pool has running at once (ThreadPool::ThreadsAllRunning), nor than
+// shape.threads. So the groups at work are the lowest unfinished ones, no more of them than the
+// threads taking part, and a group finishes only after the one above it. Where that comes
 // to one thread (no pool, a picture of one group, a busy machine) or the progress counters find
 // no memory, the rows run in order on the calling thread, each in one span: the same results.
-template <typename MakeRow, typename RowsDone>
-void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, MakeRow&& makeRow,
-                  RowsDone&& rowsDone) {
+template <typename MakeRow>
+void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, MakeRow&& makeRow) {
     const std::int32_t width = shape.width, height = shape.height, step = shape.span;
     // Within a group the row above is one span ahead, which must cover the lead.
     const std::int32_t group = shape.group < 1 || step < shape.lead ? 1
@@ -101,18 +100,15 @@ void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, MakeRow&& makeR
         const std::int32_t atOnce = (spans + group - 1) / group + 1;
         threads = pool->ThreadsAllRunning();
         if (atOnce < threads) threads = static_cast<int>(atOnce);
+        if (shape.threads > 0 && shape.threads < threads) threads = shape.threads;
     }
     std::unique_ptr<wavefront_detail::Progress[]> progress;
     if (threads > 1) progress.reset(new (std::nothrow) wavefront_detail::Progress[groups]);
     if (!progress) {
-        for (std::int32_t y = 0; y < height; ++y) {
-            makeRow(y)(0, width);
-            rowsDone(y + 1);
-        }
+        for (std::int32_t y = 0; y < height; ++y) makeRow(y)(0, width);
         return;
     }
     using Row = decltype(makeRow(std::int32_t{0}));
-    std::mutex releasing;
     pool->ForEach(
         groups,
         [&](int g) {
@@ -133,8 +129,6 @@ void RunWavefront(ThreadPool* pool, const WavefrontShape& shape, MakeRow&& makeR
                     (*row[i])(first, end);
                     if (i == rows - 1) progress[g].Publish(end);
                 }
-            // Rows finish in order: a group's first row waited for the whole row above.
-            if (std::unique_lock lock(releasing, std::try_to_lock); lock) rowsDone(top + rows);
         },
         threads);
 }

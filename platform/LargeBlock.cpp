@@ -56,12 +56,4 @@ void AdviseHugePages(void* block, std::size_t size) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-std::uint8_t* ReleaseHugePages(std::uint8_t* from, std::uint8_t* to) {
-    const std::uintptr_t first = HugePageUp(from);
-    const std::uintptr_t last = HugePageDown(to);
-    if (last <= first) return from;
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-    return from + (last - reinterpret_cast<std::uintptr_t>(from));
-}
-
 }  // namespace platform

@@ -23,9 +23,4 @@ LargeBlock AllocateLargeBlock(std::size_t size);
 // has touched yet: its first touch then faults once per 2 MiB. Advice only; any block will do.
 void AdviseHugePages(void* block, std::size_t size);
 
-// Hands the whole 2 MiB pages inside [from, to) back to the system, for memory whose contents are
-// never read again (touched again, they read as zero). Returns the end of what went back, or
-// from when no whole huge page lies inside; the next call can start there.
-std::uint8_t* ReleaseHugePages(std::uint8_t* from, std::uint8_t* to);
-
 }  // namespace platform

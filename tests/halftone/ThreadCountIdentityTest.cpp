@@ -98,10 +98,10 @@ TEST_P(ThreadCountIdentityTest, GivesTheSameBytesOnAnyNumberOfThreads) {
 }
 
 // Two larger pictures, for every method at one level count, on 7 threads and on the machine's:
-// the diffusion planes hand back the pages of finished rows while the rows below are at work,
-// which takes planes of several huge pages (2 MiB); and rows wide enough for as many groups of
-// rows at work side by side as the wavefront lets (narrower ones leave room for two or three).
-TEST(ThreadCountIdentityLargeTest, GivesTheSameBytesWhileFinishedRowsAreReleased) {
+// one tall enough for the diffusion's ring of error rows to come round many times while rows
+// further down are at work; and rows wide enough for as many groups of rows at work side by side
+// as the wavefront lets (narrower ones leave room for two or three).
+TEST(ThreadCountIdentityLargeTest, GivesTheSameBytesWhileTheErrorRowsComeRound) {
     const WorkImage inputs[] = {testing_support::Awkward(601, 1800, 3),  // 4.3 MB per plane
                                 testing_support::Awkward(4101, 75, 5)};
     for (const WorkImage& input : inputs)
