@@ -81,12 +81,11 @@ public:
         if (!m_ring.Ok()) return;
         const auto w = static_cast<std::size_t>(m_width);
         parallel::RunWavefront(
-            ThreadPoolInUse(),
-            {m_width, count, kSpanPixels, kFilter.Lead(), kGroupRows, m_threads},
+            ThreadPoolInUse(), {m_width, count, kSpanPixels, kFilter.Lead(), kGroupRows, m_threads},
             [&](std::int32_t i) {
                 const std::int32_t y = top + i;
-                DiffusionRow<kPlanes, kRowsBelow> row{rows + 3 * w * static_cast<std::size_t>(i),
-                                                      m_width, 0, 0, {}};
+                DiffusionRow<kPlanes, kRowsBelow> row{
+                    rows + 3 * w * static_cast<std::size_t>(i), m_width, 0, 0, {}};
                 for (std::int32_t d = 0; d <= kRowsBelow && y + d < m_height; ++d)
                     for (int c = 0; c < kPlanes; ++c) row.entries[d][c] = m_ring.Row(c, y + d);
                 return [row, step = makeStep()](std::int32_t first, std::int32_t end) mutable {

@@ -26,7 +26,9 @@ public:
                      MakeStep makeStep)
         : m_width(width),
           m_height(height),
-          m_band(bandRows < 1 ? 1 : bandRows < height ? bandRows : height),
+          m_band(bandRows < 1        ? 1
+                 : bandRows < height ? bandRows
+                                     : height),
           m_makeStep(std::move(makeStep)),
           m_rows(width, height, m_band, PoolThreads(), SystemPlanes()) {}
 

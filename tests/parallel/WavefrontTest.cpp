@@ -54,13 +54,12 @@ TEST(WavefrontTest, GivesTheRowByRowResultOnAnyNumberOfThreads) {
                             // The rows a group has as the wavefront takes it.
                             const std::int32_t rows = span < lead ? 1 : group;
                             for (const auto& pool : pools) {
-                                SCOPED_TRACE("lead " + std::to_string(lead) + ", " +
-                                             std::to_string(width) + " x " +
-                                             std::to_string(height) + ", span " +
-                                             std::to_string(span) + ", groups of " +
-                                             std::to_string(group) + ", " +
-                                             std::to_string(pool->Threads()) +
-                                             " threads, at most " + std::to_string(most));
+                                SCOPED_TRACE(
+                                    "lead " + std::to_string(lead) + ", " + std::to_string(width) +
+                                    " x " + std::to_string(height) + ", span " +
+                                    std::to_string(span) + ", groups of " + std::to_string(group) +
+                                    ", " + std::to_string(pool->Threads()) + " threads, at most " +
+                                    std::to_string(most));
                                 Grid grid(width, height, lead);
                                 std::vector<std::int32_t> reached(static_cast<std::size_t>(height),
                                                                   0);
@@ -91,9 +90,9 @@ TEST(WavefrontTest, GivesTheRowByRowResultOnAnyNumberOfThreads) {
                                     });
                                 EXPECT_TRUE(inOrder);
                                 // Groups at work at once, which the diffusion's ring relies on.
-                                EXPECT_LE(mostAtWork.load(),
-                                          most > 0 && most < pool->Threads() ? most
-                                                                             : pool->Threads());
+                                EXPECT_LE(mostAtWork.load(), most > 0 && most < pool->Threads()
+                                                                 ? most
+                                                                 : pool->Threads());
                                 EXPECT_EQ(reached, std::vector<std::int32_t>(
                                                        static_cast<std::size_t>(height), width));
                                 ASSERT_EQ(grid.cells, expected.cells);
