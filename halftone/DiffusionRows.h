@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "halftone/DiffusionFilters.h"
@@ -109,12 +110,17 @@ private:
     ErrorRing<kPlanes> m_ring;
 };
 
-// The one way into a whole-picture diffusion method: the size guard, the error rows (all or
+// The one way into a whole-picture diffusion method: the size guards, the error rows (all or
 // none, or the picture stays as it is), then every row as one run.
 template <const auto& kFilter, int kPlanes, typename MakeStep>
 Diffusion DiffuseRows(std::uint8_t* work, std::int32_t width, std::int32_t height,
                       PlaneAllocator& allocator, const MakeStep& makeStep) {
     if (width <= 0 || height <= 0) return Diffusion::kDone;
+    // No object may exceed PTRDIFF_MAX bytes, so no such picture can be the one given; asking
+    // for its rows would only provoke the allocator.
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+        static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) / 3)
+        return Diffusion::kNoMemory;
     const parallel::ThreadPool* pool = ThreadPoolInUse();
     const ErrorRows<kFilter, kPlanes> rows(width, height, height, pool ? pool->Threads() : 1,
                                            allocator);
