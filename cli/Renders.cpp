@@ -112,8 +112,9 @@ bool NeedsOnlyTheOutput(const RenderJob& job, const RunSettings& settings) {
     return job.method && !settings.figures && !settings.keepCrop;
 }
 
-// A 24-bit BMP or a PNG file into a BMP file goes as a stream of row bands (stream/FileStream.h),
-// so that no whole picture is held; nullopt leaves the render to the whole-picture path.
+// A BMP, PNG, JPEG or Netpbm file into a BMP or Netpbm file goes as a stream of row bands
+// (stream/FileStream.h), so that no whole picture is held; nullopt leaves the render to the
+// whole-picture path.
 std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
                                          const RunSettings& settings, Messages& messages) {
     if (input.bytes || !NeedsOnlyTheOutput(job, settings) || job.output.empty() ||

@@ -1,6 +1,6 @@
-// libjpeg reports errors through its error manager, which here longjmps back to Decode. Every
-// object with a destructor lives in JpegSession, made before setjmp and destroyed after it, so a
-// jump never skips a destructor.
+// libjpeg reports errors through its error manager, which here longjmps back to the reader's
+// setjmp. Every object with a destructor lives in JpegSession, made before setjmp and destroyed
+// after it, or in a function that makes no library call, so a jump never skips a destructor.
 #include "image/JpegReader.h"
 
 #include <cstddef>
@@ -125,12 +125,9 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
     }
 }
 
-bool Decode(JpegSession& s) {
-    if (setjmp(s.jump)) return false;
-    jpeg_create_decompress(&s.cinfo);
-    s.cinfo.src = &s.source;
-    jpeg_read_header(&s.cinfo, TRUE);
-
+// What ReadJpeg and JpegRows refuse once the header is read. No library call: nothing can jump
+// past the locals here.
+bool Admit(JpegSession& s) {
     if (s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK) {
         s.error = {LoadFailure::kUnsupported,
                    "JPEG: CMYK picture (Quenby reads gray and colour JPEG, not print separations)"};
@@ -152,38 +149,65 @@ bool Decode(JpegSession& s) {
         s.error = *bomb;
         return false;
     }
+    return true;
+}
 
+// The header, the refusals and the decoder's start, as every reader of a JPEG has them. Only
+// under setjmp; false with s.error set when the picture is refused.
+bool Start(JpegSession& s) {
+    jpeg_create_decompress(&s.cinfo);
+    s.cinfo.src = &s.source;
+    // Neither call returns early with a source that never suspends; were one to, it is refused.
+    if (jpeg_read_header(&s.cinfo, TRUE) != JPEG_HEADER_OK) {
+        s.error = {LoadFailure::kCorrupt, "JPEG: no picture after the header"};
+        return false;
+    }
+    if (!Admit(s)) return false;
+    const JDIMENSION width = s.cinfo.image_width;
+    const JDIMENSION height = s.cinfo.image_height;
     s.cinfo.out_color_space = JCS_EXT_BGR;
     // The library's own buffers (a progressive picture keeps every coefficient) may take up to
     // twice the picture's rows; beyond that it refuses rather than exhausting memory.
     s.cinfo.mem->max_memory_to_use =
         static_cast<long>(2 * StrideOf(24, width) * height + (std::uint64_t{64} << 20));
-    jpeg_start_decompress(&s.cinfo);
+    if (!jpeg_start_decompress(&s.cinfo)) {
+        s.error = {LoadFailure::kCorrupt, "JPEG: the decoder did not start"};
+        return false;
+    }
     if (s.cinfo.output_width != width || s.cinfo.output_height != height ||
         s.cinfo.output_components != 3) {
         s.error = {LoadFailure::kUnsupported, "JPEG: the library decodes it to another layout"};
         return false;
     }
+    return true;
+}
 
-    s.picture = DecodedPicture::Allocate(static_cast<std::int32_t>(width),
+// The next row into row. Only under setjmp.
+void ReadScanline(JpegSession& s, JSAMPROW row) {
+    if (jpeg_read_scanlines(&s.cinfo, &row, 1) == 1) return;
+    s.error = {LoadFailure::kCorrupt, "JPEG: the decoder gave no row"};
+    Stop(&s.cinfo);
+}
+
+bool Decode(JpegSession& s) {
+    if (setjmp(s.jump)) return false;
+    if (!Start(s)) return false;
+    const JDIMENSION height = s.cinfo.image_height;
+    s.picture = DecodedPicture::Allocate(static_cast<std::int32_t>(s.cinfo.image_width),
                                          static_cast<std::int32_t>(height));
     if (s.picture.Failed()) {
         s.error = s.picture.Error();
         return false;
     }
-    while (s.cinfo.output_scanline < height) {
-        JSAMPROW row = s.picture.TopDownRow(s.cinfo.output_scanline);
-        jpeg_read_scanlines(&s.cinfo, &row, 1);
-    }
+    while (s.cinfo.output_scanline < height)
+        ReadScanline(s, s.picture.TopDownRow(s.cinfo.output_scanline));
     return true;
 }
 
-}  // namespace
-
-DecodedPicture ReadJpeg(platform::File& file) {
-    JpegSession s(file);
+// The file's bytes as the library's source, and its errors and messages to the session.
+bool Connect(JpegSession& s) {
     s.buffer.reset(new (std::nothrow) JOCTET[kBufferBytes]);
-    if (!s.buffer) return DecodedPicture(LoadFailure::kOutOfMemory, "out of memory");
+    if (!s.buffer) return false;
     s.cinfo.err = jpeg_std_error(&s.errors);
     s.errors.error_exit = OnError;
     s.errors.emit_message = OnMessage;
@@ -193,8 +217,67 @@ DecodedPicture ReadJpeg(platform::File& file) {
     s.source.skip_input_data = SkipInput;
     s.source.resync_to_restart = jpeg_resync_to_restart;
     s.source.term_source = TermSource;
+    return true;
+}
+
+}  // namespace
+
+DecodedPicture ReadJpeg(platform::File& file) {
+    JpegSession s(file);
+    if (!Connect(s)) return DecodedPicture(LoadFailure::kOutOfMemory, "out of memory");
     if (!Decode(s)) return DecodedPicture(std::move(s.error));
     return std::move(s.picture);
+}
+
+class JpegRows::Session : public JpegSession {
+public:
+    using JpegSession::JpegSession;
+    JSAMPROW target = nullptr;  // where the row being read goes
+};
+
+JpegRows::JpegRows(platform::File& file) : m_session(new (std::nothrow) Session(file)) {
+    if (!m_session || !Connect(*m_session)) {
+        m_error = {LoadFailure::kOutOfMemory, "out of memory"};
+        return;
+    }
+    if (!Begin()) {
+        m_error = m_session->error;
+        return;
+    }
+    m_ok = true;
+}
+
+JpegRows::~JpegRows() = default;
+
+bool JpegRows::Begin() {
+    Session& s = *m_session;
+    if (setjmp(s.jump)) return false;
+    return Start(s);
+}
+
+std::int32_t JpegRows::Width() const {
+    return static_cast<std::int32_t>(m_session->cinfo.image_width);
+}
+
+std::int32_t JpegRows::Height() const {
+    return static_cast<std::int32_t>(m_session->cinfo.image_height);
+}
+
+bool JpegRows::Read(std::uint8_t* bgr) {
+    if (!m_ok) return false;
+    m_session->target = bgr;
+    if (!ReadTarget()) {
+        m_ok = false;
+        m_error = m_session->error;
+    }
+    return m_ok;
+}
+
+bool JpegRows::ReadTarget() {
+    Session& s = *m_session;
+    if (setjmp(s.jump)) return false;
+    ReadScanline(s, s.target);
+    return true;
 }
 
 }  // namespace image

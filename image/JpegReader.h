@@ -1,6 +1,9 @@
 // JPEG through libjpeg-turbo: baseline, progressive, gray, any chroma subsampling.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "image/DecodedPicture.h"
 #include "platform/File.h"
 
@@ -11,5 +14,37 @@ namespace image {
 // turning ink into light needs the printer's profile, and a guess would dither wrong colours.
 // Damaged entropy-coded data is refused too, where the library would make up the missing blocks.
 DecodedPicture ReadJpeg(platform::File& file);
+
+// The same JPEG read a row at a time, top-down, for pictures too large to hold: the header read
+// and checked as ReadJpeg reads it, every row decoded as ReadJpeg decodes it. A baseline picture
+// costs the library a few rows of blocks; a progressive one (or any in several scans) is taken
+// in whole by the library before its first row, as its coefficients, and fails there if at all.
+class JpegRows {
+public:
+    explicit JpegRows(platform::File& file);
+    ~JpegRows();
+    JpegRows(const JpegRows&) = delete;
+    JpegRows& operator=(const JpegRows&) = delete;
+
+    // The header was read and rows may be read; otherwise Error() says why not.
+    bool Ok() const { return m_ok; }
+    const LoadError& Error() const { return m_error; }
+    // Need a header read.
+    std::int32_t Width() const;
+    std::int32_t Height() const;
+
+    // The next row into width × 3 bytes (blue, green, red); false, with Error() set, when the
+    // file fails there, and for every row after.
+    bool Read(std::uint8_t* bgr);
+
+private:
+    bool Begin();
+    bool ReadTarget();
+
+    class Session;
+    std::unique_ptr<Session> m_session;
+    bool m_ok = false;
+    LoadError m_error;
+};
 
 }  // namespace image

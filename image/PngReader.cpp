@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -79,6 +80,22 @@ struct Layout {
     bool alpha = false;
 };
 
+// Whether the file's bytes can hold the rows IHDR claims; s.error set when not. No library call:
+// nothing can jump past the locals here.
+bool FileCanHold(PngSession& s, png_uint_32 width, png_uint_32 height, std::uint64_t bitsPerPixel) {
+    const FileBytes fileBytes = FileBytesFrom(s.file, s.start);
+    if (fileBytes.error) {
+        s.error = *fileBytes.error;
+        return false;
+    }
+    if (auto bomb = CheckFileCanHold("PNG: IHDR", width, height, fileBytes.bytes,
+                                     (kDeflateMaxRatio * 8 + bitsPerPixel - 1) / bitsPerPixel)) {
+        s.error = *bomb;
+        return false;
+    }
+    return true;
+}
+
 // The header, the size checks and the conversions, as every reader of a PNG has them. Only under
 // setjmp; false with s.error set when the picture is refused.
 bool Prepare(PngSession& s, Layout& layout) {
@@ -98,18 +115,9 @@ bool Prepare(PngSession& s, Layout& layout) {
         s.error = *tooLarge;
         return false;
     }
-    const std::uint64_t bitsPerPixel =
-        static_cast<std::uint64_t>(depth) * png_get_channels(s.png, s.info);
-    const FileBytes fileBytes = FileBytesFrom(s.file, s.start);
-    if (fileBytes.error) {
-        s.error = *fileBytes.error;
+    if (!FileCanHold(s, width, height,
+                     static_cast<std::uint64_t>(depth) * png_get_channels(s.png, s.info)))
         return false;
-    }
-    if (auto bomb = CheckFileCanHold("PNG: IHDR", width, height, fileBytes.bytes,
-                                     (kDeflateMaxRatio * 8 + bitsPerPixel - 1) / bitsPerPixel)) {
-        s.error = *bomb;
-        return false;
-    }
 
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
     if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
@@ -185,19 +193,46 @@ DecodedPicture ReadPng(platform::File& file) {
     return std::move(s.picture);
 }
 
+// Adam7 puts every odd line in the last pass alone, whole and in order, and the even lines in
+// the passes before it: once those are read, the even lines are complete, and each odd line is
+// complete as the last pass reaches it. So an interlaced picture is held as its even lines only,
+// with the rows each read gets from libpng the same as ReadPng's (an odd line's row before the
+// last pass is one scratch row, which no earlier pass touches).
 class PngRows::Session : public PngSession {
 public:
     using PngSession::PngSession;
     Layout layout;
     std::uint8_t* target = nullptr;  // where the row being read goes
+    // An interlaced picture's even lines, as libpng gives them (with alpha if it has alpha), and
+    // the next line to give.
+    platform::LargeBlock evenLines;
+    png_uint_32 next = 0;
+
+    std::size_t LineBytes() const { return std::size_t{layout.alpha ? 4u : 3u} * layout.width; }
+    std::uint8_t* Line(png_uint_32 y) {
+        return y % 2 == 0 ? evenLines.get() + LineBytes() * (y / 2) : withAlpha.get();
+    }
+
+    // The next line of an interlaced picture into target; the first read takes every pass but
+    // the last. Only under setjmp.
+    void ReadInterlacedRow() {
+        if (next == 0)
+            for (int pass = 0; pass + 1 < layout.passes; ++pass)
+                for (png_uint_32 y = 0; y < layout.height; ++y) png_read_row(png, Line(y), nullptr);
+        const png_uint_32 y = next++;
+        png_read_row(png, Line(y), nullptr);  // fills an odd line, and leaves an even one be
+        if (layout.alpha)
+            LayOverWhite(Line(y), target, layout.width);
+        else
+            std::memcpy(target, Line(y), LineBytes());
+    }
 };
 
 PngRows::PngRows(platform::File& file) : m_session(new (std::nothrow) Session(file)) {
     Session* s = m_session.get();
     if (s) s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, OnError, OnWarning);
     if (s && s->png) s->info = png_create_info_struct(s->png);
-    if (s && s->info) s->withAlpha = platform::AllocateLargeBlock(1);
-    if (!s || !s->info || !s->withAlpha) {
+    if (!s || !s->info) {
         m_error = {LoadFailure::kOutOfMemory, "out of memory"};
         return;
     }
@@ -205,13 +240,13 @@ PngRows::PngRows(platform::File& file) : m_session(new (std::nothrow) Session(fi
         m_error = s->error;
         return;
     }
-    if (s->layout.passes > 1) {
-        m_interlaced = true;
-        return;
-    }
-    s->withAlpha = platform::AllocateLargeBlock(s->layout.alpha ? 4 * s->layout.width : 1);
-    if (!s->withAlpha) {
-        m_error = {LoadFailure::kOutOfMemory, "out of memory for the PNG's alpha"};
+    const bool interlaced = s->layout.passes > 1;
+    // One row with alpha, or an interlaced picture's odd line.
+    s->withAlpha = platform::AllocateLargeBlock(s->layout.alpha || interlaced ? s->LineBytes() : 1);
+    if (interlaced)
+        s->evenLines = platform::AllocateLargeBlock(s->LineBytes() * ((s->layout.height + 1) / 2));
+    if (!s->withAlpha || (interlaced && !s->evenLines)) {
+        m_error = {LoadFailure::kOutOfMemory, "out of memory for the PNG's rows"};
         return;
     }
     m_ok = true;
@@ -246,7 +281,10 @@ bool PngRows::Read(std::uint8_t* bgr) {
 bool PngRows::ReadTarget() {
     Session& s = *m_session;
     if (setjmp(png_jmpbuf(s.png))) return false;
-    ReadRow(s, s.layout, s.target, s.withAlpha.get());
+    if (s.layout.passes > 1)
+        s.ReadInterlacedRow();
+    else
+        ReadRow(s, s.layout, s.target, s.withAlpha.get());
     return true;
 }
 

@@ -16,8 +16,8 @@ namespace image {
 DecodedPicture ReadPng(platform::File& file);
 
 // The same PNG read a row at a time, top-down, for pictures too large to hold: the header read
-// and checked as ReadPng reads it, every row converted as ReadPng converts it. Interlaced rows
-// come only all at once: those are for ReadPng.
+// and checked as ReadPng reads it, every row converted as ReadPng converts it. An interlaced
+// picture's even lines are held (half its rows), and taken in whole at the first read.
 class PngRows {
 public:
     explicit PngRows(platform::File& file);
@@ -25,9 +25,8 @@ public:
     PngRows(const PngRows&) = delete;
     PngRows& operator=(const PngRows&) = delete;
 
-    // The header was read and rows may be read; otherwise Interlaced() or Error() says why not.
+    // The header was read and rows may be read; otherwise Error() says why not.
     bool Ok() const { return m_ok; }
-    bool Interlaced() const { return m_interlaced; }
     const LoadError& Error() const { return m_error; }
     // Need a header read.
     std::int32_t Width() const;
@@ -44,7 +43,6 @@ private:
     class Session;
     std::unique_ptr<Session> m_session;
     bool m_ok = false;
-    bool m_interlaced = false;
     LoadError m_error;
 };
 

@@ -1,5 +1,5 @@
 // The input is taken only when the whole-picture reader would take it the same way: a BMP that
-// its plain 24-bit path keeps as stored (the same tests), a PNG in one pass or a Netpbm picture
+// its plain 24-bit path keeps as stored (the same tests), a PNG, a JPEG or a Netpbm picture
 // (their readers' own rows); everything else is left to that reader.
 #include "stream/FileStream.h"
 
@@ -13,6 +13,7 @@
 
 #include "image/BmpFormat.h"
 #include "image/ColourSurvey.h"
+#include "image/JpegReader.h"
 #include "image/NetpbmReader.h"
 #include "image/NetpbmWriter.h"
 #include "image/PictureFormat.h"
@@ -83,8 +84,9 @@ private:
     const PlainBmp& m_bmp;
 };
 
-// A decoded picture's rows (image::PngRows, image::NetpbmRows) as its reader decodes them,
-// top-down; the fill bytes stay zero, as in the rows the whole-picture readers decode.
+// A decoded picture's rows (image::PngRows, image::JpegRows, image::NetpbmRows) as its reader
+// decodes them, top-down; the fill bytes stay zero, as in the rows the whole-picture readers
+// decode.
 template <typename Decoder>
 class DecodedRows final : public InputRows {
 public:
@@ -265,6 +267,7 @@ StreamResult RenderFileStream(const std::string& input, const std::string& outpu
     // The picture, its rows, and where they come from.
     PlainBmp bmp;
     std::unique_ptr<image::PngRows> png;
+    std::unique_ptr<image::JpegRows> jpeg;
     std::unique_ptr<image::NetpbmRows> netpbm;
     std::unique_ptr<InputRows> source;
     std::uint8_t signature[image::kSignatureBytes];
@@ -289,6 +292,10 @@ StreamResult RenderFileStream(const std::string& input, const std::string& outpu
         case image::PictureFormat::kPng:
             png = std::make_unique<image::PngRows>(*opened.file);
             if (!decoded(png)) return NotStreamed();
+            break;
+        case image::PictureFormat::kJpeg:
+            jpeg = std::make_unique<image::JpegRows>(*opened.file);
+            if (!decoded(jpeg)) return NotStreamed();
             break;
         case image::PictureFormat::kNetpbm:
             netpbm = std::make_unique<image::NetpbmRows>(*opened.file);

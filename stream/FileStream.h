@@ -1,8 +1,9 @@
-// A 24-bit BMP, a PNG or a Netpbm picture rendered into a 24-bit BMP or a raw Netpbm file a band
-// of rows at a time, so that no whole picture is ever held: the bands are written to their places
-// in the output, and read from theirs in a BMP (the bottom line comes first, so a band of lines is
-// one run of bytes), or as their readers decode them. The output appears at its path whole or not
-// at all (platform::ReplacingFile).
+// A 24-bit BMP, a PNG, a JPEG or a Netpbm picture rendered into a 24-bit BMP or a raw Netpbm file
+// a band of rows at a time, so that no whole picture is ever held (but what the decoder needs:
+// half an interlaced PNG's rows, a progressive JPEG's coefficients): the bands are written to
+// their places in the output, and read from theirs in a BMP (the bottom line comes first, so a
+// band of lines is one run of bytes), or as their readers decode them. The output appears at its
+// path whole or not at all (platform::ReplacingFile).
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,10 @@ namespace stream {
 struct StreamResult {
     enum Kind {
         kDone,
-        // Nothing was written: the input is no plain bottom-up 24-bit BMP with all its rows, PNG
-        // with a sound header in one pass or Netpbm picture with a sound header, or the output is
-        // no file that takes writes at offsets (a device, a FIFO). The whole-picture path renders
-        // it, and tells of any fault in the input as it always has.
+        // Nothing was written: the input is no plain bottom-up 24-bit BMP with all its rows, nor
+        // a PNG, JPEG or Netpbm picture with a sound header (and a progressive JPEG's scans all
+        // sound), or the output is no file that takes writes at offsets (a device, a FIFO). The
+        // whole-picture path renders it, and tells of any fault in the input as it always has.
         kNotStreamed,
         kCannotRead,   // the input failed part of the way through; message: the reader's reason
         kNoMemory,     // for the bands or the method's rows
