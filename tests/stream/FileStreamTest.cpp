@@ -20,6 +20,7 @@
 #include "pipeline/ProcessPicture.h"
 #include "stream/FileStream.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/JpegBuilder.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestPictures.h"
 
@@ -57,8 +58,9 @@ protected:
     pipeline::ProcessSettings m_settings;
 };
 
-// Everything but a plain bottom-up 24-bit file with all its rows goes to the whole-picture path,
-// which reads or refuses it as it always has; nothing is written meanwhile.
+// Everything but a plain bottom-up 24-bit file with all its rows, or a PNG, JPEG or Netpbm picture
+// whose reader takes its header (and a progressive JPEG's scans), goes to the whole-picture
+// path, which reads or refuses it as it always has; nothing is written meanwhile.
 TEST_F(FileStreamTest, LeavesOtherInputsToTheWholePicturePath) {
     const testing_support::WorkImage picture = testing_support::Awkward(9, 5);
     const std::vector<std::uint8_t> plain = testing_support::BuildBmp(picture);
@@ -76,6 +78,12 @@ TEST_F(FileStreamTest, LeavesOtherInputsToTheWholePicturePath) {
     BmpLayout compressed{9, 5};
     compressed.compression = 1;
     BmpLayout empty{0, 5};
+    testing_support::JpegLayout cmyk, progressive;
+    cmyk.cmyk = true;
+    progressive.progressive = true;
+    const std::vector<std::uint8_t> jpeg = testing_support::BuildJpeg(picture, {});
+    std::vector<std::uint8_t> cutProgressive = testing_support::BuildJpeg(picture, progressive);
+    cutProgressive.resize(cutProgressive.size() * 2 / 3);
     const Input inputs[] = {
         {"rows one byte short", truncated},
         {"top-down rows", testing_support::BuildBmp(topDown)},
@@ -84,6 +92,10 @@ TEST_F(FileStreamTest, LeavesOtherInputsToTheWholePicturePath) {
         {"compressed", testing_support::BuildBmp(compressed)},
         {"no columns", testing_support::BuildBmp(empty)},
         {"a PNG signature", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}},
+        {"a CMYK JPEG", testing_support::BuildJpeg(picture, cmyk)},
+        {"a JPEG claiming more than it holds", testing_support::PatchJpegSize(jpeg, 30000, 30000)},
+        // Its scans are all read before the first row: a fault shows before anything is written.
+        {"a progressive JPEG cut short", cutProgressive},
     };
     for (const Input& input : inputs) {
         SCOPED_TRACE(input.name);
@@ -215,9 +227,10 @@ std::vector<std::uint8_t> WholePathBmp(const std::string& path,
     return image::EncodeBmp24(picture).value();
 }
 
-// A PNG read in one pass streams into a BMP with the bytes the whole-picture path writes: every
-// colour type, 1 to 16 bits, alpha laid over white, widths with fill bytes, bands of a few rows.
-TEST_F(FileStreamTest, APngInOnePassStreamsTheWholePicturesBytes) {
+// A PNG streams into a BMP with the bytes the whole-picture path writes: every colour type, 1 to
+// 16 bits, alpha laid over white, widths with fill bytes, bands of a few rows, in one pass and
+// interlaced.
+TEST_F(FileStreamTest, APngStreamsTheWholePicturesBytes) {
     testing_support::PngLayout palette = Png(13, 40, PNG_COLOR_TYPE_PALETTE, 4, 1);
     for (int i = 0; i < 16; ++i)
         for (int k = 0; k < 3; ++k)
@@ -241,47 +254,99 @@ TEST_F(FileStreamTest, APngInOnePassStreamsTheWholePicturesBytes) {
         {"rgb with tRNS", transparent},
     };
     for (const auto& c : cases)
+        for (const int code : {16, 30, 300})
+            for (const bool interlaced : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(code) +
+                             (interlaced ? ", interlaced" : ""));
+                testing_support::PngLayout layout = c.layout;
+                layout.interlaced = interlaced;
+                testing_support::WriteFile(Path("in.png"), testing_support::BuildPng(layout));
+                m_settings.code = code;
+                m_settings.levels = {5, 5, 5};
+                const StreamResult result = stream::RenderFileStream(
+                    Path("in.png"), Path("out.bmp"), image::OutputFormat::kBmp, m_settings,
+                    code == 16 ? 48 : 4);
+                ASSERT_EQ(result.kind, StreamResult::kDone) << result.message;
+                EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
+                          WholePathBmp(Path("in.png"), m_settings));
+            }
+}
+
+// JPEG codings the identity test leaves out stream with the whole-picture path's bytes too:
+// chroma at full size, halved across, halved down, quartered across, and progressive at full size.
+TEST_F(FileStreamTest, AJpegStreamsTheWholePicturesBytes) {
+    const struct {
+        const char* name;
+        int h, v;
+        bool progressive;
+    } codings[] = {{"4:4:4", 1, 1, false},
+                   {"4:2:2", 2, 1, false},
+                   {"4:4:0", 1, 2, false},
+                   {"4:1:1", 4, 1, false},
+                   {"progressive 4:4:4", 1, 1, true}};
+    const testing_support::WorkImage picture = testing_support::Awkward(77, 41, 5);
+    for (const auto& c : codings)
         for (const int code : {16, 30, 300}) {
             SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(code));
-            testing_support::WriteFile(Path("in.png"), testing_support::BuildPng(c.layout));
+            testing_support::JpegLayout layout;
+            layout.hSampling = c.h;
+            layout.vSampling = c.v;
+            layout.progressive = c.progressive;
+            layout.quality = 85;
+            testing_support::WriteFile(Path("in.jpg"), testing_support::BuildJpeg(picture, layout));
             m_settings.code = code;
             m_settings.levels = {5, 5, 5};
             const StreamResult result =
-                stream::RenderFileStream(Path("in.png"), Path("out.bmp"), image::OutputFormat::kBmp,
-                                         m_settings, code == 16 ? 48 : 4);
+                stream::RenderFileStream(Path("in.jpg"), Path("out.bmp"), image::OutputFormat::kBmp,
+                                         m_settings, code == 16 ? 48 : 5);
             ASSERT_EQ(result.kind, StreamResult::kDone) << result.message;
             EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
-                      WholePathBmp(Path("in.png"), m_settings));
+                      WholePathBmp(Path("in.jpg"), m_settings));
         }
 }
 
-// An interlaced PNG comes whole only: the whole-picture path reads it.
-TEST_F(FileStreamTest, LeavesInterlacedPngsToTheWholePicturePath) {
-    testing_support::PngLayout layout = Png(9, 9, PNG_COLOR_TYPE_RGB, 8, 3);
-    layout.interlaced = true;
-    testing_support::WriteFile(Path("in.png"), testing_support::BuildPng(layout));
-    EXPECT_EQ(stream::RenderFileStream(Path("in.png"), Path("out.bmp"), image::OutputFormat::kBmp,
-                                       m_settings)
-                  .kind,
-              StreamResult::kNotStreamed);
-    EXPECT_EQ(Files(), std::vector<std::string>{"in.png"});
-}
-
-// A PNG whose rows fail part of the way: the reason the PNG reader gives, and no output.
-TEST_F(FileStreamTest, APngThatEndsEarlyLeavesTheOldOutput) {
-    std::vector<std::uint8_t> png =
+// A PNG or a baseline JPEG whose rows fail part of the way (cut short, or damaged in its coded
+// data): the reason the whole-picture reader gives, the old output as it was, and no temporary.
+TEST_F(FileStreamTest, AnInputThatFailsPartWayLeavesTheOldOutput) {
+    const auto cut = [](std::vector<std::uint8_t> bytes, std::size_t size) {
+        bytes.resize(size);
+        return bytes;
+    };
+    const std::vector<std::uint8_t> png =
         testing_support::BuildPng(Png(300, 200, PNG_COLOR_TYPE_RGB, 8, 3));
-    png.resize(png.size() * 2 / 3);
-    testing_support::WriteFile(Path("in.png"), png);
-    testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});
-    const StreamResult result = stream::RenderFileStream(Path("in.png"), Path("out.bmp"),
-                                                         image::OutputFormat::kBmp, m_settings, 10);
-    EXPECT_EQ(result.kind, StreamResult::kCannotRead);
-    image::CMyDIB picture;
-    EXPECT_EQ(picture.Load(Path("in.png")), 0);
-    EXPECT_EQ(result.message, picture.GetLastError().message);
-    EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), (std::vector<std::uint8_t>{1, 2, 3}));
-    EXPECT_EQ(Files(), (std::vector<std::string>{"in.png", "out.bmp"}));
+    testing_support::PngLayout interlacedLayout = Png(300, 200, PNG_COLOR_TYPE_RGB_ALPHA, 8, 4);
+    interlacedLayout.interlaced = true;
+    const std::vector<std::uint8_t> interlaced = testing_support::BuildPng(interlacedLayout);
+    testing_support::JpegLayout layout;
+    layout.hSampling = layout.vSampling = 2;
+    const std::vector<std::uint8_t> jpeg =
+        testing_support::BuildJpeg(testing_support::Awkward(300, 200), layout);
+    std::vector<std::uint8_t> damaged = jpeg;  // a marker where coded data should be
+    damaged[damaged.size() * 3 / 4] = 0xFF;
+    damaged[damaged.size() * 3 / 4 + 1] = 0xD9;
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"a PNG cut short", cut(png, png.size() * 2 / 3)},
+        {"an interlaced PNG cut short", cut(interlaced, interlaced.size() * 2 / 3)},
+        {"a JPEG cut short", cut(jpeg, jpeg.size() / 2)},
+        {"a JPEG cut before its end marker", cut(jpeg, jpeg.size() - 2)},
+        {"a JPEG with a marker in its coded data", damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::WriteFile(Path("in"), c.bytes);
+        testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});
+        const StreamResult result = stream::RenderFileStream(
+            Path("in"), Path("out.bmp"), image::OutputFormat::kBmp, m_settings, 10);
+        EXPECT_EQ(result.kind, StreamResult::kCannotRead);
+        image::CMyDIB picture;
+        EXPECT_EQ(picture.Load(Path("in")), 0);
+        EXPECT_EQ(result.message, picture.GetLastError().message);
+        EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), (std::vector<std::uint8_t>{1, 2, 3}));
+        EXPECT_EQ(Files(), (std::vector<std::string>{"in", "out.bmp"}));
+    }
 }
 
 // ---- Netpbm in ----

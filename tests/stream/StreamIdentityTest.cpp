@@ -1,8 +1,10 @@
 // The band paths against the whole-picture path: every method (the level-count ones at several
 // counts), with and without the gray pass, over the sizes and contents the diffusion identity
 // test uses and heights around the band height, in bands of several heights. Byte for byte, for
-// the bands in memory (ProcessInBands) and through files (RenderFileStream).
+// the bands in memory (ProcessInBands) and through files (RenderFileStream), from a BMP and from
+// each encoding whose reader feeds the bands its own way.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,6 +23,8 @@
 #include "stream/FileStream.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IdentityContents.h"
+#include "tests/support/JpegBuilder.h"
+#include "tests/support/PngBuilder.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -69,6 +73,48 @@ constexpr Size kSizes[] = {{1, 1},  {1, 7},  {7, 1},  {2, 2},   {2, 9},   {9, 2}
                            {5, 47}, {5, 48}, {5, 49}, {33, 95}, {33, 96}, {33, 97}};
 
 using testing_support::kIdentityContents;
+
+// The files a picture goes through the stream in: the BMP rows read at their offsets, and the
+// readers that decode rows top-down, each its own way (an interlaced PNG's held even lines; a
+// JPEG's rows of blocks, 16 lines each with chroma halved both ways, or a progressive JPEG's
+// rows from its coefficients).
+struct Encoding {
+    const char* name;
+    std::vector<std::uint8_t> (*encode)(const WorkImage& picture);
+};
+
+std::vector<std::uint8_t> InterlacedPng(const WorkImage& picture) {
+    testing_support::PngLayout layout;
+    layout.width = static_cast<std::uint32_t>(picture.width);
+    layout.height = static_cast<std::uint32_t>(picture.height);
+    layout.colourType = PNG_COLOR_TYPE_RGB;
+    layout.interlaced = true;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const testing_support::Bgr p = picture.At(x, y);
+            layout.samples.insert(layout.samples.end(), {p.r, p.g, p.b});
+        }
+    return testing_support::BuildPng(layout);
+}
+
+template <bool kGray, bool kProgressive, int kSampling>
+std::vector<std::uint8_t> Jpeg(const WorkImage& picture) {
+    testing_support::JpegLayout layout;
+    layout.gray = kGray;
+    layout.progressive = kProgressive;
+    layout.hSampling = layout.vSampling = kSampling;
+    layout.quality = 90;
+    return testing_support::BuildJpeg(picture, layout);
+}
+
+const Encoding kEncodings[] = {
+    {"BMP", [](const WorkImage& picture) { return testing_support::BuildBmp(picture); }},
+    {"interlaced PNG", InterlacedPng},
+    {"baseline JPEG", Jpeg<false, false, 2>},
+    {"baseline gray JPEG", Jpeg<true, false, 1>},
+    {"progressive JPEG", Jpeg<false, true, 2>},
+    {"progressive gray JPEG", Jpeg<true, true, 1>},
+};
 
 // Band heights: for the threshold methods only whole multiples of 48 suit.
 std::vector<std::int32_t> BandsFor(int code) {
@@ -126,18 +172,30 @@ TEST_P(StreamIdentityTest, BandsGiveTheWholePicturesBytes) {
     const pipeline::ProcessSettings& settings = GetParam().settings;
     for (const auto& content : kIdentityContents)
         for (const Size& size : kSizes) {
-            const std::vector<std::uint8_t> file =
-                testing_support::BuildBmp(content.make(size.width, size.height));
+            const WorkImage picture = content.make(size.width, size.height);
+            const std::vector<std::uint8_t> file = testing_support::BuildBmp(picture);
             const std::vector<std::uint8_t> whole = WholePath(file, settings);
             for (const std::int32_t band : BandsFor(settings.code)) {
                 SCOPED_TRACE(std::string(content.name) + ", " + std::to_string(size.width) + " x " +
                              std::to_string(size.height) + ", bands of " + std::to_string(band));
                 ASSERT_EQ(InBands(file, settings, band), whole);
-                // Through files for one content and the larger sizes (each file is synced): the
-                // bytes are the same, the offsets are new.
-                if (content.make == kIdentityContents[7].make && size.width * size.height > 100 &&
-                    band != 3 && band != 96) {
-                    ASSERT_EQ(ThroughFiles(file, settings, band), whole);
+            }
+            // Through files for one content and the larger sizes (each file is synced): the bytes
+            // are the same, the offsets are new, and so is the reader that fills the bands.
+            if (content.make != kIdentityContents[7].make || size.width * size.height <= 100)
+                continue;
+            for (const Encoding& encoding : kEncodings) {
+                const std::vector<std::uint8_t> encoded = encoding.encode(picture);
+                const std::vector<std::uint8_t> wholeEncoded = WholePath(encoded, settings);
+                for (const std::int32_t band : BandsFor(settings.code)) {
+                    // The BMP in most bands; the decoders' rows in a few, one at 2 rows a band.
+                    if (band == 3 || band == 96 ||
+                        (&encoding != &kEncodings[0] && band != 2 && band != 16 && band != 48))
+                        continue;
+                    SCOPED_TRACE(std::string(encoding.name) + ", " + std::to_string(size.width) +
+                                 " x " + std::to_string(size.height) + ", bands of " +
+                                 std::to_string(band));
+                    ASSERT_EQ(ThroughFiles(encoded, settings, band), wholeEncoded);
                 }
             }
         }
@@ -148,11 +206,14 @@ TEST_P(StreamIdentityTest, BandsGiveTheWholePicturesBytes) {
 TEST_P(StreamIdentityTest, DefaultBandsGiveTheWholePicturesBytes) {
     const pipeline::ProcessSettings& settings = GetParam().settings;
     ASSERT_LT(stream::BandRowsFor(settings.code, 4000), 400);
-    const std::vector<std::uint8_t> file =
-        testing_support::BuildBmp(testing_support::Awkward(4000, 400, 3));
+    const WorkImage picture = testing_support::Awkward(4000, 400, 3);
+    const std::vector<std::uint8_t> file = testing_support::BuildBmp(picture);
     const std::vector<std::uint8_t> whole = WholePath(file, settings);
     ASSERT_EQ(InBands(file, settings, 0), whole);
     ASSERT_EQ(ThroughFiles(file, settings, 0), whole);
+    // A JPEG's rows of blocks end on other lines than the bands.
+    const std::vector<std::uint8_t> jpeg = Jpeg<false, false, 2>(picture);
+    ASSERT_EQ(ThroughFiles(jpeg, settings, 0), WholePath(jpeg, settings));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, StreamIdentityTest, ::testing::ValuesIn(Cases()),
