@@ -1,11 +1,24 @@
+// The loop as three stages, each band passing through them in turn: fetch (with the copy into
+// work rows), the method, store (with the copy back). A few places hold a band each, so that
+// while the method runs on one band the next is fetched and the one before stored.
 #include "stream/BandedRows.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "platform/LargeBlock.h"
 
 namespace stream {
 namespace {
+
+// Bands in hand at once: one fetched, one processed, one stored.
+constexpr std::int32_t kPlaces = 3;
 
 // The stored rows of a loaded picture, where they already are.
 class PictureBands final : public StoredBands {
@@ -13,15 +26,202 @@ public:
     PictureBands(std::uint8_t* bits, std::int32_t height, std::size_t stride)
         : m_bits(bits), m_height(height), m_stride(stride) {}
 
-    std::uint8_t* Fetch(std::int32_t top, std::int32_t count) override {
+    bool InPlace() const override { return true; }
+    std::uint8_t* Fetch(std::int32_t top, std::int32_t count, std::uint8_t*) override {
         return m_bits + m_stride * static_cast<std::size_t>(m_height - top - count);
     }
-    bool Store(std::int32_t, std::int32_t) override { return true; }
+    bool Store(std::int32_t, std::int32_t, const std::uint8_t*) override { return true; }
 
 private:
     std::uint8_t* m_bits;
     std::int32_t m_height;
     std::size_t m_stride;
+};
+
+// The bands of one run and what each stage does to band k, which takes place k % places.
+class Bands {
+public:
+    Bands(StoredBands& rows, BandMethod& method, std::int32_t width, std::int32_t height,
+          std::size_t stride, std::int32_t bandRows)
+        : m_rows(rows),
+          m_method(method),
+          m_height(height),
+          m_stride(stride),
+          m_rowBytes(3 * static_cast<std::size_t>(width)),
+          m_band(bandRows < height ? bandRows : height),
+          m_count((height - 1) / m_band + 1),
+          m_places(m_count < kPlaces ? m_count : kPlaces) {}
+
+    // False without memory for the places.
+    bool Allocate() {
+        const std::size_t band = static_cast<std::size_t>(m_band);
+        const std::size_t places = static_cast<std::size_t>(m_places);
+        const std::size_t placed = m_rows.InPlace() ? 0 : m_stride * band;
+        // Zeroed, so fill bytes a source does not read stay zero; and a block whose first touch
+        // is cheap (fresh pages cost more to fault in than the copies into them).
+        m_block = platform::AllocateLargeBlock((m_rowBytes * band + placed) * places);
+        if (!m_block) return false;
+        m_work = m_block.get();
+        if (placed > 0) m_placed = m_block.get() + m_rowBytes * band * places;
+        return true;
+    }
+
+    std::int32_t Count() const { return m_count; }
+    std::int32_t Places() const { return m_places; }
+
+    bool Fetch(std::int32_t k) {
+        const std::size_t place = Place(k);
+        std::uint8_t* placed =
+            m_placed ? m_placed + m_stride * static_cast<std::size_t>(m_band) * place : nullptr;
+        std::uint8_t* stored = m_rows.Fetch(Top(k), Rows(k), placed);
+        if (stored == nullptr) return false;
+        m_stored[place] = stored;
+        const auto n = static_cast<std::size_t>(Rows(k));
+        std::uint8_t* work = Work(place);
+        for (std::size_t r = 0; r < n; ++r)
+            std::memcpy(work + m_rowBytes * r, stored + m_stride * (n - 1 - r), m_rowBytes);
+        return true;
+    }
+
+    void Process(std::int32_t k) { m_method.Band(Work(Place(k)), Rows(k)); }
+
+    bool Store(std::int32_t k) {
+        const std::size_t place = Place(k);
+        std::uint8_t* stored = m_stored[place];
+        const auto n = static_cast<std::size_t>(Rows(k));
+        const std::uint8_t* work = Work(place);
+        for (std::size_t r = 0; r < n; ++r)
+            std::memcpy(stored + m_stride * (n - 1 - r), work + m_rowBytes * r, m_rowBytes);
+        return m_rows.Store(Top(k), Rows(k), stored);
+    }
+
+private:
+    std::size_t Place(std::int32_t k) const { return static_cast<std::size_t>(k % m_places); }
+    std::int32_t Top(std::int32_t k) const { return k * m_band; }
+    std::int32_t Rows(std::int32_t k) const {
+        return m_height - Top(k) < m_band ? m_height - Top(k) : m_band;
+    }
+    std::uint8_t* Work(std::size_t place) const {
+        return m_work + m_rowBytes * static_cast<std::size_t>(m_band) * place;
+    }
+
+    StoredBands& m_rows;
+    BandMethod& m_method;
+    std::int32_t m_height;
+    std::size_t m_stride, m_rowBytes;
+    std::int32_t m_band;           // rows of every band but the last
+    std::int32_t m_count;          // bands
+    std::int32_t m_places;         // at most kPlaces
+    platform::LargeBlock m_block;  // the places: work rows, then stored rows
+    std::uint8_t* m_work = nullptr;
+    std::uint8_t* m_placed = nullptr;      // unless the rows are in place
+    std::uint8_t* m_stored[kPlaces] = {};  // each place's band as Fetch gave it
+};
+
+BandsOutcome OneAfterAnother(Bands& bands) {
+    for (std::int32_t k = 0; k < bands.Count(); ++k) {
+        if (!bands.Fetch(k)) return BandsOutcome::kFailed;
+        bands.Process(k);
+        if (!bands.Store(k)) return BandsOutcome::kFailed;
+    }
+    return BandsOutcome::kDone;
+}
+
+// The stages on three threads: fetching and storing each on a thread of their own, the method on
+// the calling one (which holds the method's pool). Each stage waits for the one before it to
+// finish a band, and fetching for storing to free its place.
+class Pipeline {
+public:
+    explicit Pipeline(Bands& bands) : m_bands(bands) {}
+
+    // Empty when a thread could not be had: then no band was touched.
+    std::optional<BandsOutcome> Run() {
+        std::jthread fetching, storing;
+        try {
+            fetching = std::jthread([this] { FetchAll(); });
+            storing = std::jthread([this] { StoreAll(); });
+        } catch (const std::system_error&) {
+        }
+        const bool started = fetching.joinable() && storing.joinable();
+        {
+            const std::lock_guard lock(m_mutex);
+            (started ? m_started : m_abandoned) = true;
+        }
+        m_changed.notify_all();
+        if (!started) return std::nullopt;
+        ProcessAll();
+        fetching.join();
+        storing.join();
+        return m_fetchFailed || m_storeFailed ? BandsOutcome::kFailed : BandsOutcome::kDone;
+    }
+
+private:
+    // Until both threads run, neither touches a band.
+    bool Started(std::unique_lock<std::mutex>& lock) {
+        m_changed.wait(lock, [this] { return m_started || m_abandoned; });
+        return m_started;
+    }
+
+    void FetchAll() {
+        std::unique_lock lock(m_mutex);
+        if (!Started(lock)) return;
+        for (std::int32_t k = 0; k < m_bands.Count(); ++k) {
+            // Band k takes the place of band k − places, once that is stored.
+            m_changed.wait(lock, [&] { return m_stored > k - m_bands.Places() || m_storeFailed; });
+            if (m_storeFailed) return;
+            lock.unlock();
+            const bool fetched = m_bands.Fetch(k);
+            lock.lock();
+            if (fetched)
+                m_fetched = k + 1;
+            else
+                m_fetchFailed = true;
+            m_changed.notify_all();
+            if (!fetched) return;
+        }
+    }
+
+    void ProcessAll() {
+        std::unique_lock lock(m_mutex);
+        for (std::int32_t k = 0; k < m_bands.Count(); ++k) {
+            // The bands fetched before a failed fetch go on, as in the plain loop.
+            m_changed.wait(lock, [&] { return m_fetched > k || m_fetchFailed || m_storeFailed; });
+            if (m_fetched <= k || m_storeFailed) break;
+            lock.unlock();
+            m_bands.Process(k);
+            lock.lock();
+            m_processed = k + 1;
+            m_changed.notify_all();
+        }
+        m_processingOver = true;
+        m_changed.notify_all();
+    }
+
+    void StoreAll() {
+        std::unique_lock lock(m_mutex);
+        if (!Started(lock)) return;
+        for (std::int32_t k = 0; k < m_bands.Count(); ++k) {
+            m_changed.wait(lock, [&] { return m_processed > k || m_processingOver; });
+            if (m_processed <= k) return;
+            lock.unlock();
+            const bool stored = m_bands.Store(k);
+            lock.lock();
+            if (stored)
+                m_stored = k + 1;
+            else
+                m_storeFailed = true;
+            m_changed.notify_all();
+            if (!stored) return;
+        }
+    }
+
+    Bands& m_bands;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;  // any of the below, all under m_mutex
+    bool m_started = false, m_abandoned = false;
+    std::int32_t m_fetched = 0, m_processed = 0, m_stored = 0;  // bands through each stage
+    bool m_fetchFailed = false, m_storeFailed = false;
+    bool m_processingOver = false;  // the method takes no further band
 };
 
 }  // namespace
@@ -30,24 +230,14 @@ BandsOutcome RunBands(StoredBands& rows, BandMethod& method, std::int32_t width,
                       std::int32_t height, std::size_t stride, std::int32_t bandRows) {
     if (method.Start() == pipeline::Applied::kNoMemory) return BandsOutcome::kNoMemory;
     if (width <= 0 || height <= 0) return BandsOutcome::kDone;
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
-    const std::int32_t band = bandRows < height ? bandRows : height;
-    std::unique_ptr<std::uint8_t[]> work(
-        new (std::nothrow) std::uint8_t[rowBytes * static_cast<std::size_t>(band)]);
-    if (!work) return BandsOutcome::kNoMemory;
-    for (std::int32_t top = 0; top < height; top += band) {
-        const std::int32_t count = height - top < band ? height - top : band;
-        std::uint8_t* stored = rows.Fetch(top, count);
-        if (stored == nullptr) return BandsOutcome::kFailed;
-        const auto n = static_cast<std::size_t>(count);
-        for (std::size_t r = 0; r < n; ++r)
-            std::memcpy(work.get() + rowBytes * r, stored + stride * (n - 1 - r), rowBytes);
-        method.Band(work.get(), count);
-        for (std::size_t r = 0; r < n; ++r)
-            std::memcpy(stored + stride * (n - 1 - r), work.get() + rowBytes * r, rowBytes);
-        if (!rows.Store(top, count)) return BandsOutcome::kFailed;
+    Bands bands(rows, method, width, height, stride, bandRows);
+    if (!bands.Allocate()) return BandsOutcome::kNoMemory;
+    // One band has nothing to overlap.
+    if (bands.Count() > 1) {
+        Pipeline pipeline(bands);
+        if (const std::optional<BandsOutcome> outcome = pipeline.Run()) return *outcome;
     }
-    return BandsOutcome::kDone;
+    return OneAfterAnother(bands);
 }
 
 pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::ProcessSettings& settings,

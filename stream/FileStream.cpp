@@ -225,29 +225,34 @@ private:
 // Bands read from the input and written to the output.
 class FileBands final : public StoredBands {
 public:
-    FileBands(InputRows& input, OutputRows& output, platform::ReplacingFile& file,
-              std::uint8_t* buffer)
-        : m_input(input), m_output(output), m_file(file), m_buffer(buffer) {}
+    FileBands(InputRows& input, OutputRows& output, platform::ReplacingFile& file)
+        : m_input(input), m_output(output), m_file(file) {}
 
-    std::uint8_t* Fetch(std::int32_t top, std::int32_t count) override {
-        return m_input.Fetch(top, count, m_buffer, m_failure) ? m_buffer : nullptr;
+    bool InPlace() const override { return false; }
+
+    std::uint8_t* Fetch(std::int32_t top, std::int32_t count, std::uint8_t* place) override {
+        return m_input.Fetch(top, count, place, m_readFailure) ? place : nullptr;
     }
 
-    bool Store(std::int32_t top, std::int32_t count) override {
-        const int error = m_output.Write(m_file, top, count, m_buffer);
+    bool Store(std::int32_t top, std::int32_t count, const std::uint8_t* stored) override {
+        const int error = m_output.Write(m_file, top, count, stored);
         if (error == 0) return true;
-        m_failure = {StreamResult::kCannotWrite, platform::DescribeError(error), 0, 0};
+        m_writeFailure = {StreamResult::kCannotWrite, platform::DescribeError(error), 0, 0};
         return false;
     }
 
-    const StreamResult& Failure() const { return m_failure; }
+    // Once the loop is over: the failure the loop stopped at. A failed write comes first in the
+    // loop's order wherever it is (see RunBands).
+    const StreamResult& Failure() const {
+        return m_writeFailure.kind != StreamResult::kDone ? m_writeFailure : m_readFailure;
+    }
 
 private:
     InputRows& m_input;
     OutputRows& m_output;
     platform::ReplacingFile& m_file;
-    std::uint8_t* m_buffer;
-    StreamResult m_failure;
+    // Each stage's own, since fetching and storing run side by side.
+    StreamResult m_readFailure, m_writeFailure;
 };
 
 StreamResult NotStreamed() {
@@ -330,15 +335,6 @@ StreamResult RenderFileStream(const std::string& input, const std::string& outpu
         }
         out = std::move(netpbmOut);
     }
-    // Zeroed: fill bytes a source does not read stay zero.
-    std::unique_ptr<std::uint8_t[]> buffer(
-        new (std::nothrow)
-            std::uint8_t[static_cast<std::size_t>(bmp.stride) * static_cast<std::size_t>(rows)]());
-    if (!buffer) {
-        result.kind = StreamResult::kNoMemory;
-        return result;
-    }
-
     platform::ReplacingFile::Opened target = platform::ReplacingFile::Open(output);
     if (target.direct) return NotStreamed();
     if (!target.file) {
@@ -346,7 +342,7 @@ StreamResult RenderFileStream(const std::string& input, const std::string& outpu
         result.message = platform::DescribeError(target.error);
         return result;
     }
-    FileBands bands(*source, *out, *target.file, buffer.get());
+    FileBands bands(*source, *out, *target.file);
     int error = target.file->Reserve(out->FileBytes());
     if (error == 0) error = target.file->WriteAt(0, out->Header());
     if (error == 0) {

@@ -1,8 +1,10 @@
 // Stands in front of a few C library calls of this test program: records them, fails one on
 // request, or raises a signal from inside a write, so that a test can see what the file layer
-// asked of the system and how it copes when the system says no.
+// asked of the system and how it copes when the system says no. The calls may come from any
+// thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ public:
     // Call number index (from 0) of function ("fsync", "rename", "fstat", "pwrite") fails with
     // error.
     void Fail(const std::string& function, int index, int error);
+    // The first call of function ("pread", "pwrite") whose bytes reach the file offset fails
+    // with error.
+    void FailAtOffset(const std::string& function, std::uint64_t offset, int error);
     // The first write or pwrite raises signal before it writes anything.
     void RaiseInFirstWrite(int signal);
 };
