@@ -29,8 +29,9 @@ struct PngSession {
     png_infop info = nullptr;
     LoadError error;
     DecodedPicture picture;
-    platform::LargeBlock
-        withAlpha;  // an interlaced picture with alpha, whole, until laid over white
+    // One row with alpha; for ReadPng an interlaced picture with alpha, whole, until laid over
+    // white, and for PngRows an interlaced picture's odd line.
+    platform::LargeBlock withAlpha;
 };
 
 PngSession& SessionOf(png_structp png, bool io) {
@@ -195,9 +196,9 @@ DecodedPicture ReadPng(platform::File& file) {
 
 // Adam7 puts every odd line in the last pass alone, whole and in order, and the even lines in
 // the passes before it: once those are read, the even lines are complete, and each odd line is
-// complete as the last pass reaches it. So an interlaced picture is held as its even lines only,
-// with the rows each read gets from libpng the same as ReadPng's (an odd line's row before the
-// last pass is one scratch row, which no earlier pass touches).
+// complete as the last pass reaches it. So an interlaced picture is held as its even lines only;
+// libpng is called as ReadPng calls it, pass by pass and row by row, but every odd line has the
+// same scratch row, which only the last pass writes.
 class PngRows::Session : public PngSession {
 public:
     using PngSession::PngSession;
