@@ -252,6 +252,12 @@ TEST_F(FileStreamTest, APngStreamsTheWholePicturesBytes) {
         {"rgba 16", Png(5, 12, PNG_COLOR_TYPE_RGB_ALPHA, 16, 4)},
         {"palette with tRNS", palette},
         {"rgb with tRNS", transparent},
+        // Sizes where Adam7 passes are empty.
+        {"rgb 8, 1 x 1", Png(1, 1, PNG_COLOR_TYPE_RGB, 8, 3)},
+        {"rgba 8, 1 x 9", Png(1, 9, PNG_COLOR_TYPE_RGB_ALPHA, 8, 4)},
+        {"gray 8, 9 x 1", Png(9, 1, PNG_COLOR_TYPE_GRAY, 8, 1)},
+        {"rgb 8, 3 x 2", Png(3, 2, PNG_COLOR_TYPE_RGB, 8, 3)},
+        {"rgba 16, 2 x 5", Png(2, 5, PNG_COLOR_TYPE_RGB_ALPHA, 16, 4)},
     };
     for (const auto& c : cases)
         for (const int code : {16, 30, 300})
