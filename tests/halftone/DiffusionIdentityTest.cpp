@@ -113,11 +113,11 @@ TEST_P(DiffusionIdentityTest, GivesTheReferenceBytes) {
         }
 }
 
-// The planes hand back the pages of finished rows while the rows below are still worked on; that
-// takes planes of several huge pages (2 MiB), so here one larger picture, with rows that straddle
-// the page boundaries, for every fixed method and one count of each N-level method.
-TEST(DiffusionIdentityLargeTest, GivesTheReferenceBytesWhileFinishedRowsAreReleased) {
-    const WorkImage input = testing_support::Awkward(1001, 1700, 11);  // 6.8 MB per plane
+// The error rows are a ring of a few rows that comes round again and again over a tall picture,
+// so here one larger picture, its rows a width no power of two divides, for every fixed method and
+// one count of each N-level method.
+TEST(DiffusionIdentityLargeTest, GivesTheReferenceBytesWhileTheErrorRowsComeRound) {
+    const WorkImage input = testing_support::Awkward(1001, 1700, 11);
     for (const Pair& pair : Pairs()) {
         if (pair.tunedN != nullptr && pair.levelCount != 4) continue;
         SCOPED_TRACE(pair.name);
