@@ -2,6 +2,7 @@
 // rows and the work image.
 #include "image/MyDIB.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -12,12 +13,27 @@
 #include "image/NetpbmReader.h"
 #include "image/PictureFormat.h"
 #include "image/PngReader.h"
+#include "parallel/ThreadPool.h"
 
 namespace image {
 namespace {
 
 std::unique_ptr<std::uint8_t[]> Allocate(std::size_t size) {
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]);
+}
+
+// Calls rows(first, end) over bands of rows that together cover 0..height − 1 once each, on pool's
+// threads when there is one; a few bands per thread, so that one the machine holds back delays
+// only a small one.
+template <typename Rows>
+void InRowBands(parallel::ThreadPool* pool, std::size_t height, const Rows& rows) {
+    if (pool == nullptr || pool->Threads() == 1 || height < 2) return rows(0, height);
+    const std::size_t bands = std::min<std::size_t>(height, 4 * pool->Threads());
+    const std::size_t size = (height + bands - 1) / bands;
+    pool->ForEach(static_cast<int>((height + size - 1) / size), [&](int band) {
+        const std::size_t first = static_cast<std::size_t>(band) * size;
+        rows(first, std::min(height, first + size));
+    });
 }
 
 std::string Plural(std::uint64_t n, const char* unit) {
@@ -230,25 +246,31 @@ std::size_t CMyDIB::GetBlockSize() const {
     return GetStride() * static_cast<std::size_t>(GetHeight());
 }
 
-void CMyDIB::BitsToWork() {
+void CMyDIB::BitsToWork(parallel::ThreadPool* pool) {
     // A picture 0 pixels wide may still claim two billion empty rows; there is nothing to copy.
     if (GetBlockSize() == 0 || !m_pWork) return;
     const std::size_t stride = GetStride();
     const std::size_t rowBytes = static_cast<std::size_t>(GetWidth()) * 3;
     const std::size_t height = static_cast<std::size_t>(GetHeight());
-    for (std::size_t r = 0; r < height; ++r)
-        std::memcpy(m_pWork.get() + rowBytes * r, m_pBits.get() + stride * (height - 1 - r),
-                    rowBytes);
+    std::uint8_t* const work = m_pWork.get();
+    const std::uint8_t* const bits = m_pBits.get();
+    InRowBands(pool, height, [=](std::size_t first, std::size_t end) {
+        for (std::size_t r = first; r < end; ++r)
+            std::memcpy(work + rowBytes * r, bits + stride * (height - 1 - r), rowBytes);
+    });
 }
 
-void CMyDIB::WorkToBits() {
+void CMyDIB::WorkToBits(parallel::ThreadPool* pool) {
     if (GetBlockSize() == 0 || !m_pWork) return;
     const std::size_t stride = GetStride();
     const std::size_t rowBytes = static_cast<std::size_t>(GetWidth()) * 3;
     const std::size_t height = static_cast<std::size_t>(GetHeight());
-    for (std::size_t s = 0; s < height; ++s)
-        std::memcpy(m_pBits.get() + stride * s, m_pWork.get() + rowBytes * (height - 1 - s),
-                    rowBytes);
+    std::uint8_t* const bits = m_pBits.get();
+    const std::uint8_t* const work = m_pWork.get();
+    InRowBands(pool, height, [=](std::size_t first, std::size_t end) {
+        for (std::size_t s = first; s < end; ++s)
+            std::memcpy(bits + stride * s, work + rowBytes * (height - 1 - s), rowBytes);
+    });
 }
 
 void CMyDIB::ReleaseWork() {

@@ -22,6 +22,10 @@
 #include "platform/File.h"
 #include "platform/LargeBlock.h"
 
+namespace parallel {
+class ThreadPool;
+}
+
 namespace image {
 
 class DecodedPicture;
@@ -60,9 +64,11 @@ public:
     int Read(platform::File& file);
 
     // Copies the stored rows into the work image, reversing the row order; fill bytes stay out.
-    void BitsToWork();
+    // With a pool, bands of rows go on its threads: a picture of many megabytes copies, and takes
+    // the fresh pages of its work block, several times as fast. The bytes are the same.
+    void BitsToWork(parallel::ThreadPool* pool = nullptr);
     // The exact inverse: copies the work image back; the fill bytes keep the values read.
-    void WorkToBits();
+    void WorkToBits(parallel::ThreadPool* pool = nullptr);
     // For a caller done with the work image: its block goes back to the system now rather than
     // with the picture, so that what comes next (writing the file) can have that memory. GetWork()
     // is null, and BitsToWork and WorkToBits do nothing, until the next successful load.

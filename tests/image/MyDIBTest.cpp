@@ -7,10 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "image/MyDIB.h"
+#include "parallel/ThreadPool.h"
 #include "platform/MemoryFile.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/JpegBuilder.h"
@@ -317,50 +319,61 @@ struct SizeCase {
 
 class RowConversionTest : public testing::TestWithParam<SizeCase> {};
 
-// Every padding remainder, one row, one column.
+// Every padding remainder, one row, one column, and heights that several threads share in bands
+// of uneven size.
 INSTANTIATE_TEST_SUITE_P(Sizes, RowConversionTest,
                          testing::Values(SizeCase{1, 1}, SizeCase{2, 3}, SizeCase{3, 2},
                                          SizeCase{4, 2}, SizeCase{5, 3}, SizeCase{7, 1},
-                                         SizeCase{1, 6}, SizeCase{0, 3}),
+                                         SizeCase{1, 6}, SizeCase{0, 3}, SizeCase{5, 61},
+                                         SizeCase{6, 203}),
                          [](const testing::TestParamInfo<SizeCase>& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
                          });
 
+// The same bytes with no pool and on pools of several sizes.
 TEST_P(RowConversionTest, WorkIsTopDownWithoutFillAndTheRoundTripKeepsEveryByte) {
     const auto [width, height] = GetParam();
     const testing_support::WorkImage expected = testing_support::Awkward(width, height);
     const std::vector<std::uint8_t> bmp = BuildBmp(expected);
-    platform::MemoryFile file(bmp);
-    CMyDIB picture;
-    ASSERT_EQ(picture.Read(file), 1);
+    std::vector<std::unique_ptr<parallel::ThreadPool>> pools;
+    pools.push_back(nullptr);
+    for (const int threads : {2, 3, 7})
+        pools.push_back(std::make_unique<parallel::ThreadPool>(threads));
+    for (const auto& pool : pools) {
+        SCOPED_TRACE(pool ? std::to_string(pool->Threads()) + " threads" : "no pool");
+        platform::MemoryFile file(bmp);
+        CMyDIB picture;
+        ASSERT_EQ(picture.Read(file), 1);
 
-    picture.BitsToWork();
-    EXPECT_EQ(
-        std::vector<std::uint8_t>(picture.GetWork(), picture.GetWork() + expected.bytes.size()),
-        expected.bytes);
+        picture.BitsToWork(pool.get());
+        EXPECT_EQ(
+            std::vector<std::uint8_t>(picture.GetWork(), picture.GetWork() + expected.bytes.size()),
+            expected.bytes);
 
-    // Scribble over the work image: the rows change, the fill bytes (0xA5 from the file) do not.
-    for (std::size_t i = 0; i < expected.bytes.size(); ++i) picture.GetWork()[i] ^= 0xFF;
-    picture.WorkToBits();
-    const std::size_t stride = picture.GetStride();
-    for (std::size_t s = 0; s < static_cast<std::size_t>(height); ++s)
-        for (std::size_t i = 0; i < stride; ++i) {
-            const std::uint8_t read = bmp[54 + s * stride + i];
-            const std::uint8_t now = picture.GetBits()[s * stride + i];
-            if (i < static_cast<std::size_t>(width) * 3)
-                ASSERT_EQ(now, read ^ 0xFF) << "row " << s << " byte " << i;
-            else
-                ASSERT_EQ(now, read) << "fill byte of row " << s;
-        }
+        // Scribble over the work image: the rows change, the fill bytes (0xA5 from the file) do
+        // not.
+        for (std::size_t i = 0; i < expected.bytes.size(); ++i) picture.GetWork()[i] ^= 0xFF;
+        picture.WorkToBits(pool.get());
+        const std::size_t stride = picture.GetStride();
+        for (std::size_t s = 0; s < static_cast<std::size_t>(height); ++s)
+            for (std::size_t i = 0; i < stride; ++i) {
+                const std::uint8_t read = bmp[54 + s * stride + i];
+                const std::uint8_t now = picture.GetBits()[s * stride + i];
+                if (i < static_cast<std::size_t>(width) * 3)
+                    ASSERT_EQ(now, read ^ 0xFF) << "row " << s << " byte " << i;
+                else
+                    ASSERT_EQ(now, read) << "fill byte of row " << s;
+            }
 
-    // Converting back and forth with nothing in between leaves the stored rows as they were.
-    picture.BitsToWork();
-    for (std::size_t i = 0; i < expected.bytes.size(); ++i) picture.GetWork()[i] ^= 0xFF;
-    picture.WorkToBits();
-    EXPECT_EQ(
-        std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
-        std::vector<std::uint8_t>(bmp.begin() + 54, bmp.end()));
+        // Converting back and forth with nothing in between leaves the stored rows as they were.
+        picture.BitsToWork(pool.get());
+        for (std::size_t i = 0; i < expected.bytes.size(); ++i) picture.GetWork()[i] ^= 0xFF;
+        picture.WorkToBits(pool.get());
+        EXPECT_EQ(std::vector<std::uint8_t>(picture.GetBits(),
+                                            picture.GetBits() + picture.GetBlockSize()),
+                  std::vector<std::uint8_t>(bmp.begin() + 54, bmp.end()));
+    }
 }
 
 }  // namespace
