@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -48,7 +49,9 @@ public:
           m_height(height),
           m_stride(stride),
           m_rowBytes(3 * static_cast<std::size_t>(width)),
-          m_band(bandRows < height ? bandRows : height),
+          m_band(bandRows < 1        ? 1
+                 : bandRows < height ? bandRows
+                                     : height),
           m_count((height - 1) / m_band + 1),
           m_places(m_count < kPlaces ? m_count : kPlaces) {}
 
@@ -56,13 +59,14 @@ public:
     bool Allocate() {
         const std::size_t band = static_cast<std::size_t>(m_band);
         const std::size_t places = static_cast<std::size_t>(m_places);
-        const std::size_t placed = m_rows.InPlace() ? 0 : m_stride * band;
+        const std::size_t rowBytes = m_rowBytes + (m_rows.InPlace() ? 0 : m_stride);
+        if (band * places > std::numeric_limits<std::size_t>::max() / rowBytes) return false;
         // Zeroed, so fill bytes a source does not read stay zero; and a block whose first touch
         // is cheap (fresh pages cost more to fault in than the copies into them).
-        m_block = platform::AllocateLargeBlock((m_rowBytes * band + placed) * places);
+        m_block = platform::AllocateLargeBlock(rowBytes * band * places);
         if (!m_block) return false;
         m_work = m_block.get();
-        if (placed > 0) m_placed = m_block.get() + m_rowBytes * band * places;
+        if (!m_rows.InPlace()) m_placed = m_block.get() + m_rowBytes * band * places;
         return true;
     }
 

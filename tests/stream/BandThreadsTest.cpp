@@ -233,4 +233,25 @@ TEST_F(BandThreadsTest, AFailedFetchOrStoreStopsWhereThePlainLoopStops) {
         }
 }
 
+// Places that cannot be had, or whose size does not fit in a number: no memory, and nothing
+// fetched or stored.
+TEST_F(BandThreadsTest, PlacesThatCannotBeHadAreNoMemory) {
+    pipeline::ProcessSettings settings;
+    settings.code = 16;
+    const Shape shapes[] = {
+        {"more than the address space", 1 << 30, 1 << 30, 48 << 24},
+        // Three places of 2^30 pixels × 954437177 rows, work and stored, come to 2^64 + 2^31
+        // bytes: counted modulo 2^64, a mere 2 GiB.
+        {"a size beyond any number", 1 << 30, INT32_MAX, 954437177},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const std::size_t stride = image::StrideOf(24, shape.width);
+        SlowBands rows({}, shape.height, stride, shape.band);
+        EXPECT_EQ(Run(rows, shape, settings, stride), stream::BandsOutcome::kNoMemory);
+        EXPECT_TRUE(rows.Fetched().empty());
+        EXPECT_TRUE(rows.Stored().empty());
+    }
+}
+
 }  // namespace
