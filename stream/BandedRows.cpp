@@ -151,7 +151,8 @@ public:
             const std::lock_guard lock(m_mutex);
             (started ? m_started : m_abandoned) = true;
         }
-        m_changed.notify_all();
+        m_fetchable.notify_one();
+        m_storable.notify_one();
         if (!started) return std::nullopt;
         ProcessAll();
         fetching.join();
@@ -161,17 +162,21 @@ public:
 
 private:
     // Until both threads run, neither touches a band.
-    bool Started(std::unique_lock<std::mutex>& lock) {
-        m_changed.wait(lock, [this] { return m_started || m_abandoned; });
+    bool Started(std::unique_lock<std::mutex>& lock, std::condition_variable& wake) {
+        wake.wait(lock, [this] { return m_started || m_abandoned; });
         return m_started;
     }
 
+    // Each stage wakes only the stage that waits for it (a wake-up on a processor may well
+    // preempt a thread of the method's wavefront, which holds up every row after it), and
+    // after it has let go of the mutex.
     void FetchAll() {
         std::unique_lock lock(m_mutex);
-        if (!Started(lock)) return;
+        if (!Started(lock, m_fetchable)) return;
         for (std::int32_t k = 0; k < m_bands.Count(); ++k) {
             // Band k takes the place of band k − places, once that is stored.
-            m_changed.wait(lock, [&] { return m_stored > k - m_bands.Places() || m_storeFailed; });
+            m_fetchable.wait(lock,
+                             [&] { return m_stored > k - m_bands.Places() || m_storeFailed; });
             if (m_storeFailed) return;
             lock.unlock();
             const bool fetched = m_bands.Fetch(k);
@@ -180,8 +185,10 @@ private:
                 m_fetched = k + 1;
             else
                 m_fetchFailed = true;
-            m_changed.notify_all();
+            lock.unlock();
+            m_processable.notify_one();
             if (!fetched) return;
+            lock.lock();
         }
     }
 
@@ -189,23 +196,27 @@ private:
         std::unique_lock lock(m_mutex);
         for (std::int32_t k = 0; k < m_bands.Count(); ++k) {
             // The bands fetched before a failed fetch go on, as in the plain loop.
-            m_changed.wait(lock, [&] { return m_fetched > k || m_fetchFailed || m_storeFailed; });
+            m_processable.wait(lock,
+                               [&] { return m_fetched > k || m_fetchFailed || m_storeFailed; });
             if (m_fetched <= k || m_storeFailed) break;
             lock.unlock();
             m_bands.Process(k);
             lock.lock();
             m_processed = k + 1;
-            m_changed.notify_all();
+            lock.unlock();
+            m_storable.notify_one();
+            lock.lock();
         }
         m_processingOver = true;
-        m_changed.notify_all();
+        lock.unlock();
+        m_storable.notify_one();
     }
 
     void StoreAll() {
         std::unique_lock lock(m_mutex);
-        if (!Started(lock)) return;
+        if (!Started(lock, m_storable)) return;
         for (std::int32_t k = 0; k < m_bands.Count(); ++k) {
-            m_changed.wait(lock, [&] { return m_processed > k || m_processingOver; });
+            m_storable.wait(lock, [&] { return m_processed > k || m_processingOver; });
             if (m_processed <= k) return;
             lock.unlock();
             const bool stored = m_bands.Store(k);
@@ -214,14 +225,19 @@ private:
                 m_stored = k + 1;
             else
                 m_storeFailed = true;
-            m_changed.notify_all();
-            if (!stored) return;
+            lock.unlock();
+            m_fetchable.notify_one();
+            if (!stored) {
+                m_processable.notify_one();
+                return;
+            }
+            lock.lock();
         }
     }
 
     Bands& m_bands;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;  // any of the below, all under m_mutex
+    std::mutex m_mutex;  // guards all below but the wakes
+    std::condition_variable m_fetchable, m_processable, m_storable;  // wake each stage
     bool m_started = false, m_abandoned = false;
     std::int32_t m_fetched = 0, m_processed = 0, m_stored = 0;  // bands through each stage
     bool m_fetchFailed = false, m_storeFailed = false;

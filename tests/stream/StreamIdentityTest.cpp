@@ -201,8 +201,8 @@ TEST_P(StreamIdentityTest, BandsGiveTheWholePicturesBytes) {
         }
 }
 
-// The bands the command line takes by default (of some 4 MiB: 336 to 349 rows of 4000 pixels),
-// on a picture of two of them, the second short.
+// The bands the command line takes by default (a few hundred rows of 4000 pixels), on a picture
+// of two of them, the second short.
 TEST_P(StreamIdentityTest, DefaultBandsGiveTheWholePicturesBytes) {
     const pipeline::ProcessSettings& settings = GetParam().settings;
     ASSERT_LT(stream::BandRowsFor(settings.code, 4000), 400);
