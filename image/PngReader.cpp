@@ -208,6 +208,7 @@ public:
     // the next line to give.
     platform::LargeBlock evenLines;
     png_uint_32 next = 0;
+    std::size_t released = 0;  // the even lines' bytes handed back, once given
 
     std::size_t LineBytes() const { return std::size_t{layout.alpha ? 4u : 3u} * layout.width; }
     std::uint8_t* Line(png_uint_32 y) {
@@ -226,6 +227,8 @@ public:
             LayOverWhite(Line(y), target, layout.width);
         else
             std::memcpy(target, Line(y), LineBytes());
+        // The lines given go back as they pass, to make room for what the reader's caller holds.
+        released = platform::ReleaseHugePages(evenLines, released, LineBytes() * (y / 2 + 1));
     }
 };
 

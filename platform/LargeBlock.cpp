@@ -56,4 +56,15 @@ void AdviseHugePages(void* block, std::size_t size) {
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+std::size_t ReleaseHugePages(LargeBlock& block, std::size_t from, std::size_t to) {
+    if (!IsMapped(block.get_deleter().size)) return from;
+    const std::uintptr_t first = HugePageUp(block.get() + from);
+    const std::uintptr_t last = HugePageDown(block.get() + to);
+    // A refusal leaves the memory where it is, which is only a cost.
+    if (last <= first ||
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0)
+        return from;
+    return last - reinterpret_cast<std::uintptr_t>(block.get());
+}
+
 }  // namespace platform

@@ -23,4 +23,9 @@ LargeBlock AllocateLargeBlock(std::size_t size);
 // has touched yet: its first touch then faults once per 2 MiB. Advice only; any block will do.
 void AdviseHugePages(void* block, std::size_t size);
 
+// Hands the whole 2 MiB pages of block's bytes [from, to) back to the system, for bytes never
+// read again (touched again, they read as zero); a small block keeps its memory. Returns where
+// the next call can start: the end of what went back, or from.
+std::size_t ReleaseHugePages(LargeBlock& block, std::size_t from, std::size_t to);
+
 }  // namespace platform

@@ -278,6 +278,23 @@ TEST_F(FileStreamTest, APngStreamsTheWholePicturesBytes) {
             }
 }
 
+// An interlaced picture whose even lines take several huge pages, which go back to the system
+// as the lines are given: the lines not yet given are untouched by that.
+TEST_F(FileStreamTest, ALargeInterlacedPngStreamsTheWholePicturesBytes) {
+    testing_support::PngLayout layout = Png(1501, 1500, PNG_COLOR_TYPE_RGB, 8, 3);
+    layout.interlaced = true;
+    testing_support::WriteFile(Path("in.png"), testing_support::BuildPng(layout));
+    for (const int code : {16, 30}) {
+        SCOPED_TRACE("method " + std::to_string(code));
+        m_settings.code = code;
+        const StreamResult result = stream::RenderFileStream(Path("in.png"), Path("out.bmp"),
+                                                             image::OutputFormat::kBmp, m_settings);
+        ASSERT_EQ(result.kind, StreamResult::kDone) << result.message;
+        EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
+                  WholePathBmp(Path("in.png"), m_settings));
+    }
+}
+
 // JPEG codings the identity test leaves out stream with the whole-picture path's bytes too:
 // chroma at full size, halved across, halved down, quartered across, and progressive at full size.
 TEST_F(FileStreamTest, AJpegStreamsTheWholePicturesBytes) {
