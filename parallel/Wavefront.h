@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -30,6 +31,9 @@ inline constexpr std::int32_t kMaxGroup = 16;
 
 namespace wavefront_detail {
 
+// How long a waiting row spins: far less than a time slice, some hundred spans of a row's work.
+inline constexpr std::chrono::microseconds kSpin{200};
+
 // How far one row has come: the columns its finished spans cover. One cache line each, so that a
 // row publishing its progress does not disturb the rows beside it.
 struct alignas(64) Progress {
@@ -48,14 +52,22 @@ struct alignas(64) Progress {
     // then yields a few times, and then sleeps until that row publishes again: a thread the
     // machine has descheduled must not have the others spin on. (On a busy machine the yields
     // did better than going to sleep at once: a sleeper's wake-up costs the row above a system
-    // call and the sleeper the scheduler's delay.)
+    // call and the sleeper the scheduler's delay.) The spin is measured in time, not in pauses,
+    // whose length differs some tenfold between processors: a few microseconds were less than one
+    // span of the rows above, so that every small delay up there ended in yields, and a yield on
+    // a machine with other work to run gives the processor away for a whole time slice. Spinning
+    // up to kSpin took a quarter to a half off a 4096 × 4096 diffusion on 15 threads of a busy
+    // machine, and nothing measurable off one on 4.
     void WaitFor(std::int32_t columns) {
-        for (int spin = 0; spin < 64; ++spin) {
-            if (done.load(std::memory_order_acquire) >= columns) return;
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        do {
+            for (int spin = 0; spin < 16; ++spin) {
+                if (done.load(std::memory_order_acquire) >= columns) return;
 #if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
+                _mm_pause();
 #endif
-        }
+            }
+        } while (std::chrono::steady_clock::now() < until);
         for (int yield = 0; yield < 32; ++yield) {
             if (done.load(std::memory_order_acquire) >= columns) return;
             std::this_thread::yield();
