@@ -47,9 +47,9 @@ std::unique_ptr<DiffusionStream> DiffusionOf(int code, const pipeline::LevelCoun
     }
 }
 
-// Rows a band's wavefront wants at least, and the most bytes it takes for them.
+// Rows a band's wavefront wants at least, and the most bytes of work rows it takes for them.
 constexpr std::size_t kWavefrontRows = 32;
-constexpr std::size_t kMostWavefrontBytes = 64u << 20;
+constexpr std::size_t kMostWavefrontBytes = 4 * kBandBytes;
 
 bool IsDiffusion(int code) {
     bool made = false;
@@ -62,19 +62,16 @@ bool IsDiffusion(int code) {
 std::int32_t BandRowsFor(int code, std::int32_t width, std::size_t bandBytes) {
     const std::size_t rowBytes = width > 0 ? 3 * static_cast<std::size_t>(width) : 1;
     std::size_t rows = 0;
+    if (bandBytes == 0) bandBytes = kBandBytes;
     if (IsDiffusion(code)) {
-        if (bandBytes == 0) bandBytes = kDiffusionBandBytes;
-        // Each row of a band also has its error rows, up to three planes of 4 bytes a pixel.
-        const std::size_t perRow = 5 * rowBytes;
-        rows = bandBytes / perRow;
+        rows = bandBytes / rowBytes;
         // A band's rows run as a wavefront; enough of them to keep the threads at work, unless
         // the rows are so wide that this would take too much memory.
         if (rows < kWavefrontRows) {
-            const std::size_t most = std::max<std::size_t>(1, kMostWavefrontBytes / perRow);
+            const std::size_t most = std::max<std::size_t>(1, kMostWavefrontBytes / rowBytes);
             rows = std::max(rows, std::min<std::size_t>(kWavefrontRows, most));
         }
     } else {
-        if (bandBytes == 0) bandBytes = kThresholdBandBytes;
         rows = std::max<std::size_t>(bandBytes / rowBytes / kBandRowMultiple, 1) * kBandRowMultiple;
     }
     return rows > (1u << 30) ? std::int32_t{1} << 30 : static_cast<std::int32_t>(rows);

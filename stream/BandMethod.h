@@ -16,16 +16,16 @@ namespace stream {
 // whole picture does. Diffusion bands may have any height.
 inline constexpr std::int32_t kBandRowMultiple = 48;
 
-// A band's bytes by default: for a threshold method its work rows, for a diffusion method its
-// work rows and error rows together. The diffusion bands are larger, since each band starts its
-// wavefront anew, which leaves threads idle at the band's first and last rows: at 4096 pixels a
-// row, 16 MiB bands took 15 to 25% off the time of 4 MiB ones, and larger ones took no more.
-inline constexpr std::size_t kThresholdBandBytes = 4u << 20;
-inline constexpr std::size_t kDiffusionBandBytes = 16u << 20;
+// A band's work rows by default take about kBandBytes; the band loop holds three bands' work rows
+// and as many stored rows (see RunBands), the diffusion methods their error rows beside. At 4096
+// pixels a row, diffusion bands of 273 rows ran 15 to 25% faster than bands of 68 (a band starts
+// its wavefront anew, which leaves threads idle at its first and last rows), and bands of 546
+// no faster.
+inline constexpr std::size_t kBandBytes = 4u << 20;
 
-// The rows of a band of about bandBytes (0: the default above) for code's method on a picture
-// width wide: a multiple of kBandRowMultiple for the threshold methods, at least one row for the
-// others.
+// The rows of a band of about bandBytes (0: kBandBytes) of work rows for code's method on a
+// picture width wide: a multiple of kBandRowMultiple for the threshold methods, at least one row
+// for the others.
 std::int32_t BandRowsFor(int code, std::int32_t width, std::size_t bandBytes = 0);
 
 // Whether bandRows suits code's method (see kBandRowMultiple).
