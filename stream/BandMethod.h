@@ -38,6 +38,8 @@ public:
     BandMethod(const pipeline::ProcessSettings& settings, std::int32_t width, std::int32_t height,
                std::int32_t bandRows);
     pipeline::Applied Start() const { return m_start; }
+    // Whether the method is one of error diffusion, which costs far more than a band's copies.
+    bool Diffuses() const { return m_diffusion != nullptr; }
 
     // Rewrites the next count rows in place (with no method, the gray pass alone): top-down, width
     // × 3 bytes each, one after the other. The bands come in order, each but the last of the height

@@ -42,8 +42,9 @@ private:
 // The bands of one run and what each stage does to band k, which takes place k % places.
 class Bands {
 public:
+    // With at most places places (1..kPlaces).
     Bands(StoredBands& rows, BandMethod& method, std::int32_t width, std::int32_t height,
-          std::size_t stride, std::int32_t bandRows)
+          std::size_t stride, std::int32_t bandRows, std::int32_t places)
         : m_rows(rows),
           m_method(method),
           m_height(height),
@@ -53,7 +54,7 @@ public:
                  : bandRows < height ? bandRows
                                      : height),
           m_count((height - 1) / m_band + 1),
-          m_places(m_count < kPlaces ? m_count : kPlaces) {}
+          m_places(m_count < places ? m_count : places) {}
 
     // False without memory for the places.
     bool Allocate() {
@@ -250,10 +251,13 @@ BandsOutcome RunBands(StoredBands& rows, BandMethod& method, std::int32_t width,
                       std::int32_t height, std::size_t stride, std::int32_t bandRows) {
     if (method.Start() == pipeline::Applied::kNoMemory) return BandsOutcome::kNoMemory;
     if (width <= 0 || height <= 0) return BandsOutcome::kDone;
-    Bands bands(rows, method, width, height, stride, bandRows);
+    // One band has nothing to overlap. Nor has a threshold method in memory but its copies,
+    // which are as quick as the method: beside it they only took longer, the rows passing from
+    // one processor's caches to another's.
+    const bool overlap = bandRows < height && (!rows.InPlace() || method.Diffuses());
+    Bands bands(rows, method, width, height, stride, bandRows, overlap ? kPlaces : 1);
     if (!bands.Allocate()) return BandsOutcome::kNoMemory;
-    // One band has nothing to overlap.
-    if (bands.Count() > 1) {
+    if (overlap) {
         Pipeline pipeline(bands);
         if (const std::optional<BandsOutcome> outcome = pipeline.Run()) return *outcome;
     }

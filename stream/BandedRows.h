@@ -42,11 +42,12 @@ enum class BandsOutcome {
 // each fetched, copied into work rows with the fill bytes left out, processed, copied back over
 // the same stored bytes (the fill bytes keep what was fetched) and stored. The method runs on the
 // calling thread; the fetches with their copies run on a thread of the loop's and the stores with
-// theirs on another, so that a few bands are in hand at once. A band is stored only once every
-// band above it was; after a failed Fetch the bands above it are still processed and stored, as
-// in a plain loop, while after a failed Store a few bands below it may have been fetched already.
-// So the first failure in the plain loop's order (a band's Fetch, its Store, the next band's
-// Fetch) is a failed Store when any Store failed.
+// theirs on another, so that a few bands are in hand at once (unless there is one band, or a
+// threshold method's rows are in place: then all run in turn on the calling thread). A band is
+// stored only once every band above it was; after a failed Fetch the bands above it are still
+// processed and stored, as in a plain loop, while after a failed Store a few bands below it may
+// have been fetched already. So the first failure in the plain loop's order (a band's Fetch, its
+// Store, the next band's Fetch) is a failed Store when any Store failed.
 BandsOutcome RunBands(StoredBands& rows, BandMethod& method, std::int32_t width,
                       std::int32_t height, std::size_t stride, std::int32_t bandRows);
 
