@@ -18,8 +18,10 @@
 namespace stream {
 namespace {
 
-// Bands in hand at once: one fetched, one processed, one stored.
-constexpr std::int32_t kPlaces = 3;
+// Bands in hand at once: one fetched, one processed, one stored, and one to spare, so that a stage
+// the machine holds back for a moment holds up no other. (With three, the method waited for
+// fetches whenever a store ran late: diffusion renders took 15 to 25% longer.)
+constexpr std::int32_t kPlaces = 4;
 
 // The stored rows of a loaded picture, where they already are.
 class PictureBands final : public StoredBands {
