@@ -168,8 +168,9 @@ TEST_F(FileStreamTest, AnOutputThatCannotBeWrittenLeavesNothing) {
     EXPECT_TRUE(fs::is_empty(m_dir / "folder"));
 }
 
-// A write that fails part of the way (the file-size limit stands in for a full disk) removes the
-// temporary and leaves the old output.
+// An output larger than the file-size limit (which stands in for a full disk) fails as its space
+// is set aside, before any band: the temporary goes and the old output stays. Writes that fail
+// part of the way are FileBandThreadsTest's.
 TEST_F(FileStreamTest, AWriteThatFailsPartWayLeavesTheOldOutput) {
     testing_support::WriteFile(Path("in.bmp"),
                                testing_support::BuildBmp(testing_support::Awkward(300, 200)));
