@@ -486,9 +486,9 @@ TEST_F(RenderCliTest, OutputsThatAreNeitherFilesNorStreamsAreRefused) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"dangling.bmp", "folder", "in.bmp", "socket"}));
 }
 
-// 2048 x 2048: the picture and its work copy take 24 MiB, the three error planes 48 MiB more, so
-// with 56 MB of address space the picture loads and the planes cannot be had. The sanitizers
-// reserve far more address space than that, so there the limit proves nothing.
+// Within 56 MB of address space: a picture that streams renders, and one whose error rows alone
+// exceed it fails. The sanitizers reserve far more address space than that, so there the limit
+// proves nothing.
 TEST_F(RenderCliTest, NoMemoryForTheMethodExitsOneAndWritesNothing) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "an address-space limit does not go with the sanitizers";
