@@ -18,10 +18,11 @@ inline constexpr std::int32_t kBandRowMultiple = 48;
 
 // A band's work rows by default take about kBandBytes; the band loop holds four bands' work rows
 // and as many stored rows (see RunBands), the diffusion methods their error rows beside. At 4096
-// pixels a row, diffusion bands of 256 rows ran 15 to 25% faster than bands of 68 (a band starts
-// its wavefront anew, which leaves threads idle at its first and last rows), and larger bands no
-// faster.
-inline constexpr std::size_t kBandBytes = 3u << 20;
+// pixels a row, diffusion bands of 170 to 256 rows ran 15 to 25% faster than bands of 68 (a band
+// starts its wavefront anew, which leaves threads idle at its first and last rows), and larger
+// bands no faster; 2 MiB rather than 3 keeps an interlaced PNG, which holds half its lines, within
+// 3.2 bytes a pixel.
+inline constexpr std::size_t kBandBytes = 2u << 20;
 
 // The rows of a band of about bandBytes (0: kBandBytes) of work rows for code's method on a
 // picture width wide: a multiple of kBandRowMultiple for the threshold methods, at least one row
