@@ -20,6 +20,7 @@
 
 #include "halftone/DiffusionFilters.h"
 #include "halftone/DiffusionRows.h"
+#include "halftone/PackedOutput.h"
 #include "halftone/Quantizers.h"
 
 namespace halftone {
@@ -69,36 +70,33 @@ template <const auto& kFilter, int kPlanes>
     }
 }
 
-// Black and white from the truncated mean, one plane. Each pixel's bytes are read one pixel
-// ahead, before the bytes at hand are written: a read just behind a byte store to the same word
-// waits for that store, and would so join the chain. (The last pixel of a span reads ahead into
-// the next span's first, which nothing has written yet.)
+// Black and white from the truncated mean, one plane. The outputs wait in a short run of entries
+// and go out four pixels at a time after it (WriteGrayFromPacked): three byte stores a pixel on the
+// chain were what held it up.
 template <const auto& kFilter>
 [[gnu::noinline]] void RoundedMonoSpan(const RoundedQuantizer<ThresholdRule>& quantizer,
                                        const DiffusionRow<1, kFilter.RowsBelow()>& row,
                                        RowCarry<kFilter>& rowCarry) {
+    constexpr std::int32_t kRun = 256;
     const RoundedQuantizer<ThresholdRule>* quantize =
         &quantizer;  // in a register: byte stores may alias
     std::uint8_t* const p = row.pixels;
     std::int32_t* const here = row.entries[0][0];
-    const std::int32_t width = row.width, end = row.end;
+    const std::int32_t end = row.end;
     RowCarry<kFilter> carry = rowCarry;  // a local: byte stores may alias the caller's
-    const std::uint8_t* first = p + 3 * static_cast<std::ptrdiff_t>(row.first);
-    std::int32_t gray = (first[0] + first[1] + first[2]) / 3;
-    auto treat = [&](std::int32_t x, std::int32_t nextGray) {
-        const Quantized q = (*quantize)(std::int64_t{gray} + here[x] + carry.next);
-        std::uint8_t* b = p + 3 * static_cast<std::ptrdiff_t>(x);
-        b[0] = b[1] = b[2] = static_cast<std::uint8_t>(q.output);
-        here[x] = q.error;
-        carry.Push(q);
-        gray = nextGray;
-    };
-    const std::int32_t last = end < width ? end : width - 1;  // the columns with a next pixel
-    for (std::int32_t x = row.first; x < last; ++x) {
-        const std::uint8_t* next = p + 3 * static_cast<std::ptrdiff_t>(x + 1);
-        treat(x, (next[0] + next[1] + next[2]) / 3);
+    std::int32_t outputs[kRun];
+    for (std::int32_t from = row.first; from < end; from += kRun) {
+        const std::int32_t to = end - from < kRun ? end : from + kRun;
+        for (std::int32_t x = from; x < to; ++x) {
+            const std::uint8_t* b = p + 3 * static_cast<std::ptrdiff_t>(x);
+            const std::int32_t gray = (b[0] + b[1] + b[2]) / 3;
+            const Quantized q = (*quantize)(std::int64_t{gray} + here[x] + carry.next);
+            outputs[x - from] = q.output;
+            here[x] = q.error;
+            carry.Push(q);
+        }
+        WriteGrayFromPacked(p + 3 * static_cast<std::ptrdiff_t>(from), outputs, to - from);
     }
-    if (end == width) treat(width - 1, 0);
     rowCarry = carry;
     SpreadRounded<kFilter, 1>(row, 0);
 }
