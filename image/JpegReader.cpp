@@ -237,14 +237,14 @@ public:
 
 JpegRows::JpegRows(platform::File& file) : m_session(new (std::nothrow) Session(file)) {
     if (!m_session || !Connect(*m_session)) {
-        m_error = {LoadFailure::kOutOfMemory, "out of memory"};
+        Refuse({LoadFailure::kOutOfMemory, "out of memory"});
         return;
     }
     if (!Begin()) {
-        m_error = m_session->error;
+        Refuse(m_session->error);
         return;
     }
-    m_ok = true;
+    Admit();
 }
 
 JpegRows::~JpegRows() = default;
@@ -263,14 +263,11 @@ std::int32_t JpegRows::Height() const {
     return static_cast<std::int32_t>(m_session->cinfo.image_height);
 }
 
-bool JpegRows::Read(std::uint8_t* bgr) {
-    if (!m_ok) return false;
+bool JpegRows::NextRow(std::uint8_t* bgr, LoadError& error) {
     m_session->target = bgr;
-    if (!ReadTarget()) {
-        m_ok = false;
-        m_error = m_session->error;
-    }
-    return m_ok;
+    if (ReadTarget()) return true;
+    error = m_session->error;
+    return false;
 }
 
 bool JpegRows::ReadTarget() {

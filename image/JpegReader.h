@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "image/DecodedPicture.h"
+#include "image/RowReader.h"
 #include "platform/File.h"
 
 namespace image {
@@ -19,32 +20,23 @@ DecodedPicture ReadJpeg(platform::File& file);
 // and checked as ReadJpeg reads it, every row decoded as ReadJpeg decodes it. A baseline picture
 // costs the library a few rows of blocks; a progressive one (or any in several scans) is taken
 // in whole by the library before its first row, as its coefficients, and fails there if at all.
-class JpegRows {
+class JpegRows final : public RowReader {
 public:
     explicit JpegRows(platform::File& file);
     ~JpegRows();
     JpegRows(const JpegRows&) = delete;
     JpegRows& operator=(const JpegRows&) = delete;
 
-    // The header was read and rows may be read; otherwise Error() says why not.
-    bool Ok() const { return m_ok; }
-    const LoadError& Error() const { return m_error; }
-    // Need a header read.
-    std::int32_t Width() const;
-    std::int32_t Height() const;
-
-    // The next row into width × 3 bytes (blue, green, red); false, with Error() set, when the
-    // file fails there, and for every row after.
-    bool Read(std::uint8_t* bgr);
+    std::int32_t Width() const override;
+    std::int32_t Height() const override;
 
 private:
+    bool NextRow(std::uint8_t* bgr, LoadError& error) override;
     bool Begin();
     bool ReadTarget();
 
     class Session;
     std::unique_ptr<Session> m_session;
-    bool m_ok = false;
-    LoadError m_error;
 };
 
 }  // namespace image

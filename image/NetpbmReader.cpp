@@ -254,11 +254,13 @@ DecodedPicture ReadNetpbm(platform::File& file) {
 
 NetpbmRows::NetpbmRows(platform::File& file) : m_decoder(new (std::nothrow) NetpbmDecoder(file)) {
     if (!m_decoder) {
-        m_error = {LoadFailure::kOutOfMemory, "out of memory"};
+        Refuse({LoadFailure::kOutOfMemory, "out of memory"});
         return;
     }
-    m_ok = m_decoder->Header();
-    if (!m_ok) m_error = m_decoder->Error();
+    if (m_decoder->Header())
+        Admit();
+    else
+        Refuse(m_decoder->Error());
 }
 
 NetpbmRows::~NetpbmRows() = default;
@@ -271,11 +273,10 @@ std::int32_t NetpbmRows::Height() const {
     return m_decoder->Height();
 }
 
-bool NetpbmRows::Read(std::uint8_t* bgr) {
-    if (!m_ok) return false;
-    m_ok = m_decoder->Row(bgr);
-    if (!m_ok) m_error = m_decoder->Error();
-    return m_ok;
+bool NetpbmRows::NextRow(std::uint8_t* bgr, LoadError& error) {
+    if (m_decoder->Row(bgr)) return true;
+    error = m_decoder->Error();
+    return false;
 }
 
 }  // namespace image

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "image/DecodedPicture.h"
+#include "image/RowReader.h"
 #include "platform/File.h"
 
 namespace image {
@@ -18,28 +19,19 @@ class NetpbmDecoder;
 
 // The same picture read a row at a time, top-down, for pictures too large to hold: the header
 // read and checked as ReadNetpbm reads it, every row decoded as ReadNetpbm decodes it.
-class NetpbmRows {
+class NetpbmRows final : public RowReader {
 public:
     explicit NetpbmRows(platform::File& file);
     ~NetpbmRows();
     NetpbmRows(const NetpbmRows&) = delete;
     NetpbmRows& operator=(const NetpbmRows&) = delete;
 
-    // The header was read and rows may be read; otherwise Error() says why not.
-    bool Ok() const { return m_ok; }
-    const LoadError& Error() const { return m_error; }
-    // Need a header read.
-    std::int32_t Width() const;
-    std::int32_t Height() const;
-
-    // The next row into width × 3 bytes (blue, green, red); false, with Error() set, when the
-    // file fails there, and for every row after.
-    bool Read(std::uint8_t* bgr);
+    std::int32_t Width() const override;
+    std::int32_t Height() const override;
 
 private:
+    bool NextRow(std::uint8_t* bgr, LoadError& error) override;
     std::unique_ptr<NetpbmDecoder> m_decoder;
-    bool m_ok = false;
-    LoadError m_error;
 };
 
 }  // namespace image

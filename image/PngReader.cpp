@@ -237,11 +237,11 @@ PngRows::PngRows(platform::File& file) : m_session(new (std::nothrow) Session(fi
     if (s) s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, OnError, OnWarning);
     if (s && s->png) s->info = png_create_info_struct(s->png);
     if (!s || !s->info) {
-        m_error = {LoadFailure::kOutOfMemory, "out of memory"};
+        Refuse({LoadFailure::kOutOfMemory, "out of memory"});
         return;
     }
     if (!Begin()) {
-        m_error = s->error;
+        Refuse(s->error);
         return;
     }
     const bool interlaced = s->layout.passes > 1;
@@ -250,10 +250,10 @@ PngRows::PngRows(platform::File& file) : m_session(new (std::nothrow) Session(fi
     if (interlaced)
         s->evenLines = platform::AllocateLargeBlock(s->LineBytes() * ((s->layout.height + 1) / 2));
     if (!s->withAlpha || (interlaced && !s->evenLines)) {
-        m_error = {LoadFailure::kOutOfMemory, "out of memory for the PNG's rows"};
+        Refuse({LoadFailure::kOutOfMemory, "out of memory for the PNG's rows"});
         return;
     }
-    m_ok = true;
+    Admit();
 }
 
 PngRows::~PngRows() = default;
@@ -272,14 +272,11 @@ std::int32_t PngRows::Height() const {
     return static_cast<std::int32_t>(m_session->layout.height);
 }
 
-bool PngRows::Read(std::uint8_t* bgr) {
-    if (!m_ok) return false;
+bool PngRows::NextRow(std::uint8_t* bgr, LoadError& error) {
     m_session->target = bgr;
-    if (!ReadTarget()) {
-        m_ok = false;
-        m_error = m_session->error;
-    }
-    return m_ok;
+    if (ReadTarget()) return true;
+    error = m_session->error;
+    return false;
 }
 
 bool PngRows::ReadTarget() {

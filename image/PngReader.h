@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "image/DecodedPicture.h"
+#include "image/RowReader.h"
 #include "platform/File.h"
 
 namespace image {
@@ -18,32 +19,23 @@ DecodedPicture ReadPng(platform::File& file);
 // The same PNG read a row at a time, top-down, for pictures too large to hold: the header read
 // and checked as ReadPng reads it, every row converted as ReadPng converts it. An interlaced
 // picture's even lines are held (half its rows), and taken in whole at the first read.
-class PngRows {
+class PngRows final : public RowReader {
 public:
     explicit PngRows(platform::File& file);
     ~PngRows();
     PngRows(const PngRows&) = delete;
     PngRows& operator=(const PngRows&) = delete;
 
-    // The header was read and rows may be read; otherwise Error() says why not.
-    bool Ok() const { return m_ok; }
-    const LoadError& Error() const { return m_error; }
-    // Need a header read.
-    std::int32_t Width() const;
-    std::int32_t Height() const;
-
-    // The next row into width × 3 bytes (blue, green, red); false, with Error() set, when the
-    // file fails there, and for every row after.
-    bool Read(std::uint8_t* bgr);
+    std::int32_t Width() const override;
+    std::int32_t Height() const override;
 
 private:
+    bool NextRow(std::uint8_t* bgr, LoadError& error) override;
     bool Begin();
     bool ReadTarget();
 
     class Session;
     std::unique_ptr<Session> m_session;
-    bool m_ok = false;
-    LoadError m_error;
 };
 
 }  // namespace image

@@ -87,10 +87,10 @@ private:
 // A decoded picture's rows (image::PngRows, image::JpegRows, image::NetpbmRows) as its reader
 // decodes them, top-down; the fill bytes stay zero, as in the rows the whole-picture readers
 // decode.
-template <typename Decoder>
 class DecodedRows final : public InputRows {
 public:
-    DecodedRows(Decoder& decoder, std::uint64_t stride) : m_decoder(decoder), m_stride(stride) {}
+    DecodedRows(image::RowReader& decoder, std::uint64_t stride)
+        : m_decoder(decoder), m_stride(stride) {}
 
     bool Fetch(std::int32_t, std::int32_t count, std::uint8_t* rows,
                StreamResult& failure) override {
@@ -103,7 +103,7 @@ public:
     }
 
 private:
-    Decoder& m_decoder;
+    image::RowReader& m_decoder;
     std::uint64_t m_stride;
 };
 
@@ -271,22 +271,19 @@ StreamResult RenderFileStream(const std::string& input, const std::string& outpu
     if (!opened.file) return NotStreamed();
     // The picture, its rows, and where they come from.
     PlainBmp bmp;
-    std::unique_ptr<image::PngRows> png;
-    std::unique_ptr<image::JpegRows> jpeg;
-    std::unique_ptr<image::NetpbmRows> netpbm;
+    std::unique_ptr<image::RowReader> decoder;
     std::unique_ptr<InputRows> source;
     std::uint8_t signature[image::kSignatureBytes];
     const platform::ReadResult got = opened.file->Read(signature, sizeof signature);
     if (got.error != 0 || got.count != sizeof signature || opened.file->Seek(0) != 0)
         return NotStreamed();
     // A decoder whose header was read, for a picture with pixels.
-    const auto decoded = [&bmp, &source](auto& decoder) {
-        if (!decoder->Ok() || decoder->Width() <= 0 || decoder->Height() <= 0) return false;
-        bmp.width = decoder->Width();
-        bmp.height = decoder->Height();
+    const auto decoded = [&bmp, &source](image::RowReader& decoder) {
+        if (!decoder.Ok() || decoder.Width() <= 0 || decoder.Height() <= 0) return false;
+        bmp.width = decoder.Width();
+        bmp.height = decoder.Height();
         bmp.stride = image::StrideOf(24, bmp.width);
-        source = std::make_unique<DecodedRows<std::remove_reference_t<decltype(*decoder)>>>(
-            *decoder, bmp.stride);
+        source = std::make_unique<DecodedRows>(decoder, bmp.stride);
         return true;
     };
     switch (image::RecogniseFormat(signature)) {
@@ -295,16 +292,16 @@ StreamResult RenderFileStream(const std::string& input, const std::string& outpu
             source = std::make_unique<BmpRows>(*opened.file, bmp);
             break;
         case image::PictureFormat::kPng:
-            png = std::make_unique<image::PngRows>(*opened.file);
-            if (!decoded(png)) return NotStreamed();
+            decoder = std::make_unique<image::PngRows>(*opened.file);
+            if (!decoded(*decoder)) return NotStreamed();
             break;
         case image::PictureFormat::kJpeg:
-            jpeg = std::make_unique<image::JpegRows>(*opened.file);
-            if (!decoded(jpeg)) return NotStreamed();
+            decoder = std::make_unique<image::JpegRows>(*opened.file);
+            if (!decoded(*decoder)) return NotStreamed();
             break;
         case image::PictureFormat::kNetpbm:
-            netpbm = std::make_unique<image::NetpbmRows>(*opened.file);
-            if (!decoded(netpbm)) return NotStreamed();
+            decoder = std::make_unique<image::NetpbmRows>(*opened.file);
+            if (!decoded(*decoder)) return NotStreamed();
             break;
         default:
             return NotStreamed();
