@@ -134,13 +134,7 @@ protected:
     }
 
     // Only the files a test made itself: no temporary or partial output is left behind.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Files() const { return testing_support::FileNames(m_dir); }
 
     fs::path m_dir;
     std::vector<std::uint8_t> m_input;

@@ -38,11 +38,7 @@ protected:
 
     // The folder holds out.bmp with these bytes, and nothing else.
     void ExpectOnly(const std::vector<std::uint8_t>& bytes) const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, std::vector<std::string>{"out.bmp"});
+        EXPECT_EQ(testing_support::FileNames(m_dir), std::vector<std::string>{"out.bmp"});
         EXPECT_EQ(testing_support::ReadFile(Out()), bytes);
     }
 

@@ -18,6 +18,7 @@
 #include "stream/FileStream.h"
 #include "tests/platform/SystemCallSpy.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/TestFolder.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -51,13 +52,7 @@ protected:
 
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Files() const { return testing_support::FileNames(m_dir); }
 
     fs::path m_dir;
 };

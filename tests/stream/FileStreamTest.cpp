@@ -22,6 +22,7 @@
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/JpegBuilder.h"
 #include "tests/support/PngBuilder.h"
+#include "tests/support/TestFolder.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -46,13 +47,7 @@ protected:
     std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
     // Only the files a test made itself: no temporary is left behind.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(m_dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Files() const { return testing_support::FileNames(m_dir); }
 
     fs::path m_dir;
     pipeline::ProcessSettings m_settings;
