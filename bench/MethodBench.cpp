@@ -5,6 +5,7 @@
 // Every method runs on pools of 1, 2 and 4 threads and of all the machine's ("threads:"), and
 // once more within one display of the dialog ("Display..."), on one thread and on all.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -93,12 +94,17 @@ void Method(benchmark::State& state, int code) {
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 
+// A file of this run's own in the temporary folder: runs side by side must not share one.
+std::string ScratchPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("quenby-bench-" + std::to_string(getpid()) + "-" + name))
+        .string();
+}
+
 // Load + BitsToWork + WorkToBits of a 4096 × 4096 file.
 void Reader(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("quenby-bench-" + std::to_string(size) + ".bmp"))
-            .string();
+    const std::string path = ScratchPath(std::to_string(size) + ".bmp");
     {
         // Widths of a multiple of 4 need no fill, so the pristine bytes are the rows as they are.
         const auto headers = image::EncodeBmpHeaders(size, size, image::StrideOf(24, size));
@@ -125,8 +131,7 @@ void Reader(benchmark::State& state) {
 // draws into frames of the dialog's size and the method, through the in-memory surfaces.
 void Display(benchmark::State& state, int code) {
     constexpr int kWidth = 4096, kHeight = 3072;
-    const std::string path =
-        (std::filesystem::temp_directory_path() / "quenby-bench-display.bmp").string();
+    const std::string path = ScratchPath("display.bmp");
     {
         const std::span<const std::uint8_t> rows(Pristine(kWidth).data(),
                                                  3 * static_cast<std::size_t>(kWidth) * kHeight);
