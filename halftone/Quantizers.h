@@ -40,12 +40,14 @@ struct ThresholdRule {
 };
 
 // What a per-share rounding method makes of one value: the byte written, the error passed on
-// (measured against that byte and held within ±kErrorLimit), and the share of that error for the
-// right-hand neighbour, which the next pixel needs before anything else.
+// (measured against that byte and held within ±kErrorLimit), the share of that error for the
+// right-hand neighbour, which the next pixel needs before anything else, and the share for the
+// pixel after it (0 for a filter that has none).
 struct Quantized {
     std::int64_t right;  // in 64 bits, as the sums it joins: no widening on the chain
     std::int32_t error;
     std::int32_t output;
+    std::int32_t after;
 };
 
 // Quantized values by table for the values that occur in practice, so the loop spends no division
@@ -54,14 +56,15 @@ struct Quantized {
 template <typename Rule>
 class RoundedQuantizer {
 public:
-    // The right share is floor(error × rightWeight / 2^rightShift), in 64 bits since errors reach
-    // ±2^30.
-    RoundedQuantizer(Rule rule, std::int32_t rightWeight, int rightShift)
-        : m_rule(rule), m_nRightWeight(rightWeight), m_nRightShift(rightShift) {
+    // The right share is floor(error × rightWeight / 2^shift), the after share floor(error ×
+    // afterWeight / 2^shift), in 64 bits since errors reach ±2^30.
+    RoundedQuantizer(Rule rule, std::int32_t rightWeight, std::int32_t afterWeight, int shift)
+        : m_rule(rule), m_nRightWeight(rightWeight), m_nAfterWeight(afterWeight), m_nShift(shift) {
         for (std::int32_t i = 0; i < kCount; ++i) {
             const Quantized q = Compute(kLow + i);
             m_entries[i] = static_cast<std::int32_t>(q.right);
             m_entries[kCount + i] = q.error * 256 + q.output;
+            m_entries[2 * kCount + i] = q.after;
         }
     }
 
@@ -72,7 +75,7 @@ public:
             [[likely]] {
             const std::int32_t* zero = m_entries - kLow;
             const std::int32_t packed = zero[value + kCount];
-            return {zero[value], packed >> 8, packed & 255};
+            return {zero[value], packed >> 8, packed & 255, zero[value + 2 * kCount]};
         }
         return Compute(static_cast<std::int32_t>(value));
     }
@@ -86,16 +89,19 @@ private:
         const std::int32_t output = m_rule(value);
         const std::int32_t error = LimitError(value - output);
         const std::int64_t right =
-            (std::int64_t{error} * m_nRightWeight) >> m_nRightShift;  // fits 32 bits
-        return {right, error, output};
+            (std::int64_t{error} * m_nRightWeight) >> m_nShift;  // fits 32 bits
+        const auto after =
+            static_cast<std::int32_t>((std::int64_t{error} * m_nAfterWeight) >> m_nShift);
+        return {right, error, output, after};
     }
 
     Rule m_rule;
     std::int32_t m_nRightWeight;
-    int m_nRightShift;
+    std::int32_t m_nAfterWeight;
+    int m_nShift;
     // The right shares of all tabled values, then their errors and outputs as error × 256 + output,
-    // in one array, so that a value indexes both straight from one register.
-    std::int32_t m_entries[2 * kCount];
+    // then their after shares, in one array, so that a value indexes all three from one register.
+    std::int32_t m_entries[3 * kCount];
 };
 
 }  // namespace halftone

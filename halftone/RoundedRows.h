@@ -38,7 +38,7 @@ struct RowCarry {
     void Push(const Quantized& q) {
         if constexpr (kAfterWeight != 0) {
             next = std::int64_t{after} + q.right;
-            after = FloorShare<kAfterWeight, kFilter.shift>(q.error);
+            after = q.after;
         } else {
             next = q.right;
         }
@@ -47,7 +47,7 @@ struct RowCarry {
 
 template <const auto& kFilter, typename Rule>
 RoundedQuantizer<Rule> MakeQuantizer(Rule rule) {
-    return RoundedQuantizer<Rule>(rule, kFilter.Weight(1, 0), kFilter.shift);
+    return RoundedQuantizer<Rule>(rule, kFilter.Weight(1, 0), kFilter.Weight(2, 0), kFilter.shift);
 }
 
 // The span's errors, in here, onto the rows below that exist.
