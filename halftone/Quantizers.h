@@ -80,6 +80,25 @@ public:
         return Compute(static_cast<std::int32_t>(value));
     }
 
+    // The same for the value ahead + right, where right is the share the previous pixel just
+    // looked up: the entries are addressed from ahead's place, so that the next lookup waits on
+    // that load alone, not on a sum and an address after it. (The compiler would derive the
+    // address from the range check's sum; the empty asm keeps it from seeing through.)
+    Quantized operator()(std::int64_t ahead, std::int64_t right) const {
+        const std::int64_t value = ahead + right;
+        if (static_cast<std::uint64_t>(value - kLow) < static_cast<std::uint64_t>(kCount))
+            [[likely]] {
+            std::uintptr_t from = reinterpret_cast<std::uintptr_t>(m_entries - kLow) +
+                                  static_cast<std::uintptr_t>(ahead) * sizeof(std::int32_t);
+            asm("" : "+r"(from));
+            const auto* at = reinterpret_cast<const std::int32_t*>(
+                from + static_cast<std::uintptr_t>(right) * sizeof(std::int32_t));
+            const std::int32_t packed = at[kCount];
+            return {at[0], packed >> 8, packed & 255, at[2 * kCount]};
+        }
+        return Compute(static_cast<std::int32_t>(value));
+    }
+
 private:
     // Values of −1024..1023: their errors are small enough to share an entry with the output.
     static constexpr std::int32_t kLow = -1024;

@@ -26,21 +26,24 @@
 namespace halftone {
 
 // The right-hand shares on the row, for a filter whose own row has taps at x + 1 and perhaps
-// x + 2: next is what x + 1 receives from x and x − 1.
+// x + 2. Pixel x gets Ahead() + right: the share from x − 2 is known a pixel early, so that only
+// the share from x − 1 is added on the chain.
 template <const auto& kFilter>
 struct RowCarry {
     static constexpr std::int32_t kAfterWeight = kFilter.Weight(2, 0);
     static_assert(kFilter.Weight(1, 0) > 0);
 
-    std::int64_t next = 0;   // for x + 1
-    std::int32_t after = 0;  // the share of x for x + 2
+    std::int64_t right = 0;  // the share of x − 1 for x
+    std::int32_t after = 0;  // the share of x − 2 for x
+    std::int32_t later = 0;  // the share of x − 1 for x + 1
+
+    std::int64_t Ahead() const { return after; }
 
     void Push(const Quantized& q) {
+        right = q.right;
         if constexpr (kAfterWeight != 0) {
-            next = std::int64_t{after} + q.right;
-            after = q.after;
-        } else {
-            next = q.right;
+            after = later;
+            later = q.after;
         }
     }
 };
@@ -90,7 +93,8 @@ template <const auto& kFilter>
         for (std::int32_t x = from; x < to; ++x) {
             const std::uint8_t* b = p + 3 * static_cast<std::ptrdiff_t>(x);
             const std::int32_t gray = (b[0] + b[1] + b[2]) / 3;
-            const Quantized q = (*quantize)(std::int64_t{gray} + here[x] + carry.next);
+            const Quantized q =
+                (*quantize)(std::int64_t{gray} + here[x] + carry.Ahead(), carry.right);
             outputs[x - from] = q.output;
             here[x] = q.error;
             carry.Push(q);
@@ -115,10 +119,11 @@ template <const auto& kFilter>
     const std::int32_t end = row.end;
     RowCarry<kFilter> carry0 = rowCarry[0], carry1 = rowCarry[1], carry2 = rowCarry[2];
     for (std::int32_t x = row.first; x < end; ++x, p += 3) {
-        const std::int64_t v0 = std::int64_t{p[0]} + here0[x], v1 = std::int64_t{p[1]} + here1[x],
-                           v2 = std::int64_t{p[2]} + here2[x];
-        const Quantized q0 = (*quantize)(v0 + carry0.next), q1 = (*quantize)(v1 + carry1.next),
-                        q2 = (*quantize)(v2 + carry2.next);
+        const std::int64_t v0 = std::int64_t{p[0]} + here0[x] + carry0.Ahead(),
+                           v1 = std::int64_t{p[1]} + here1[x] + carry1.Ahead(),
+                           v2 = std::int64_t{p[2]} + here2[x] + carry2.Ahead();
+        const Quantized q0 = (*quantize)(v0, carry0.right), q1 = (*quantize)(v1, carry1.right),
+                        q2 = (*quantize)(v2, carry2.right);
         p[0] = static_cast<std::uint8_t>(q0.output);
         p[1] = static_cast<std::uint8_t>(q1.output);
         p[2] = static_cast<std::uint8_t>(q2.output);
