@@ -50,7 +50,7 @@ private:
     struct Job;
 
     void Run(int count, void (*run)(void*, int), void* task, int threads);
-    void Work(std::stop_token stop);
+    void Work(std::stop_token stop, int index);  // index: 0 for the first worker
 
     Sharing m_sharing;
     std::mutex m_busy;  // held by the caller whose job has the workers
