@@ -59,21 +59,17 @@ struct Filter {
         return reach;
     }
 
-    // The columns a row must have treated past the end of a span of the row below before that
-    // span may start, when rows run side by side (see DiffuseRows). The row d above is then
-    // d × Lead() columns ahead, which must cover: the shares it still owes the span's entries
-    // (LeftReach(d)), and, where two rows both reach one row below, the gap that keeps their
-    // writes there apart and has the farthest row's first write come before the nearer one adds.
+    // The columns a row must have treated past the end of a span of the next row before that
+    // span may start, when rows run side by side (see DiffuseRows); the row k above is then k
+    // such leads ahead. A row writes an entry of the next row once its own errors reach
+    // LeftReach(1) columns past it, and gathers there the errors of the row k − 1 above it up to
+    // LeftReach(k) columns past it: those must be there already.
     constexpr std::int32_t Lead() const {
-        const auto atLeast = [](std::int32_t lead, std::int32_t columns, std::int32_t rows) {
-            const std::int32_t need = columns <= 0 ? 0 : (columns + rows - 1) / rows;
-            return need > lead ? need : lead;
-        };
-        std::int32_t lead = 0;
-        for (std::int32_t d = 1; d <= RowsBelow(); ++d) {
-            lead = atLeast(lead, LeftReach(d), d);
-            for (std::int32_t k = 1; d + k <= RowsBelow(); ++k)
-                lead = atLeast(lead, LeftReach(d + k) - LeftReach(k), d);
+        std::int32_t lead = LeftReach(1);
+        for (std::int32_t k = 2; k <= RowsBelow(); ++k) {
+            const std::int32_t columns = LeftReach(k) - LeftReach(1);
+            const std::int32_t need = columns <= 0 ? 0 : (columns + k - 2) / (k - 1);
+            lead = need > lead ? need : lead;
         }
         return lead;
     }

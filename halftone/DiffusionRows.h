@@ -1,12 +1,14 @@
 // The row scaffolding every diffusion method shares: the rows one row step reads and writes, the
-// one driver that runs the steps over a picture, and the spreading of a row's errors onto the
-// rows below by a filter's taps.
+// one driver that runs the steps over a picture, and the gathering of a row's entries from the
+// errors of the rows above it by a filter's taps.
 //
-// A row step sees only the rows handed to it: its pixels, and for each plane its own entries and
-// those of the rows below that its filter reaches. It treats one span of its row's columns at a
-// time, the spans in order: it reads its pixels and its entries there, rewrites both, and adds
-// to or writes the entries of the rows below that the span completes (SpreadSpan); nothing else.
-// So the driver alone decides where rows live and in which order, and beside which, they run.
+// A row step sees only the rows handed to it: its pixels, and for each plane its own entries,
+// those of the next row, and the errors of the rows above that its filter reaches from there. It
+// treats one span of its row's columns at a time, the spans in order: it reads its pixels and its
+// entries there, rewrites both (an entry becomes the pixel's error), and writes the entries of the
+// next row that the span completes, each gathered whole from this row's errors and those above
+// (SpreadSpan); nothing else. So every entry is written once, by one row, and the driver alone
+// decides where rows live and in which order, and beside which, they run.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +30,12 @@ struct DiffusionRow {
     std::uint8_t* pixels;  // width pixels, 3 bytes each
     std::int32_t width;
     std::int32_t first, end;  // the span a step treats: columns first..end − 1
-    // entries[0][c]: plane c's entries of this row; entries[d][c]: those of the row d below, or
-    // null past the last row of the picture.
-    std::int32_t* entries[kRowsBelow + 1][kPlanes];
+    // entries[0][c]: plane c's entries of this row; entries[1][c]: those of the next row, or null
+    // past the last row of the picture.
+    std::int32_t* entries[2][kPlanes];
+    // above[k − 1][c]: plane c's entries of the row k above, errors by now, for k up to
+    // kRowsBelow − 1; null above the first row.
+    const std::int32_t* above[kRowsBelow > 1 ? kRowsBelow - 1 : 1][kPlanes];
 };
 
 // How rows run side by side: in groups of kGroupRows rows a thread, each a span of kSpanPixels
@@ -50,12 +55,12 @@ inline constexpr std::int32_t kGroupRows = 8;
 // rows write one entry at once (see Filter::Lead). The arithmetic is the same either way, so are
 // the bytes.
 //
-// The entries live in a ring (ErrorRing) with room for every row at work at once and the rows
-// below them that their filter reaches, so no two rows at work share a slot: the groups at work
-// are the lowest ones not yet finished, no more of them than threads take part, and a group
-// finishes only after the one above it. A slot passes to a new row once every row that used it
-// has finished. The farthest row below is written fresh before anything adds to it, so only the
-// slots of the first rows are read before a step wrote them, and they start zeroed.
+// The entries live in a ring (ErrorRing) with room for every row at work at once, the next row
+// below them and the rows above them that their filter reaches, so no two of those share a slot:
+// the groups at work are the lowest ones not yet finished, no more of them than threads take
+// part, and a group finishes only after the one above it. A slot passes to a new row once every
+// row that used it has finished. Each row's entries are written whole by the row above before it
+// reads them, so only the first row's slot is read unwritten, and it starts zeroed.
 template <const auto& kFilter, int kPlanes>
 class ErrorRows {
 public:
@@ -86,9 +91,13 @@ public:
             [&](std::int32_t i) {
                 const std::int32_t y = top + i;
                 DiffusionRow<kPlanes, kRowsBelow> row{
-                    rows + 3 * w * static_cast<std::size_t>(i), m_width, 0, 0, {}};
-                for (std::int32_t d = 0; d <= kRowsBelow && y + d < m_height; ++d)
-                    for (int c = 0; c < kPlanes; ++c) row.entries[d][c] = m_ring.Row(c, y + d);
+                    rows + 3 * w * static_cast<std::size_t>(i), m_width, 0, 0, {}, {}};
+                for (int c = 0; c < kPlanes; ++c) {
+                    row.entries[0][c] = m_ring.Row(c, y);
+                    if (y + 1 < m_height) row.entries[1][c] = m_ring.Row(c, y + 1);
+                    for (std::int32_t k = 1; k < kRowsBelow && y - k >= 0; ++k)
+                        row.above[k - 1][c] = m_ring.Row(c, y - k);
+                }
                 return [row, step = makeStep()](std::int32_t first, std::int32_t end) mutable {
                     row.first = first;
                     row.end = end;
@@ -98,7 +107,8 @@ public:
     }
 
 private:
-    // The rows at work at once in a run and the rows below them: the picture's when fewer.
+    // The rows at work at once in a run, the next one and those above them that are read: the
+    // picture's when fewer.
     static std::int32_t RingRows(std::int32_t height, std::int32_t band, int threads) {
         const std::int64_t atWork = std::int64_t{threads} * kGroupRows;
         const std::int64_t rows = (band < atWork ? band : atWork) + kRowsBelow;
@@ -140,74 +150,78 @@ struct FloorShares {
 
 namespace spread_detail {
 
-template <const auto& kFilter, std::int32_t kDy, typename Shares, bool kChecked, std::size_t kTap>
-[[gnu::always_inline]] inline std::int32_t Term(const std::int32_t* errors, std::int32_t x,
+// The share of tap kTap for entry x of the next row, from the errors of the row the tap reaches
+// it from (sources[dy − 1]), 0 for a tap from beyond the sources or, if kChecked, from beyond
+// either end of the row.
+template <const auto& kFilter, int kSources, typename Shares, bool kChecked, std::size_t kTap>
+[[gnu::always_inline]] inline std::int32_t Term(const std::int32_t* const* sources, std::int32_t x,
                                                 std::int32_t width) {
     constexpr Tap tap = kFilter.taps[kTap];
-    if constexpr (tap.dy != kDy) {
+    if constexpr (tap.dy < 1 || tap.dy > kSources) {
         return 0;
     } else {
         if (kChecked && (x - tap.dx < 0 || x - tap.dx >= width)) return 0;
-        return Shares::template Of<tap.weight>(errors[x - tap.dx]);
+        return Shares::template Of<tap.weight>(sources[tap.dy - 1][x - tap.dx]);
     }
 }
 
-template <const auto& kFilter, std::int32_t kDy, typename Shares, bool kChecked,
-          std::size_t... kTaps>
-[[gnu::always_inline]] inline std::int32_t Gather(const std::int32_t* errors, std::int32_t x,
-                                                  std::int32_t width,
+template <const auto& kFilter, int kSources, typename Shares, bool kChecked, std::size_t... kTaps>
+[[gnu::always_inline]] inline std::int32_t Gather(const std::int32_t* const* sources,
+                                                  std::int32_t x, std::int32_t width,
                                                   std::index_sequence<kTaps...>) {
-    return (0 + ... + Term<kFilter, kDy, Shares, kChecked, kTaps>(errors, x, width));
+    return (0 + ... + Term<kFilter, kSources, Shares, kChecked, kTaps>(sources, x, width));
 }
 
-template <const auto& kFilter, std::int32_t kDy>
-constexpr std::int32_t ReachOn() {
+// How far left or right a tap from the sources reaches.
+template <const auto& kFilter, int kSources>
+constexpr std::int32_t ReachOf() {
     std::int32_t reach = 0;
     for (const Tap& t : kFilter.taps)
-        if (t.dy == kDy) reach = t.dx < -reach ? -t.dx : t.dx > reach ? t.dx : reach;
+        if (t.dy >= 1 && t.dy <= kSources)
+            reach = t.dx < -reach ? -t.dx : t.dx > reach ? t.dx : reach;
     return reach;
 }
 
 }  // namespace spread_detail
 
-// Column x of the row kDy below gets the shares of the errors at x − dx of the filter's taps on
-// that row, those beyond either end dropped; the edge columns apart, so that the interior loop
-// has no tests and vectorises. The nearest rows add to what earlier rows left there; the farthest
-// row holds nothing before, so kAdd false writes it. Shares::Of<weight>(entry) is one share.
-// Columns from..to − 1 only.
-template <const auto& kFilter, std::int32_t kDy, bool kAdd, typename Shares>
-void SpreadColumns(const std::int32_t* errors, std::int32_t* below, std::int32_t width,
-                   std::int32_t from, std::int32_t to) {
+// Column x of the next row gets the shares of the errors at x − dx of the filter's taps, each
+// tap dy rows down from sources[dy − 1] (the errors of this row, then of the rows above it; a
+// tap from farther up adds nothing), those beyond either end dropped; the edge columns apart,
+// so that the interior loop has no tests and vectorises. Nothing else writes those entries, so
+// they are written, not added to. Shares::Of<weight>(entry) is one share. Columns from..to − 1
+// only.
+template <const auto& kFilter, int kSources, typename Shares>
+void SpreadColumns(const std::int32_t* const (&given)[kSources], std::int32_t* below,
+                   std::int32_t width, std::int32_t from, std::int32_t to) {
     using Taps = std::make_index_sequence<kFilter.kTaps>;
-    constexpr std::int32_t reach = spread_detail::ReachOn<kFilter, kDy>();
-    const auto put = [below](std::int32_t x, std::int32_t share) {
-        if constexpr (kAdd)
-            below[x] += share;
-        else
-            below[x] = share;
-    };
+    constexpr std::int32_t reach = spread_detail::ReachOf<kFilter, kSources>();
+    const std::int32_t* sources[kSources];
+    for (int k = 0; k < kSources; ++k) sources[k] = given[k];
     const auto within = [from, to](std::int32_t x) { return x < from ? from : x > to ? to : x; };
     const std::int32_t lead = within(width < reach ? width : reach);
     const std::int32_t tail = within(width - reach > lead ? width - reach : lead);
     for (std::int32_t x = from; x < lead; ++x)
-        put(x, spread_detail::Gather<kFilter, kDy, Shares, true>(errors, x, width, Taps{}));
+        below[x] =
+            spread_detail::Gather<kFilter, kSources, Shares, true>(sources, x, width, Taps{});
     for (std::int32_t x = lead; x < tail; ++x)
-        put(x, spread_detail::Gather<kFilter, kDy, Shares, false>(errors, x, width, Taps{}));
+        below[x] =
+            spread_detail::Gather<kFilter, kSources, Shares, false>(sources, x, width, Taps{});
     for (std::int32_t x = tail; x < to; ++x)
-        put(x, spread_detail::Gather<kFilter, kDy, Shares, true>(errors, x, width, Taps{}));
+        below[x] =
+            spread_detail::Gather<kFilter, kSources, Shares, true>(sources, x, width, Taps{});
 }
 
-// The columns of the row kDy below that the span first..end − 1 completes, its row's errors
-// being those of columns 0..end − 1: all up to end − LeftReach(kDy), and the rest at the row's
-// end. The spans of a row, in order, so spread every column once.
-template <const auto& kFilter, std::int32_t kDy, bool kAdd, typename Shares>
-void SpreadSpan(const std::int32_t* errors, std::int32_t* below, std::int32_t width,
-                std::int32_t first, std::int32_t end) {
-    constexpr std::int32_t left = kFilter.LeftReach(kDy);
+// The columns of the next row that the span first..end − 1 completes, this row's errors being
+// those of columns 0..end − 1 (the rows above are ahead): all up to end − LeftReach(1), and the
+// rest at the row's end. The spans of a row, in order, so gather every column once.
+template <const auto& kFilter, int kSources, typename Shares>
+void SpreadSpan(const std::int32_t* const (&sources)[kSources], std::int32_t* below,
+                std::int32_t width, std::int32_t first, std::int32_t end) {
+    constexpr std::int32_t left = kFilter.LeftReach(1);
     const auto complete = [width](std::int32_t e) {
         return e == width ? width : e > left ? e - left : 0;
     };
-    SpreadColumns<kFilter, kDy, kAdd, Shares>(errors, below, width, complete(first), complete(end));
+    SpreadColumns<kFilter, kSources, Shares>(sources, below, width, complete(first), complete(end));
 }
 
 }  // namespace halftone

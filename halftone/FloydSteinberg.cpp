@@ -113,8 +113,8 @@ struct ScaledShares {
 template <int kPlanes>
 inline void SpreadScaled(const std::int32_t* packed, std::int32_t* below,
                          const DiffusionRow<kPlanes, 1>& row) {
-    SpreadSpan<kFloydSteinberg, 1, false, ScaledShares>(packed, below, row.width, row.first,
-                                                        row.end);
+    const std::int32_t* const sources[1] = {packed};
+    SpreadSpan<kFloydSteinberg, 1, ScaledShares>(sources, below, row.width, row.first, row.end);
 }
 
 struct ScaledScheme {

@@ -6,7 +6,7 @@
 // chain from one pixel to the next is the right-hand shares, kept in registers (the entry of x + 1
 // is what earlier rows left there plus the shares of the pixels just left of it, which are never
 // stored), and each pixel's entry, once read, is overwritten with its error. The second spreads
-// the row's errors onto the rows below, each entry once, gathered from the errors (SpreadSpan).
+// the row's errors onto the next row, each entry once, gathered from the errors (SpreadSpan).
 // Sums are of the same shares in another order and never leave 32 bits (each entry gathers at
 // most its errors' magnitude plus one per share), so every value read is the one the plain loop
 // reads.
@@ -53,24 +53,26 @@ RoundedQuantizer<Rule> MakeQuantizer(Rule rule) {
     return RoundedQuantizer<Rule>(rule, kFilter.Weight(1, 0), kFilter.Weight(2, 0), kFilter.shift);
 }
 
-// The span's errors, in here, onto the rows below that exist.
+// The next row's entries that the span completes, if there is a next row: from this row's
+// errors, in here, and for a filter that reaches two rows down, the errors of the row above, if
+// there is one.
 template <const auto& kFilter, int kPlanes>
 [[gnu::always_inline]] inline void SpreadRounded(
     const DiffusionRow<kPlanes, kFilter.RowsBelow()>& row, int c) {
-    constexpr int kRows = kFilter.RowsBelow();
-    const std::int32_t* here = row.entries[0][c];
-    if constexpr (kRows >= 2) {
-        if (row.entries[1][c])
-            SpreadSpan<kFilter, 1, true, FloorShares<kFilter>>(here, row.entries[1][c], row.width,
-                                                               row.first, row.end);
-        if (row.entries[2][c])
-            SpreadSpan<kFilter, 2, false, FloorShares<kFilter>>(here, row.entries[2][c], row.width,
-                                                                row.first, row.end);
-    } else {
-        if (row.entries[1][c])
-            SpreadSpan<kFilter, 1, false, FloorShares<kFilter>>(here, row.entries[1][c], row.width,
-                                                                row.first, row.end);
+    static_assert(kFilter.RowsBelow() <= 2);
+    std::int32_t* const below = row.entries[1][c];
+    if (below == nullptr) return;
+    const std::int32_t* const here = row.entries[0][c];
+    if constexpr (kFilter.RowsBelow() == 2) {
+        if (row.above[0][c] != nullptr) {
+            const std::int32_t* const sources[2] = {here, row.above[0][c]};
+            SpreadSpan<kFilter, 2, FloorShares<kFilter>>(sources, below, row.width, row.first,
+                                                         row.end);
+            return;
+        }
     }
+    const std::int32_t* const sources[1] = {here};
+    SpreadSpan<kFilter, 1, FloorShares<kFilter>>(sources, below, row.width, row.first, row.end);
 }
 
 // Black and white from the truncated mean, one plane. The outputs wait in a short run of entries
