@@ -68,22 +68,11 @@ public:
         }
     }
 
-    // value is a sum of 32-bit terms that stays within 32 bits; it comes in 64 bits so that it
-    // indexes the table (from the entry of value 0) with no widening on the chain.
-    Quantized operator()(std::int64_t value) const {
-        if (static_cast<std::uint64_t>(value - kLow) < static_cast<std::uint64_t>(kCount))
-            [[likely]] {
-            const std::int32_t* zero = m_entries - kLow;
-            const std::int32_t packed = zero[value + kCount];
-            return {zero[value], packed >> 8, packed & 255, zero[value + 2 * kCount]};
-        }
-        return Compute(static_cast<std::int32_t>(value));
-    }
-
-    // The same for the value ahead + right, where right is the share the previous pixel just
-    // looked up: the entries are addressed from ahead's place, so that the next lookup waits on
-    // that load alone, not on a sum and an address after it. (The compiler would derive the
-    // address from the range check's sum; the empty asm keeps it from seeing through.)
+    // The value ahead + right, where right is the share the previous pixel just looked up: a sum
+    // of 32-bit terms that stays within 32 bits, in 64 bits so that it indexes the table with no
+    // widening on the chain. The entries are addressed from ahead's place, so that the next
+    // lookup waits on that load alone, not on a sum and an address after it. (The compiler would
+    // derive the address from the range check's sum; the empty asm keeps it from seeing through.)
     Quantized operator()(std::int64_t ahead, std::int64_t right) const {
         const std::int64_t value = ahead + right;
         if (static_cast<std::uint64_t>(value - kLow) < static_cast<std::uint64_t>(kCount))
