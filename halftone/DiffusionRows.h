@@ -187,12 +187,14 @@ constexpr std::int32_t ReachOf() {
 // Column x of the next row gets the shares of the errors at x − dx of the filter's taps, each
 // tap dy rows down from sources[dy − 1] (the errors of this row, then of the rows above it; a
 // tap from farther up adds nothing), those beyond either end dropped; the edge columns apart,
-// so that the interior loop has no tests and vectorises. Nothing else writes those entries, so
+// so that the interior loop has no tests and vectorises (always inlined, so on the vectors of the
+// row step's copy, see WideVectors.h). Nothing else writes those entries, so
 // they are written, not added to. Shares::Of<weight>(entry) is one share. Columns from..to − 1
 // only.
 template <const auto& kFilter, int kSources, typename Shares>
-void SpreadColumns(const std::int32_t* const (&given)[kSources], std::int32_t* below,
-                   std::int32_t width, std::int32_t from, std::int32_t to) {
+[[gnu::always_inline]] inline void SpreadColumns(const std::int32_t* const (&given)[kSources],
+                                                 std::int32_t* below, std::int32_t width,
+                                                 std::int32_t from, std::int32_t to) {
     using Taps = std::make_index_sequence<kFilter.kTaps>;
     constexpr std::int32_t reach = spread_detail::ReachOf<kFilter, kSources>();
     const std::int32_t* sources[kSources];
@@ -215,8 +217,9 @@ void SpreadColumns(const std::int32_t* const (&given)[kSources], std::int32_t* b
 // those of columns 0..end − 1 (the rows above are ahead): all up to end − LeftReach(1), and the
 // rest at the row's end. The spans of a row, in order, so gather every column once.
 template <const auto& kFilter, int kSources, typename Shares>
-void SpreadSpan(const std::int32_t* const (&sources)[kSources], std::int32_t* below,
-                std::int32_t width, std::int32_t first, std::int32_t end) {
+[[gnu::always_inline]] inline void SpreadSpan(const std::int32_t* const (&sources)[kSources],
+                                              std::int32_t* below, std::int32_t width,
+                                              std::int32_t first, std::int32_t end) {
     constexpr std::int32_t left = kFilter.LeftReach(1);
     const auto complete = [width](std::int32_t e) {
         return e == width ? width : e > left ? e - left : 0;

@@ -18,6 +18,7 @@
 #include "halftone/Quantizers.h"
 #include "halftone/RollingRows.h"
 #include "halftone/RoundedRows.h"
+#include "halftone/WideVectors.h"
 
 namespace halftone {
 namespace {
@@ -111,8 +112,8 @@ struct ScaledShares {
 // The next row's entries that the span completes, from this row's packed errors; that row holds
 // nothing before.
 template <int kPlanes>
-inline void SpreadScaled(const std::int32_t* packed, std::int32_t* below,
-                         const DiffusionRow<kPlanes, 1>& row) {
+[[gnu::always_inline]] inline void SpreadScaled(const std::int32_t* packed, std::int32_t* below,
+                                                const DiffusionRow<kPlanes, 1>& row) {
     const std::int32_t* const sources[1] = {packed};
     SpreadSpan<kFloydSteinberg, 1, ScaledShares>(sources, below, row.width, row.first, row.end);
 }
@@ -148,14 +149,15 @@ struct ThresholdScheme {
 
 // ---- Rows -------------------------------------------------------------------------------------
 
-// The row steps are kept out of line: inside the picture loop the compiler ran short of registers
-// and put the chain's running shares on the stack.
+// The row steps run out of line, in the copy for this processor's vectors (OnWidestVectors):
+// inside the picture loop the compiler ran short of registers and put the chain's running shares
+// on the stack.
 
 using MonoRow = DiffusionRow<1, 1>;
 using RgbRow = DiffusionRow<3, 1>;
 
 // Black and white from the truncated mean; right is the row's running share.
-[[gnu::noinline]] void ScaledMonoSpan(const MonoRow& row, std::int64_t& rowRight) {
+[[gnu::always_inline]] inline void ScaledMonoSpan(const MonoRow& row, std::int64_t& rowRight) {
     std::uint8_t* const p = row.pixels;
     std::int32_t* const here = row.entries[0][0];
     const std::int32_t end = row.end;
@@ -172,8 +174,8 @@ using RgbRow = DiffusionRow<3, 1>;
 
 // Each channel with its own plane, the three side by side so that their chains overlap; the bytes
 // go out from the packed entries after the chain.
-[[gnu::noinline]] void ScaledRgbSpan(const ScaledScheme scheme, const RgbRow& row,
-                                     std::int64_t (&rowRight)[3]) {
+[[gnu::always_inline]] inline void ScaledRgbSpan(const ScaledScheme scheme, const RgbRow& row,
+                                                 std::int64_t (&rowRight)[3]) {
     std::uint8_t* const p = row.pixels;
     std::int32_t* const here0 = row.entries[0][0];
     std::int32_t* const here1 = row.entries[0][1];
@@ -206,14 +208,19 @@ using RgbRow = DiffusionRow<3, 1>;
 struct ScaledMonoRow {
     std::int64_t right = 0;
 
-    void operator()(const MonoRow& row) { ScaledMonoSpan(row, right); }
+    void operator()(const MonoRow& row) {
+        OnWidestVectors([&]() __attribute__((always_inline)) { ScaledMonoSpan(row, right); });
+    }
 };
 
 struct ScaledRgbRow {
     ScaledScheme scheme;
     std::int64_t right[3] = {};
 
-    void operator()(const RgbRow& row) { ScaledRgbSpan(scheme, row, right); }
+    void operator()(const RgbRow& row) {
+        OnWidestVectors([&]()
+                            __attribute__((always_inline)) { ScaledRgbSpan(scheme, row, right); });
+    }
 };
 
 template <typename Rule>

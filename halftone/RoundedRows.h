@@ -11,8 +11,9 @@
 // most its errors' magnitude plus one per share), so every value read is the one the plain loop
 // reads.
 //
-// The steps are kept out of line: inside the picture loop the compiler ran short of registers and
-// put the chain's running shares on the stack.
+// The steps run out of line, in the copy for this processor's vectors (OnWidestVectors): inside
+// the picture loop the compiler ran short of registers and put the chain's running shares on the
+// stack.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,7 @@
 #include "halftone/DiffusionRows.h"
 #include "halftone/PackedOutput.h"
 #include "halftone/Quantizers.h"
+#include "halftone/WideVectors.h"
 
 namespace halftone {
 
@@ -79,9 +81,9 @@ template <const auto& kFilter, int kPlanes>
 // and go out four pixels at a time after it (WriteGrayFromPacked): three byte stores a pixel on the
 // chain were what held it up.
 template <const auto& kFilter>
-[[gnu::noinline]] void RoundedMonoSpan(const RoundedQuantizer<ThresholdRule>& quantizer,
-                                       const DiffusionRow<1, kFilter.RowsBelow()>& row,
-                                       RowCarry<kFilter>& rowCarry) {
+[[gnu::always_inline]] inline void RoundedMonoSpan(const RoundedQuantizer<ThresholdRule>& quantizer,
+                                                   const DiffusionRow<1, kFilter.RowsBelow()>& row,
+                                                   RowCarry<kFilter>& rowCarry) {
     constexpr std::int32_t kRun = 256;
     const RoundedQuantizer<ThresholdRule>* quantize =
         &quantizer;  // in a register: byte stores may alias
@@ -110,9 +112,9 @@ template <const auto& kFilter>
 // Each channel with its own plane, the three side by side so that their chains overlap. Here the
 // bytes are read as they come: with three channels the registers do not stretch to reading ahead.
 template <const auto& kFilter>
-[[gnu::noinline]] void RoundedRgbSpan(const RoundedQuantizer<LevelRule>& quantizer,
-                                      const DiffusionRow<3, kFilter.RowsBelow()>& row,
-                                      RowCarry<kFilter> (&rowCarry)[3]) {
+[[gnu::always_inline]] inline void RoundedRgbSpan(const RoundedQuantizer<LevelRule>& quantizer,
+                                                  const DiffusionRow<3, kFilter.RowsBelow()>& row,
+                                                  RowCarry<kFilter> (&rowCarry)[3]) {
     const RoundedQuantizer<LevelRule>* quantize = &quantizer;
     std::uint8_t* p = row.pixels + 3 * static_cast<std::ptrdiff_t>(row.first);
     std::int32_t* const here0 = row.entries[0][0];
@@ -149,7 +151,9 @@ struct RoundedMonoRow {
     RowCarry<kFilter> carry{};
 
     void operator()(const DiffusionRow<1, kFilter.RowsBelow()>& row) {
-        RoundedMonoSpan<kFilter>(*quantizer, row, carry);
+        OnWidestVectors([&]() __attribute__((always_inline)) {
+            RoundedMonoSpan<kFilter>(*quantizer, row, carry);
+        });
     }
 };
 
@@ -159,7 +163,9 @@ struct RoundedRgbRow {
     RowCarry<kFilter> carry[3]{};
 
     void operator()(const DiffusionRow<3, kFilter.RowsBelow()>& row) {
-        RoundedRgbSpan<kFilter>(*quantizer, row, carry);
+        OnWidestVectors([&]() __attribute__((always_inline)) {
+            RoundedRgbSpan<kFilter>(*quantizer, row, carry);
+        });
     }
 };
 

@@ -1,7 +1,8 @@
 // The tuned diffusion loops against the plain ones kept in tests/halftone/reference: every method,
 // every level count of interest, over pictures whose sizes hit each edge case of the loops (one
 // column, one row, fewer columns or rows than a filter reaches) and whose contents drive the
-// errors to both ends. Byte for byte.
+// errors to both ends. Byte for byte, with the row steps on the processor's widest vectors and on
+// the plain ones.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "halftone/Halftone.h"
+#include "halftone/WideVectors.h"
 #include "tests/halftone/reference/ReferenceDiffusion.h"
 #include "tests/support/IdentityContents.h"
 #include "tests/support/MethodCalls.h"
@@ -97,6 +99,22 @@ std::string FirstDifference(const WorkImage& tuned, const WorkImage& expected) {
     return "";
 }
 
+// Runs the tuned method on both copies of its row steps (see WideVectors.h); only one where the
+// processor has no AVX2.
+class VectorWidths {
+public:
+    ~VectorWidths() { halftone::UseWideVectors(true); }
+
+    template <typename Check>
+    void Each(const Check& check) const {
+        for (const bool wide : {true, false}) {
+            halftone::UseWideVectors(wide);
+            SCOPED_TRACE(halftone::WideVectors() ? "wide vectors" : "plain vectors");
+            check();
+        }
+    }
+};
+
 class DiffusionIdentityTest : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(DiffusionIdentityTest, GivesTheReferenceBytes) {
@@ -106,10 +124,13 @@ TEST_P(DiffusionIdentityTest, GivesTheReferenceBytes) {
             SCOPED_TRACE(std::string(content.name) + ", " + std::to_string(size.width) + " x " +
                          std::to_string(size.height));
             const WorkImage input = content.make(size.width, size.height);
-            WorkImage expected = input, tuned = input;
+            WorkImage expected = input;
             pair.Run(false, expected);
-            pair.Run(true, tuned);
-            ASSERT_EQ(FirstDifference(tuned, expected), "");
+            VectorWidths().Each([&] {
+                WorkImage tuned = input;
+                pair.Run(true, tuned);
+                ASSERT_EQ(FirstDifference(tuned, expected), "");
+            });
         }
 }
 
@@ -121,10 +142,13 @@ TEST(DiffusionIdentityLargeTest, GivesTheReferenceBytesWhileTheErrorRowsComeRoun
     for (const Pair& pair : Pairs()) {
         if (pair.tunedN != nullptr && pair.levelCount != 4) continue;
         SCOPED_TRACE(pair.name);
-        WorkImage expected = input, tuned = input;
+        WorkImage expected = input;
         pair.Run(false, expected);
-        pair.Run(true, tuned);
-        ASSERT_EQ(FirstDifference(tuned, expected), "");
+        VectorWidths().Each([&] {
+            WorkImage tuned = input;
+            pair.Run(true, tuned);
+            ASSERT_EQ(FirstDifference(tuned, expected), "");
+        });
     }
 }
 
