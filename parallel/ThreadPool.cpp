@@ -36,7 +36,11 @@ ThreadPool::ThreadPool(int threads, Sharing sharing) : m_sharing(sharing) {
     }
 }
 
-ThreadPool::~ThreadPool() = default;
+ThreadPool::~ThreadPool() {
+    // All are asked to stop before the first is joined, so that they wake and leave side by side
+    // instead of one after another (the workers then join as the vector goes).
+    for (std::jthread& worker : m_workers) worker.request_stop();
+}
 
 int ThreadPool::ThreadsAllRunning() const {
     const int threads = Threads();
