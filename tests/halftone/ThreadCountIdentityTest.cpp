@@ -14,6 +14,7 @@
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/MethodCodes.h"
+#include "pipeline/ToGray.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -115,6 +116,24 @@ TEST(ThreadCountIdentityLargeTest, GivesTheSameBytesWhileTheErrorRowsComeRound) 
                 ASSERT_EQ(Rendered(variant, Pools()[pool].get(), input).bytes, alone.bytes);
             }
         }
+}
+
+// The gray pass shares its rows out the same way.
+TEST(ThreadCountIdentityGrayTest, GivesTheSameBytesOnAnyNumberOfThreads) {
+    for (const Size& size : kSizes) {
+        const WorkImage input = testing_support::RandomBytes(size.width, size.height, 17);
+        WorkImage alone = input;
+        pipeline::ToGray(alone.data(), alone.width, alone.height);
+        for (const auto& pool : Pools()) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + " on " +
+                         std::to_string(pool->Threads()) + " threads");
+            WorkImage grayed = input;
+            halftone::UseThreadPool(pool.get());
+            pipeline::ToGray(grayed.data(), grayed.width, grayed.height);
+            halftone::UseThreadPool(nullptr);
+            ASSERT_EQ(grayed.bytes, alone.bytes);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, ThreadCountIdentityTest, ::testing::ValuesIn(Variants()),
