@@ -20,6 +20,7 @@
 #include "halftone/ErrorRing.h"
 #include "halftone/Halftone.h"
 #include "halftone/Threads.h"
+#include "halftone/WideVectors.h"
 #include "parallel/ThreadPool.h"
 #include "parallel/Wavefront.h"
 
@@ -101,12 +102,20 @@ public:
                 return [row, step = makeStep()](std::int32_t first, std::int32_t end) mutable {
                     row.first = first;
                     row.end = end;
-                    step(row);
+                    RunStep(step, row);
                 };
             });
     }
 
 private:
+    // A step runs in the copy for this processor's vectors, out of line: inside the picture loop
+    // the compiler ran short of registers and put the chain's running shares on the stack. (Made
+    // here, the copies are one per kind of step, not one per method and path.)
+    template <typename Step>
+    static void RunStep(Step& step, const DiffusionRow<kPlanes, kRowsBelow>& row) {
+        OnWidestVectors([&]() __attribute__((always_inline)) { step(row); });
+    }
+
     // The rows at work at once in a run, the next one and those above them that are read: the
     // picture's when fewer.
     static std::int32_t RingRows(std::int32_t height, std::int32_t band, int threads) {
@@ -192,13 +201,11 @@ constexpr std::int32_t ReachOf() {
 // they are written, not added to. Shares::Of<weight>(entry) is one share. Columns from..to − 1
 // only.
 template <const auto& kFilter, int kSources, typename Shares>
-[[gnu::always_inline]] inline void SpreadColumns(const std::int32_t* const (&given)[kSources],
+[[gnu::always_inline]] inline void SpreadColumns(const std::int32_t* const (&sources)[kSources],
                                                  std::int32_t* below, std::int32_t width,
                                                  std::int32_t from, std::int32_t to) {
     using Taps = std::make_index_sequence<kFilter.kTaps>;
     constexpr std::int32_t reach = spread_detail::ReachOf<kFilter, kSources>();
-    const std::int32_t* sources[kSources];
-    for (int k = 0; k < kSources; ++k) sources[k] = given[k];
     const auto within = [from, to](std::int32_t x) { return x < from ? from : x > to ? to : x; };
     const std::int32_t lead = within(width < reach ? width : reach);
     const std::int32_t tail = within(width - reach > lead ? width - reach : lead);

@@ -18,7 +18,6 @@
 #include "halftone/Quantizers.h"
 #include "halftone/RollingRows.h"
 #include "halftone/RoundedRows.h"
-#include "halftone/WideVectors.h"
 
 namespace halftone {
 namespace {
@@ -149,9 +148,8 @@ struct ThresholdScheme {
 
 // ---- Rows -------------------------------------------------------------------------------------
 
-// The row steps run out of line, in the copy for this processor's vectors (OnWidestVectors):
-// inside the picture loop the compiler ran short of registers and put the chain's running shares
-// on the stack.
+// The row steps are always inlined into the driver's copies for each kind of vectors, which stay
+// out of line (see ErrorRows::Run).
 
 using MonoRow = DiffusionRow<1, 1>;
 using RgbRow = DiffusionRow<3, 1>;
@@ -208,19 +206,14 @@ using RgbRow = DiffusionRow<3, 1>;
 struct ScaledMonoRow {
     std::int64_t right = 0;
 
-    void operator()(const MonoRow& row) {
-        OnWidestVectors([&]() __attribute__((always_inline)) { ScaledMonoSpan(row, right); });
-    }
+    [[gnu::always_inline]] void operator()(const MonoRow& row) { ScaledMonoSpan(row, right); }
 };
 
 struct ScaledRgbRow {
     ScaledScheme scheme;
     std::int64_t right[3] = {};
 
-    void operator()(const RgbRow& row) {
-        OnWidestVectors([&]()
-                            __attribute__((always_inline)) { ScaledRgbSpan(scheme, row, right); });
-    }
+    [[gnu::always_inline]] void operator()(const RgbRow& row) { ScaledRgbSpan(scheme, row, right); }
 };
 
 template <typename Rule>

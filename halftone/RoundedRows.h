@@ -11,9 +11,8 @@
 // most its errors' magnitude plus one per share), so every value read is the one the plain loop
 // reads.
 //
-// The steps run out of line, in the copy for this processor's vectors (OnWidestVectors): inside
-// the picture loop the compiler ran short of registers and put the chain's running shares on the
-// stack.
+// The steps are always inlined into the driver's copies for each kind of vectors, which stay out
+// of line (see ErrorRows::Run).
 #pragma once
 
 #include <cstddef>
@@ -23,12 +22,11 @@
 #include "halftone/DiffusionRows.h"
 #include "halftone/PackedOutput.h"
 #include "halftone/Quantizers.h"
-#include "halftone/WideVectors.h"
 
 namespace halftone {
 
 // The right-hand shares on the row, for a filter whose own row has taps at x + 1 and perhaps
-// x + 2. Pixel x gets Ahead() + right: the share from x − 2 is known a pixel early, so that only
+// x + 2. Pixel x gets after + right: the share from x − 2 is known a pixel early, so that only
 // the share from x − 1 is added on the chain.
 template <const auto& kFilter>
 struct RowCarry {
@@ -38,8 +36,6 @@ struct RowCarry {
     std::int64_t right = 0;  // the share of x − 1 for x
     std::int32_t after = 0;  // the share of x − 2 for x
     std::int32_t later = 0;  // the share of x − 1 for x + 1
-
-    std::int64_t Ahead() const { return after; }
 
     void Push(const Quantized& q) {
         right = q.right;
@@ -98,7 +94,7 @@ template <const auto& kFilter>
             const std::uint8_t* b = p + 3 * static_cast<std::ptrdiff_t>(x);
             const std::int32_t gray = (b[0] + b[1] + b[2]) / 3;
             const Quantized q =
-                (*quantize)(std::int64_t{gray} + here[x] + carry.Ahead(), carry.right);
+                (*quantize)(std::int64_t{gray} + here[x] + carry.after, carry.right);
             outputs[x - from] = q.output;
             here[x] = q.error;
             carry.Push(q);
@@ -123,9 +119,9 @@ template <const auto& kFilter>
     const std::int32_t end = row.end;
     RowCarry<kFilter> carry0 = rowCarry[0], carry1 = rowCarry[1], carry2 = rowCarry[2];
     for (std::int32_t x = row.first; x < end; ++x, p += 3) {
-        const std::int64_t v0 = std::int64_t{p[0]} + here0[x] + carry0.Ahead(),
-                           v1 = std::int64_t{p[1]} + here1[x] + carry1.Ahead(),
-                           v2 = std::int64_t{p[2]} + here2[x] + carry2.Ahead();
+        const std::int64_t v0 = std::int64_t{p[0]} + here0[x] + carry0.after,
+                           v1 = std::int64_t{p[1]} + here1[x] + carry1.after,
+                           v2 = std::int64_t{p[2]} + here2[x] + carry2.after;
         const Quantized q0 = (*quantize)(v0, carry0.right), q1 = (*quantize)(v1, carry1.right),
                         q2 = (*quantize)(v2, carry2.right);
         p[0] = static_cast<std::uint8_t>(q0.output);
@@ -150,10 +146,8 @@ struct RoundedMonoRow {
     const RoundedQuantizer<ThresholdRule>* quantizer;
     RowCarry<kFilter> carry{};
 
-    void operator()(const DiffusionRow<1, kFilter.RowsBelow()>& row) {
-        OnWidestVectors([&]() __attribute__((always_inline)) {
-            RoundedMonoSpan<kFilter>(*quantizer, row, carry);
-        });
+    [[gnu::always_inline]] void operator()(const DiffusionRow<1, kFilter.RowsBelow()>& row) {
+        RoundedMonoSpan<kFilter>(*quantizer, row, carry);
     }
 };
 
@@ -162,10 +156,8 @@ struct RoundedRgbRow {
     const RoundedQuantizer<LevelRule>* quantizer;
     RowCarry<kFilter> carry[3]{};
 
-    void operator()(const DiffusionRow<3, kFilter.RowsBelow()>& row) {
-        OnWidestVectors([&]() __attribute__((always_inline)) {
-            RoundedRgbSpan<kFilter>(*quantizer, row, carry);
-        });
+    [[gnu::always_inline]] void operator()(const DiffusionRow<3, kFilter.RowsBelow()>& row) {
+        RoundedRgbSpan<kFilter>(*quantizer, row, carry);
     }
 };
 
