@@ -187,7 +187,9 @@ private:
     bool CheckHeader() {
         const std::uint16_t bits = m_h.bitCount;
         const std::uint32_t c = m_h.compression;
-        if (m_h.planes != 1)
+        // Plain 24-bit rows are read whatever their plane count, as bottom-up ones always were.
+        const bool rows24 = bits == 24 && c == kBiRgb;
+        if (m_h.planes != 1 && !rows24)
             return Fail(LoadFailure::kUnsupported,
                         "BMP: " + std::to_string(m_h.planes) + " planes (only 1 is ever written)");
         if (m_h.width < 0)

@@ -11,8 +11,9 @@ namespace image {
 // Reads the BMP at the file's current position. Palette pictures become their colours; mask
 // channels wider or narrower than 8 bits are scaled to 0..255 with rounding; alpha (only where
 // a mask names it) is laid over white; pixels an RLE file skips take colour 0 of the table.
-// Values the format allows but no writer uses are refused with the reason: more than one plane,
-// bit masks that are not contiguous or that overlap, top-down RLE rows.
+// Values the format allows but no writer uses are refused with the reason: a plane count other
+// than 1 (but for 24-bit rows, read whatever it says, as the plain reader reads them), bit masks
+// that are not contiguous or that overlap, top-down RLE rows.
 DecodedPicture ReadBmpVariant(platform::File& file);
 
 }  // namespace image

@@ -24,6 +24,11 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 // (8000 x 8000 in 211 bytes); such a file is refused as the decompression bomb it is.
 constexpr std::uint64_t kMaxPixelsPerByte = 8 * 64;
 
+// Each scan costs the library a walk over the blocks of its components, however little it
+// codes: repeated empty scans of a few bytes each can hold a reader for minutes. An encoder's
+// progression passes over every block about 5 times; the scans may together pass 100 times.
+constexpr std::uint64_t kMaxScanPasses = 100;
+
 struct JpegSession {
     explicit JpegSession(platform::File& f) : file(f), start(f.GetPosition()) {}
     ~JpegSession() { jpeg_destroy_decompress(&cinfo); }
@@ -35,6 +40,9 @@ struct JpegSession {
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr errors{};
     jpeg_source_mgr source{};
+    jpeg_progress_mgr progress{};
+    int scansCounted = 0;  // the scans whose blocks are in blocksScanned
+    std::uint64_t blocksScanned = 0;
     std::jmp_buf jump{};
     std::unique_ptr<JOCTET[]> buffer;
     LoadError error;
@@ -125,6 +133,29 @@ void SkipInput(j_decompress_ptr cinfo, long count) {
     }
 }
 
+std::uint64_t BlocksOf(const jpeg_component_info& c) {
+    return std::uint64_t{c.width_in_blocks} * c.height_in_blocks;
+}
+
+// Called as the library takes each scan in (and for every row after): stops at the first scan
+// that would take the walks over the blocks past the bound.
+void CountScans(j_common_ptr common) {
+    JpegSession& s = SessionOf(common);
+    const jpeg_decompress_struct& cinfo = s.cinfo;
+    if (cinfo.input_scan_number == s.scansCounted) return;
+    s.scansCounted = cinfo.input_scan_number;
+    for (int i = 0; i < cinfo.comps_in_scan; ++i)
+        s.blocksScanned += BlocksOf(*cinfo.cur_comp_info[i]);
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) blocks += BlocksOf(cinfo.comp_info[c]);
+    if (s.blocksScanned <= kMaxScanPasses * blocks) return;
+    s.error = {LoadFailure::kUnsupported,
+               "JPEG: too many scans (the first " + std::to_string(s.scansCounted) +
+                   " pass over the picture more than " + std::to_string(kMaxScanPasses) +
+                   " times; encoders pass about 5 times)"};
+    Stop(&s.cinfo);
+}
+
 // What ReadJpeg and JpegRows refuse once the header is read. No library call: nothing can jump
 // past the locals here.
 bool Admit(JpegSession& s) {
@@ -163,6 +194,11 @@ bool Start(JpegSession& s) {
         return false;
     }
     if (!Admit(s)) return false;
+    // A picture in one scan is walked once; the others are counted as the library takes them in.
+    if (jpeg_has_multiple_scans(&s.cinfo)) {
+        s.progress.progress_monitor = CountScans;
+        s.cinfo.progress = &s.progress;
+    }
     const JDIMENSION width = s.cinfo.image_width;
     const JDIMENSION height = s.cinfo.image_height;
     s.cinfo.out_color_space = JCS_EXT_BGR;

@@ -144,6 +144,19 @@ std::vector<VariantCase> Cases() {
          3,
          2,
          {kBlue, kGreen, kRed, kWhite, kBlack, kBlue}},
+        // No pixels: a picture of none is read, not taken for one of negative width.
+        {"EightBitZeroWide", Palette(0, 2, 8, {}), 0, 2, {}},
+        // Plain 24-bit rows have never had their plane count checked; top-down ones neither.
+        {"TwentyFourBitTwoPlanesBottomUp",
+         With(Masked(1, 2, 24, {1, 2, 3, 0, 4, 5, 6, 0}), [](Layout& l) { l.planes = 2; }),
+         1,
+         2,
+         {{4, 5, 6}, {1, 2, 3}}},
+        {"TwentyFourBitTwoPlanesTopDown",
+         With(Masked(1, -2, 24, {1, 2, 3, 0, 4, 5, 6, 0}), [](Layout& l) { l.planes = 2; }),
+         1,
+         2,
+         {{1, 2, 3}, {4, 5, 6}}},
         {"TwentyFourBitTopDown",
          Masked(1, -2, 24, {1, 2, 3, 0, 4, 5, 6, 0}),
          1,
@@ -272,6 +285,9 @@ std::vector<RefusalCase> Refusals() {
     const Layout eight = Palette(2, 2, 8, {0, 1, 0, 0, 1, 0, 0, 0});
     return {
         {"TwoPlanes", Build(With(eight, [](Layout& l) { l.planes = 2; })),
+         LoadFailure::kUnsupported, "BMP: 2 planes"},
+        {"TwoPlanesThirtyTwoBit",
+         Build(With(Masked(1, -1, 32, {1, 2, 3, 0}), [](Layout& l) { l.planes = 2; })),
          LoadFailure::kUnsupported, "BMP: 2 planes"},
         {"MaskWithAGap", Build(Masked(1, 1, 16, {0, 0, 0, 0}, {0xF00F, 0x00F0, 0x0F00})),
          LoadFailure::kUnsupported, "not contiguous or overlap (0000F00F"},

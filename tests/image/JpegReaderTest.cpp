@@ -153,4 +153,51 @@ TEST_P(JpegRefusalTest, GivesTheReasonAndNoPicture) {
 INSTANTIATE_TEST_SUITE_P(Files, JpegRefusalTest, testing::ValuesIn(Refusals()),
                          testing_support::RefusalName);
 
+// The library walks every block of a scan's components in every scan, however little the scan
+// codes: the scans may pass over the picture 100 times in all. A scan of one chroma component
+// of a 4:2:0 picture is a sixth of a pass, so that picture may have six times as many.
+struct ManyScansCase {
+    const char* name;
+    bool gray;
+    int scan;   // the scan sent again and again: the first AC scan of luma, or of blue chroma
+    int times;  // how often it is sent in all
+    bool read;
+};
+
+class JpegManyScansTest : public testing::TestWithParam<ManyScansCase> {};
+
+TEST_P(JpegManyScansTest, ReadsUpToTheBoundAndRefusesBeyond) {
+    const ManyScansCase& c = GetParam();
+    JpegLayout layout;
+    layout.gray = c.gray;
+    layout.progressive = true;
+    layout.repeatableScans = true;
+    layout.hSampling = layout.vSampling = 2;
+    const auto once = BuildJpeg(testing_support::Awkward(16, 16), layout);
+    const auto read =
+        testing_support::ReadPicture(testing_support::RepeatScan(once, c.scan, c.times));
+    if (c.read) {
+        ASSERT_EQ(read.error.kind, LoadFailure::kNone) << read.error.message;
+        EXPECT_EQ(read.work.bytes, LibraryDecoding(once).bytes);
+        return;
+    }
+    EXPECT_EQ(read.error.kind, LoadFailure::kUnsupported) << read.error.message;
+    EXPECT_NE(read.error.message.find("JPEG: too many scans (the first"), std::string::npos)
+        << read.error.message;
+    EXPECT_FALSE(read.hasRows);
+}
+
+// Gray: the DC scan and 99 luma scans are 100 passes. Colour, 6 blocks of 16 x 16 at 4:2:0:
+// the DC scan (6 blocks), the luma (4) and red chroma (1) scans and 589 blue chroma scans (589)
+// are 600 blocks, 100 passes.
+INSTANTIATE_TEST_SUITE_P(Scans, JpegManyScansTest,
+                         testing::Values(ManyScansCase{"GrayAtTheBound", true, 1, 99, true},
+                                         ManyScansCase{"GrayBeyond", true, 1, 100, false},
+                                         ManyScansCase{"GrayFarBeyond", true, 1, 30000, false},
+                                         ManyScansCase{"ChromaAtTheBound", false, 2, 589, true},
+                                         ManyScansCase{"ChromaBeyond", false, 2, 590, false}),
+                         [](const testing::TestParamInfo<ManyScansCase>& info) {
+                             return info.param.name;
+                         });
+
 }  // namespace

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tests/support/BmpBuilder.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/ReadBack.h"
 #include "tests/support/RefusalCase.h"
@@ -227,5 +229,20 @@ TEST_P(PngRefusalTest, GivesTheReasonAndNoPicture) {
 
 INSTANTIATE_TEST_SUITE_P(Files, PngRefusalTest, testing::ValuesIn(Refusals()),
                          testing_support::RefusalName);
+
+// Not a check: with QUENBY_PNG_SEEDS=DIR, writes every file above into DIR, as the fuzz target's
+// seeds (fuzz/corpus-png/test-*.png). libpng refuses nearly every random mutation on its CRC, so
+// the fuzzer needs files of every layout to start from.
+TEST(PngSeeds, WritesEveryFileOfTheTablesIntoTheFolderAsked) {
+    const char* folder = std::getenv("QUENBY_PNG_SEEDS");
+    if (folder == nullptr) GTEST_SKIP() << "QUENBY_PNG_SEEDS names no folder";
+    // The fuzz runs read at most 2 KiB of a file: a longer one would start as another cut one.
+    const auto write = [prefix = std::string(folder) + "/test-"](
+                           const std::string& name, const std::vector<std::uint8_t>& file) {
+        if (file.size() <= 2048) testing_support::WriteFile(prefix + name + ".png", file);
+    };
+    for (const PngCase& c : Cases()) write(c.name, BuildPng(c.layout));
+    for (const RefusalCase& c : Refusals()) write(c.name, c.file);
+}
 
 }  // namespace

@@ -28,7 +28,25 @@ std::vector<std::uint8_t> BuildJpeg(const WorkImage& picture, const JpegLayout& 
         for (int c = 1; c < cinfo.num_components; ++c)
             cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     }
-    if (layout.progressive) jpeg_simple_progression(&cinfo);
+    std::vector<jpeg_scan_info> script;
+    if (layout.progressive && layout.repeatableScans) {
+        jpeg_scan_info dc{};
+        dc.comps_in_scan = cinfo.num_components;
+        for (int c = 0; c < cinfo.num_components; ++c) dc.component_index[c] = c;
+        script.push_back(dc);
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            jpeg_scan_info ac{};
+            ac.comps_in_scan = 1;
+            ac.component_index[0] = c;
+            ac.Ss = 1;
+            ac.Se = 63;
+            script.push_back(ac);
+        }
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = static_cast<int>(script.size());
+    } else if (layout.progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 4);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -53,6 +71,31 @@ std::vector<std::uint8_t> BuildJpeg(const WorkImage& picture, const JpegLayout& 
     std::vector<std::uint8_t> out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+std::vector<std::uint8_t> RepeatScan(const std::vector<std::uint8_t>& jpeg, int scan, int times) {
+    // Markers up to the scans carry their length; a scan's coded data runs to the next marker
+    // that is neither a stuffed 00 nor a restart.
+    std::size_t at = 2;
+    int seen = 0;
+    while (at + 4 <= jpeg.size()) {
+        const std::uint8_t marker = jpeg[at + 1];
+        std::size_t end = at + 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+        if (marker == 0xDA) {
+            while (end + 1 < jpeg.size() && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 &&
+                                              (jpeg[end + 1] < 0xD0 || jpeg[end + 1] > 0xD7)))
+                ++end;
+            if (seen++ == scan) {
+                std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + at);
+                for (int i = 0; i < times; ++i)
+                    out.insert(out.end(), jpeg.begin() + at, jpeg.begin() + end);
+                out.insert(out.end(), jpeg.begin() + end, jpeg.end());
+                return out;
+            }
+        }
+        at = end;
+    }
+    std::abort();  // no such scan: the test is wrong
 }
 
 std::vector<std::uint8_t> PatchJpegSize(std::vector<std::uint8_t> jpeg, std::uint16_t width,
