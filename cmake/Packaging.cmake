@@ -50,11 +50,11 @@ set(CPACK_PACKAGE_NAME quenby)
 set(CPACK_PACKAGE_VENDOR "The Quenby developers")
 set(CPACK_PACKAGE_CONTACT "The Quenby developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compare halftoning methods on a picture side by side")
-set(CPACK_PACKAGE_DESCRIPTION "Quenby shows what a halftoning method does to a picture: the dialog
-quenby shows the picture unchanged beside the same picture after the method chosen, and
-quenby-render runs the same methods from the command line, with contact sheets, reports and
-figures. Every method is an exact integer scheme: the same input gives the same bytes on every
-machine.")
+set(CPACK_PACKAGE_DESCRIPTION "Quenby shows what a halftoning method does to a picture.
+The dialog quenby shows the picture unchanged beside the same picture after
+the method chosen; quenby-render runs the same methods from the command line,
+with contact sheets, reports and figures. Every method is an exact integer
+scheme: the same input gives the same bytes on every machine.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
