@@ -2,7 +2,9 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "about/VersionText.h"
 #include "app/QuenbyApp.h"
 #include "app/QuenbyDlg.h"
 #include "grid/QtMethodGrid.h"
@@ -14,6 +16,17 @@
 
 namespace {
 
+constexpr const char* kHelp =
+    "Usage: quenby [PICTURE]\n"
+    "Shows PICTURE (./bitmap.bmp when none is named) unchanged on the left and, on the right,\n"
+    "after the halftoning method chosen with the dialog's buttons. PICTURE may be any BMP,\n"
+    "PNG, JPEG or Netpbm file. quenby-render runs the same methods without a display.\n"
+    "\n"
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version and the licence and exit\n"
+    "\n"
+    "Environment: QUENBY_THREADS sets the number of threads (default: the machine's cores).\n";
+
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
@@ -22,6 +35,15 @@ bool IsSet(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before anything needs a display, so that shells and help2man get them anywhere.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
+        std::fputs(about::VersionText("quenby").c_str(), stdout);
+        return 0;
+    }
     // Qt would abort with a long plugin message; say plainly what is missing and what works
     // instead.
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {

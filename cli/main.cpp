@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "about/VersionText.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
 #include "cli/OutputNames.h"
@@ -27,10 +28,6 @@
 #include "report/HtmlReport.h"
 #include "report/MetricsTable.h"
 #include "sheet/ContactSheet.h"
-
-#ifndef QUENBY_VERSION
-#define QUENBY_VERSION "0"
-#endif
 
 namespace {
 
@@ -338,7 +335,7 @@ int main(int argc, char** argv) {
             std::cout << cli::UsageText();
             return 0;
         case cli::Action::kVersion:
-            std::cout << kProgram << ' ' << QUENBY_VERSION << '\n';
+            std::cout << about::VersionText(kProgram);
             return 0;
         case cli::Action::kListMethods:
             ListMethods();
