@@ -15,16 +15,16 @@
 #include <string_view>
 
 #include "app/QuenbyDlg.h"
-#include "grid/QtMethodGrid.h"
 #include "halftone/Threads.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/Display.h"
-#include "platform/qt/QtApplication.h"
-#include "platform/qt/QtDialogWindow.h"
-#include "platform/qt/QtFrame.h"
-#include "platform/qt/QtFrameLink.h"
 #include "resources/QuenbyDialog.h"
+#include "ui/grid/QtMethodGrid.h"
+#include "ui/qt/QtApplication.h"
+#include "ui/qt/QtDialogWindow.h"
+#include "ui/qt/QtFrame.h"
+#include "ui/qt/QtFrameLink.h"
 
 namespace {
 

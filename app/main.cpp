@@ -5,12 +5,12 @@
 
 #include "app/QuenbyApp.h"
 #include "app/QuenbyDlg.h"
-#include "grid/QtMethodGrid.h"
 #include "halftone/Threads.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
-#include "platform/qt/QtApplication.h"
-#include "platform/qt/QtDialogWindow.h"
+#include "ui/grid/QtMethodGrid.h"
+#include "ui/qt/QtApplication.h"
+#include "ui/qt/QtDialogWindow.h"
 
 namespace {
 

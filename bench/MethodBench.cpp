@@ -25,8 +25,8 @@
 #include "parallel/ThreadPool.h"
 #include "pipeline/Display.h"
 #include "pipeline/MethodCodes.h"
-#include "platform/MemorySurface.h"
 #include "platform/ReplaceFile.h"
+#include "surface/MemorySurface.h"
 
 namespace {
 

@@ -10,17 +10,17 @@
 #include <memory>
 
 #include "app/QuenbyDlg.h"
-#include "grid/QtMethodGrid.h"
 #include "halftone/Threads.h"
 #include "image/MyDIB.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/Display.h"
 #include "pipeline/ProcessPicture.h"
-#include "platform/qt/QtDialogWindow.h"
-#include "platform/qt/QtFrame.h"
-#include "platform/qt/QtFrameLink.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
+#include "ui/grid/QtMethodGrid.h"
+#include "ui/qt/QtDialogWindow.h"
+#include "ui/qt/QtFrame.h"
+#include "ui/qt/QtFrameLink.h"
 
 using namespace resources;
 using grid::QtMethodGrid;
