@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/MethodGridMenu.h"
 #include "app/QuenbyApp.h"
 #include "app/QuenbyDlg.h"
 #include "halftone/Threads.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
-#include "ui/grid/QtMethodGrid.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtDialogWindow.h"
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     }
     platform::qt::QtApplication platform;
     platform.SetWindowHook([](platform::qt::QtDialogWindow& window, platform::Dialog& dialog) {
-        if (auto* quenby = dynamic_cast<CQuenbyDlg*>(&dialog)) grid::AddMethodGrid(window, *quenby);
+        if (auto* quenby = dynamic_cast<CQuenbyDlg*>(&dialog)) AddMethodGrid(window, *quenby);
     });
     CQuenbyApp app(platform, argc == 2 ? argv[1] : pipeline::kPicturePath);
     app.InitInstance();

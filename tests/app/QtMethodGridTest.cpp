@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/MethodGridMenu.h"
 #include "app/QuenbyDlg.h"
 #include "halftone/Threads.h"
 #include "image/MyDIB.h"
@@ -112,7 +113,7 @@ private slots:
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         m_window->SetMessageBox(
             [this](QWidget*, const QString&, const QString& text) { m_messages << text; });
-        grid::AddMethodGrid(*m_window, *m_dlg);
+        AddMethodGrid(*m_window, *m_dlg);
         m_window->Open();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -1,11 +1,10 @@
-// The grid's tiles, its batches of renders and its hook into the dialog.
+// The grid's tiles and its batches of renders.
 #include "ui/grid/QtMethodGrid.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -13,7 +12,6 @@
 #include <cmath>
 #include <new>
 
-#include "app/QuenbyDlg.h"
 #include "halftone/Threads.h"
 #include "image/MyDIB.h"
 #include "pipeline/Display.h"
@@ -330,34 +328,6 @@ void QtMethodGrid::closeEvent(QCloseEvent* event) {
     for (const auto& batch : m_batches) batch.second->Cancel();
     event->accept();
     if (m_batches.empty()) deleteLater();
-}
-
-void AddMethodGrid(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
-    platform::qt::QtFrameLink* link = window.FrameLink();
-    if (!link) return;
-    auto grid = std::make_shared<QPointer<QtMethodGrid>>();
-    const auto settings = [&dialog] {
-        return GridSettings{dialog.Picture(),
-                            dialog.m_bGrayscale != 0,
-                            {dialog.m_nBayerLevels, dialog.m_nFsLevels, dialog.m_nSierraLevels}};
-    };
-    link->AddMenuAction(QStringLiteral("All methods…"), QKeySequence(Qt::CTRL | Qt::Key_M),
-                        [&window, &dialog, link, grid, settings] {
-                            if (*grid && (*grid)->isVisible()) {
-                                (*grid)->raise();
-                                (*grid)->activateWindow();
-                                return;
-                            }
-                            // A child of the dialog, so that the dialog's modality leaves it
-                            // usable.
-                            *grid = new QtMethodGrid(
-                                settings(), link->Viewport().zoom, link->CentrePixel(),
-                                [&dialog](int code) { dialog.ShowMethod(code); }, &window);
-                            (*grid)->show();
-                        });
-    dialog.SetDisplayObserver([grid, settings] {
-        if (*grid) (*grid)->FollowDisplay(settings());
-    });
 }
 
 }  // namespace grid

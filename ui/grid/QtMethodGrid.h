@@ -18,12 +18,10 @@
 #include "grid/MethodBatch.h"
 #include "view/Viewport.h"
 
-class CQuenbyDlg;
 class QComboBox;
 class QGridLayout;
 
 namespace platform::qt {
-class QtDialogWindow;
 class QtFrame;
 class QtFrameLink;
 }  // namespace platform::qt
@@ -104,9 +102,5 @@ private:
     // By run; the current one last, the others cancelled and waiting for their methods to end.
     std::vector<std::pair<std::uint64_t, std::unique_ptr<MethodBatch>>> m_batches;
 };
-
-// Adds "All methods…" (Ctrl+M) to the dialog's frames: opens the grid on the dialog's picture
-// and settings, or raises it; the dialog's displays reach it.
-void AddMethodGrid(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog);
 
 }  // namespace grid
