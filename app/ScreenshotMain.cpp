@@ -34,15 +34,14 @@ class InstalledPool {
 public:
     explicit InstalledPool(const parallel::ThreadSetting& threads)
         : m_pool(threads.threads,
-                 threads.given ? parallel::Sharing::kExact : parallel::Sharing::kYieldToLoad) {
-        halftone::UseThreadPool(&m_pool);
-    }
-    ~InstalledPool() { halftone::UseThreadPool(nullptr); }
+                 threads.given ? parallel::Sharing::kExact : parallel::Sharing::kYieldToLoad),
+          m_scope(&m_pool) {}
     InstalledPool(const InstalledPool&) = delete;
     InstalledPool& operator=(const InstalledPool&) = delete;
 
 private:
     parallel::ThreadPool m_pool;
+    halftone::ThreadPoolScope m_scope;
 };
 
 struct Options {

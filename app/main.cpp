@@ -41,12 +41,11 @@ int main(int argc, char** argv) {
     // A count the user gave is taken as it is; the machine's own gives way to other work.
     parallel::ThreadPool pool(threads.threads, threads.given ? parallel::Sharing::kExact
                                                              : parallel::Sharing::kYieldToLoad);
-    halftone::UseThreadPool(&pool);
+    const halftone::ThreadPoolScope poolScope(&pool);
     // Qt takes its own options out of argv; what is left is ours.
     QApplication qt(argc, argv);
     if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
         std::fputs("usage: quenby [PICTURE]\n", stderr);
-        halftone::UseThreadPool(nullptr);
         return 2;
     }
     platform::qt::QtApplication platform;
@@ -55,6 +54,5 @@ int main(int argc, char** argv) {
     });
     CQuenbyApp app(platform, argc == 2 ? argv[1] : pipeline::kPicturePath);
     app.InitInstance();
-    halftone::UseThreadPool(nullptr);
     return 0;
 }

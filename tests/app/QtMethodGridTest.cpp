@@ -101,11 +101,9 @@ private:
 
     // As in the program: the methods of the grid's workers and the dialog's share one pool.
     parallel::ThreadPool m_pool{4};
+    halftone::ThreadPoolScope m_poolScope{&m_pool};
 
 private slots:
-    void initTestCase() { halftone::UseThreadPool(&m_pool); }
-    void cleanupTestCase() { halftone::UseThreadPool(nullptr); }
-
     void init() {
         m_folder =
             std::make_unique<dialog_testing::PictureFolder>(testing_support::Awkward(97, 61, 4));
