@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pipeline/Display.h"
-#include "platform/dialog/Dialog.h"
+#include "ui/dialog/Dialog.h"
 
 class CQuenbyApp {
 public:

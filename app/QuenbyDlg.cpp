@@ -8,8 +8,8 @@
 #include "halftone/Threads.h"
 #include "image/OutputFormat.h"
 #include "image/PictureWriter.h"
-#include "platform/dialog/DataExchange.h"
 #include "resources/QuenbyDialog.h"
+#include "ui/dialog/DataExchange.h"
 
 using namespace resources;
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "pipeline/Display.h"
-#include "platform/dialog/Dialog.h"
+#include "ui/dialog/Dialog.h"
 
 class CQuenbyDlg : public platform::Dialog {
 public:

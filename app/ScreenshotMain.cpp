@@ -15,16 +15,16 @@
 #include <string_view>
 
 #include "app/QuenbyDlg.h"
-#include "grid/QtMethodGrid.h"
 #include "halftone/Threads.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/Display.h"
-#include "platform/qt/QtApplication.h"
-#include "platform/qt/QtDialogWindow.h"
-#include "platform/qt/QtFrame.h"
-#include "platform/qt/QtFrameLink.h"
 #include "resources/QuenbyDialog.h"
+#include "ui/grid/QtMethodGrid.h"
+#include "ui/qt/QtApplication.h"
+#include "ui/qt/QtDialogWindow.h"
+#include "ui/qt/QtFrame.h"
+#include "ui/qt/QtFrameLink.h"
 
 namespace {
 
@@ -34,15 +34,14 @@ class InstalledPool {
 public:
     explicit InstalledPool(const parallel::ThreadSetting& threads)
         : m_pool(threads.threads,
-                 threads.given ? parallel::Sharing::kExact : parallel::Sharing::kYieldToLoad) {
-        halftone::UseThreadPool(&m_pool);
-    }
-    ~InstalledPool() { halftone::UseThreadPool(nullptr); }
+                 threads.given ? parallel::Sharing::kExact : parallel::Sharing::kYieldToLoad),
+          m_scope(&m_pool) {}
     InstalledPool(const InstalledPool&) = delete;
     InstalledPool& operator=(const InstalledPool&) = delete;
 
 private:
     parallel::ThreadPool m_pool;
+    halftone::ThreadPoolScope m_scope;
 };
 
 struct Options {

@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "about/VersionText.h"
+#include "app/MethodGridMenu.h"
 #include "app/QuenbyApp.h"
 #include "app/QuenbyDlg.h"
-#include "grid/QtMethodGrid.h"
 #include "halftone/Threads.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
-#include "platform/qt/QtApplication.h"
-#include "platform/qt/QtDialogWindow.h"
+#include "ui/qt/QtApplication.h"
+#include "ui/qt/QtDialogWindow.h"
 
 namespace {
 
@@ -63,20 +63,18 @@ int main(int argc, char** argv) {
     // A count the user gave is taken as it is; the machine's own gives way to other work.
     parallel::ThreadPool pool(threads.threads, threads.given ? parallel::Sharing::kExact
                                                              : parallel::Sharing::kYieldToLoad);
-    halftone::UseThreadPool(&pool);
+    const halftone::ThreadPoolScope poolScope(&pool);
     // Qt takes its own options out of argv; what is left is ours.
     QApplication qt(argc, argv);
     if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
         std::fputs("usage: quenby [PICTURE]\n", stderr);
-        halftone::UseThreadPool(nullptr);
         return 2;
     }
     platform::qt::QtApplication platform;
     platform.SetWindowHook([](platform::qt::QtDialogWindow& window, platform::Dialog& dialog) {
-        if (auto* quenby = dynamic_cast<CQuenbyDlg*>(&dialog)) grid::AddMethodGrid(window, *quenby);
+        if (auto* quenby = dynamic_cast<CQuenbyDlg*>(&dialog)) AddMethodGrid(window, *quenby);
     });
     CQuenbyApp app(platform, argc == 2 ? argv[1] : pipeline::kPicturePath);
     app.InitInstance();
-    halftone::UseThreadPool(nullptr);
     return 0;
 }

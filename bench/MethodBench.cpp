@@ -25,8 +25,8 @@
 #include "parallel/ThreadPool.h"
 #include "pipeline/Display.h"
 #include "pipeline/MethodCodes.h"
-#include "platform/MemorySurface.h"
 #include "platform/ReplaceFile.h"
+#include "surface/MemorySurface.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void Method(benchmark::State& state, int code) {
     const std::vector<std::uint8_t>& pristine = Pristine(size);
     std::vector<std::uint8_t> work(pristine.size());
     const pipeline::LevelCounts levels{kLevels, kLevels, kLevels};
-    halftone::UseThreadPool(&Pool(static_cast<int>(state.range(1))));
+    const halftone::ThreadPoolScope poolScope(&Pool(static_cast<int>(state.range(1))));
     for (auto _ : state) {
         std::memcpy(work.data(), pristine.data(), pristine.size());
         if (pipeline::ApplyMethod(code, work.data(), size, size, levels) !=
@@ -90,7 +90,6 @@ void Method(benchmark::State& state, int code) {
         benchmark::DoNotOptimize(work.data());
         benchmark::ClobberMemory();
     }
-    halftone::UseThreadPool(nullptr);
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 
@@ -146,11 +145,10 @@ void Display(benchmark::State& state, int code) {
     settings.code = code;
     settings.levels = {kLevels, kLevels, kLevels};
     bool failed = false;
-    halftone::UseThreadPool(&Pool(static_cast<int>(state.range(0))));
+    const halftone::ThreadPoolScope poolScope(&Pool(static_cast<int>(state.range(0))));
     for (auto _ : state)
         pipeline::ShowDisplay(
             left, right, settings, [&](std::string_view) { failed = true; }, path);
-    halftone::UseThreadPool(nullptr);
     if (failed) state.SkipWithError("the display showed a message");
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
     std::remove(path.c_str());

@@ -83,7 +83,7 @@ void StreamBands(benchmark::State& state, int code) {
     const std::vector<std::uint8_t> pristine(picture.GetBits(),
                                              picture.GetBits() + picture.GetBlockSize());
     parallel::ThreadPool pool(parallel::MachineThreads());
-    halftone::UseThreadPool(&pool);
+    const halftone::ThreadPoolScope poolScope(&pool);
     for (auto _ : state) {
         std::memcpy(picture.GetBits(), pristine.data(), pristine.size());
         if (stream::ProcessInBands(picture, SettingsOf(code)) != pipeline::Applied::kRan) {
@@ -93,14 +93,13 @@ void StreamBands(benchmark::State& state, int code) {
         benchmark::DoNotOptimize(picture.GetBits());
         benchmark::ClobberMemory();
     }
-    halftone::UseThreadPool(nullptr);
     state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }
 
 void StreamFile(benchmark::State& state, int code) {
     const std::string out = BenchPath("quenby-stream-bench-out.bmp");
     parallel::ThreadPool pool(parallel::MachineThreads());
-    halftone::UseThreadPool(&pool);
+    const halftone::ThreadPoolScope poolScope(&pool);
     for (auto _ : state) {
         if (InputFile().empty() ||
             stream::RenderFileStream(InputFile(), out, image::OutputFormat::kBmp, SettingsOf(code))
@@ -109,7 +108,6 @@ void StreamFile(benchmark::State& state, int code) {
             break;
         }
     }
-    halftone::UseThreadPool(nullptr);
     std::remove(out.c_str());
     state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }
@@ -117,7 +115,7 @@ void StreamFile(benchmark::State& state, int code) {
 void WholeFile(benchmark::State& state, int code) {
     const std::string out = BenchPath("quenby-stream-bench-out.bmp");
     parallel::ThreadPool pool(parallel::MachineThreads());
-    halftone::UseThreadPool(&pool);
+    const halftone::ThreadPoolScope poolScope(&pool);
     for (auto _ : state) {
         image::CMyDIB picture;
         if (InputFile().empty() || !picture.Load(InputFile()) ||
@@ -128,7 +126,6 @@ void WholeFile(benchmark::State& state, int code) {
             break;
         }
     }
-    halftone::UseThreadPool(nullptr);
     std::remove(out.c_str());
     state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }

@@ -262,7 +262,7 @@ std::vector<RenderOutcome> RunRenders(
 
     const auto slot = [&] {
         parallel::ThreadPool pool(share, settings.sharing);
-        halftone::UseThreadPoolOnThisThread(&pool);
+        const halftone::ThisThreadPoolScope poolScope(&pool);
         for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             try {
                 outcomes[i] = RunOne(inputs, jobs[i], settings, pool, messages);
@@ -274,7 +274,6 @@ std::vector<RenderOutcome> RunRenders(
             }
             afterEach(i, outcomes[i]);
         }
-        halftone::UseThreadPoolOnThisThread(nullptr);
     };
 
     std::vector<std::jthread> others;

@@ -1,5 +1,5 @@
-// The installed pools: one pointer for all and one per thread, read at the start of every
-// method call.
+// The pools in use: one pointer for all and one per thread, read at the start of every method
+// call.
 #include "halftone/Threads.h"
 
 #include <atomic>
@@ -7,22 +7,29 @@
 namespace halftone {
 namespace {
 
-std::atomic<parallel::ThreadPool*> installed{nullptr};
+std::atomic<parallel::ThreadPool*> forAll{nullptr};
 thread_local parallel::ThreadPool* ownPool = nullptr;
 
 }  // namespace
 
-void UseThreadPool(parallel::ThreadPool* pool) {
-    installed.store(pool, std::memory_order_release);
+ThreadPoolScope::ThreadPoolScope(parallel::ThreadPool* pool)
+    : m_previous(forAll.exchange(pool, std::memory_order_acq_rel)) {}
+
+ThreadPoolScope::~ThreadPoolScope() {
+    forAll.store(m_previous, std::memory_order_release);
 }
 
-void UseThreadPoolOnThisThread(parallel::ThreadPool* pool) {
+ThisThreadPoolScope::ThisThreadPoolScope(parallel::ThreadPool* pool) : m_previous(ownPool) {
     ownPool = pool;
+}
+
+ThisThreadPoolScope::~ThisThreadPoolScope() {
+    ownPool = m_previous;
 }
 
 parallel::ThreadPool* ThreadPoolInUse() {
     if (ownPool != nullptr) return ownPool;
-    return installed.load(std::memory_order_acquire);
+    return forAll.load(std::memory_order_acquire);
 }
 
 }  // namespace halftone

@@ -1,9 +1,10 @@
 // The worker threads the methods share their work out on.
 //
-// The program makes one pool at start (parallel::ThreadsFromEnvironment() says how large) and
-// installs it here, before any method runs, keeping it alive as long as one may run; the methods
-// keep their signatures and find it here. With none installed, the start, every method runs on
-// the calling thread alone. The bytes a method writes never depend on the pool or its size.
+// One convention for pools: code that needs one takes it as an argument, except the methods,
+// whose signatures are fixed. They find the pool of the scope they run in: a ThreadPoolScope (or
+// ThisThreadPoolScope) that the caller holds around them, and that puts back what was there
+// before when it ends, so no pool outlives its scope. Outside every scope a method runs on the
+// calling thread alone. The bytes a method writes never depend on the pool or its size.
 #pragma once
 
 namespace parallel {
@@ -12,15 +13,36 @@ class ThreadPool;
 
 namespace halftone {
 
-// Installs pool (null for none) for every method call that starts from now on.
-void UseThreadPool(parallel::ThreadPool* pool);
+// Gives pool (null for none) to every method call that starts while this lives, on any thread.
+// Scopes nest and must end in the order opposite to the one they began in: meant for a program's
+// or a test's main thread.
+class ThreadPoolScope {
+public:
+    explicit ThreadPoolScope(parallel::ThreadPool* pool);
+    ~ThreadPoolScope();
+    ThreadPoolScope(const ThreadPoolScope&) = delete;
+    ThreadPoolScope& operator=(const ThreadPoolScope&) = delete;
 
-// Installs pool (null to undo) for the method calls of the calling thread alone, in place of the
-// one above: renders that run side by side each give their methods a pool of their own, so that
-// none waits for another's job to free the workers.
-void UseThreadPoolOnThisThread(parallel::ThreadPool* pool);
+private:
+    parallel::ThreadPool* m_previous;
+};
 
-// The calling thread's own pool, else the pool installed for all, else null.
+// As above for the method calls of the calling thread alone, in place of the one for all (null
+// leaves that one in use): renders
+// that run side by side each give their methods a pool of their own, so that none waits for
+// another's job to free the workers.
+class ThisThreadPoolScope {
+public:
+    explicit ThisThreadPoolScope(parallel::ThreadPool* pool);
+    ~ThisThreadPoolScope();
+    ThisThreadPoolScope(const ThisThreadPoolScope&) = delete;
+    ThisThreadPoolScope& operator=(const ThisThreadPoolScope&) = delete;
+
+private:
+    parallel::ThreadPool* m_previous;
+};
+
+// The calling thread's own pool, else the pool for all, else null.
 parallel::ThreadPool* ThreadPoolInUse();
 
 }  // namespace halftone

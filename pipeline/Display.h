@@ -9,7 +9,7 @@
 #include "halftone/Halftone.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ProcessPicture.h"
-#include "platform/DrawingSurface.h"
+#include "surface/DrawingSurface.h"
 
 namespace pipeline {
 

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "platform/dialog/DialogTemplate.h"
+#include "ui/dialog/DialogTemplate.h"
 
 namespace resources {
 

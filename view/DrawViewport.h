@@ -1,7 +1,7 @@
 // Draws a picture into a frame's area as a viewport shows it.
 #pragma once
 
-#include "platform/DrawingSurface.h"
+#include "surface/DrawingSurface.h"
 #include "view/Viewport.h"
 
 namespace view {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/Geometry.h"
+#include "surface/Geometry.h"
 #include "view/Zoom.h"
 
 namespace view {

@@ -11,11 +11,11 @@
 #include "image/PictureWriter.h"
 #include "pipeline/ProcessPicture.h"
 #include "platform/MemoryFile.h"
-#include "platform/dialog/MemoryDialogWindow.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IndependentDecoders.h"
+#include "ui/dialog/MemoryDialogWindow.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/QuenbyDlg.h"
-#include "platform/dialog/MemoryDialogWindow.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
+#include "ui/dialog/MemoryDialogWindow.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "image/MyDIB.h"
 #include "image/PictureWriter.h"
 #include "platform/MemoryFile.h"
-#include "platform/dialog/MemoryDialogWindow.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/support/BmpBuilder.h"
+#include "ui/dialog/MemoryDialogWindow.h"
 
 namespace dialog_testing {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pipeline/ProcessPicture.h"
-#include "platform/MemorySurface.h"
+#include "surface/MemorySurface.h"
 #include "tests/support/TestPictures.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pipeline/Display.h"
-#include "platform/MemorySurface.h"
+#include "surface/MemorySurface.h"
 #include "tests/app/DialogTestSupport.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/CountingPlanes.h"

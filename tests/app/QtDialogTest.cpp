@@ -10,12 +10,12 @@
 #include <memory>
 
 #include "app/QuenbyDlg.h"
-#include "platform/dialog/UpDown.h"
-#include "platform/qt/QtDialogWindow.h"
-#include "platform/qt/QtFrame.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
 #include "tests/app/QtDialogTestSupport.h"
+#include "ui/dialog/UpDown.h"
+#include "ui/qt/QtDialogWindow.h"
+#include "ui/qt/QtFrame.h"
 
 using namespace resources;
 using platform::qt::QtDialogWindow;

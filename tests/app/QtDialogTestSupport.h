@@ -8,8 +8,8 @@
 #include <QtTest>
 #include <vector>
 
-#include "platform/qt/QtDialogWindow.h"
 #include "tests/app/DialogTestSupport.h"
+#include "ui/qt/QtDialogWindow.h"
 
 namespace dialog_testing {
 

@@ -9,18 +9,19 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/MethodGridMenu.h"
 #include "app/QuenbyDlg.h"
-#include "grid/QtMethodGrid.h"
 #include "halftone/Threads.h"
 #include "image/MyDIB.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/Display.h"
 #include "pipeline/ProcessPicture.h"
-#include "platform/qt/QtDialogWindow.h"
-#include "platform/qt/QtFrame.h"
-#include "platform/qt/QtFrameLink.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
+#include "ui/grid/QtMethodGrid.h"
+#include "ui/qt/QtDialogWindow.h"
+#include "ui/qt/QtFrame.h"
+#include "ui/qt/QtFrameLink.h"
 
 using namespace resources;
 using grid::QtMethodGrid;
@@ -100,11 +101,9 @@ private:
 
     // As in the program: the methods of the grid's workers and the dialog's share one pool.
     parallel::ThreadPool m_pool{4};
+    halftone::ThreadPoolScope m_poolScope{&m_pool};
 
 private slots:
-    void initTestCase() { halftone::UseThreadPool(&m_pool); }
-    void cleanupTestCase() { halftone::UseThreadPool(nullptr); }
-
     void init() {
         m_folder =
             std::make_unique<dialog_testing::PictureFolder>(testing_support::Awkward(97, 61, 4));
@@ -112,7 +111,7 @@ private slots:
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         m_window->SetMessageBox(
             [this](QWidget*, const QString&, const QString& text) { m_messages << text; });
-        grid::AddMethodGrid(*m_window, *m_dlg);
+        AddMethodGrid(*m_window, *m_dlg);
         m_window->Open();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

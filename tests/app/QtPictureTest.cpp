@@ -19,13 +19,13 @@
 #include "app/QuenbyDlg.h"
 #include "image/MyDIB.h"
 #include "pipeline/ProcessPicture.h"
-#include "platform/qt/QtDialogWindow.h"
-#include "platform/qt/QtFrame.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
 #include "tests/app/QtDialogTestSupport.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IndependentDecoders.h"
+#include "ui/qt/QtDialogWindow.h"
+#include "ui/qt/QtFrame.h"
 
 using namespace resources;
 using platform::qt::QtDialogWindow;

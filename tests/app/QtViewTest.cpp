@@ -13,12 +13,12 @@
 
 #include "app/QuenbyDlg.h"
 #include "image/MyDIB.h"
-#include "platform/qt/QtDialogWindow.h"
-#include "platform/qt/QtFrame.h"
-#include "platform/qt/QtFrameLink.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
 #include "tests/app/QtDialogTestSupport.h"
+#include "ui/qt/QtDialogWindow.h"
+#include "ui/qt/QtFrame.h"
+#include "ui/qt/QtFrameLink.h"
 
 using namespace resources;
 using platform::qt::QtDialogWindow;

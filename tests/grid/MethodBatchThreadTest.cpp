@@ -98,7 +98,7 @@ TEST(MethodBatchThreadTest, WorkersShareTheProgramsPool) {
     for (const pipeline::MethodInfo& method : pipeline::Methods())
         expected[method.code] = fixture.Processed(method.code, false, levels);
     parallel::ThreadPool pool(4);
-    halftone::UseThreadPool(&pool);
+    const halftone::ThreadPoolScope poolScope(&pool);
     std::mutex mutex;
     std::map<int, grid::BatchResult> results;
     {
@@ -110,7 +110,6 @@ TEST(MethodBatchThreadTest, WorkersShareTheProgramsPool) {
             EXPECT_TRUE(fixture.Processed(method.code, false, levels) == expected[method.code]);
         batch.Wait();
     }
-    halftone::UseThreadPool(nullptr);
     ASSERT_EQ(results.size(), pipeline::Methods().size());
     for (const pipeline::MethodInfo& method : pipeline::Methods()) {
         SCOPED_TRACE(method.code);

@@ -70,12 +70,11 @@ const std::vector<std::unique_ptr<parallel::ThreadPool>>& Pools() {
 }
 
 WorkImage Rendered(const Variant& variant, parallel::ThreadPool* pool, WorkImage image) {
-    halftone::UseThreadPool(pool);
+    const halftone::ThreadPoolScope poolScope(pool);
     const std::int32_t n = variant.levelCount;
     EXPECT_EQ(
         pipeline::ApplyMethod(variant.code, image.data(), image.width, image.height, {n, n, n}),
         pipeline::Applied::kRan);
-    halftone::UseThreadPool(nullptr);
     return image;
 }
 
@@ -128,9 +127,10 @@ TEST(ThreadCountIdentityGrayTest, GivesTheSameBytesOnAnyNumberOfThreads) {
             SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) + " on " +
                          std::to_string(pool->Threads()) + " threads");
             WorkImage grayed = input;
-            halftone::UseThreadPool(pool.get());
-            pipeline::ToGray(grayed.data(), grayed.width, grayed.height);
-            halftone::UseThreadPool(nullptr);
+            {
+                const halftone::ThreadPoolScope poolScope(pool.get());
+                pipeline::ToGray(grayed.data(), grayed.width, grayed.height);
+            }
             ASSERT_EQ(grayed.bytes, alone.bytes);
         }
     }

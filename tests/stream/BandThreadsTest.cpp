@@ -146,7 +146,6 @@ protected:
         for (const int threads : {2, parallel::MachineThreads()})
             m_pools.push_back(std::make_unique<parallel::ThreadPool>(threads));
     }
-    void TearDown() override { halftone::UseThreadPool(nullptr); }
 
     static stream::BandsOutcome Run(SlowBands& bands, const Shape& shape,
                                     const pipeline::ProcessSettings& settings, std::size_t stride) {
@@ -179,7 +178,7 @@ TEST_F(BandThreadsTest, StoresTheWholePicturesRowsInOrder) {
                     SCOPED_TRACE(std::to_string(settings.code) + ", " + shape.name + ", " +
                                  timing.name + ", " + std::to_string(pool ? pool->Threads() : 1) +
                                  " threads");
-                    halftone::UseThreadPool(pool.get());
+                    const halftone::ThreadPoolScope poolScope(pool.get());
                     SlowBands rows(picture.input, shape.height, picture.stride, shape.band);
                     rows.fetchDelay = timing.fetch;
                     rows.storeDelay = timing.store;
@@ -216,7 +215,7 @@ TEST_F(BandThreadsTest, AFailedFetchOrStoreStopsWhereThePlainLoopStops) {
     for (const auto& c : cases)
         for (const Timing& timing : kTimings) {
             SCOPED_TRACE(std::string(c.name) + ", " + timing.name);
-            halftone::UseThreadPool(m_pools.back().get());
+            const halftone::ThreadPoolScope poolScope(m_pools.back().get());
             SlowBands rows(picture.input, shape.height, picture.stride, shape.band);
             rows.fetchDelay = timing.fetch;
             rows.storeDelay = timing.store;

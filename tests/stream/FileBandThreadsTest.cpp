@@ -77,7 +77,7 @@ TEST_F(FileBandThreadsTest, AReadOrWriteThatFailsPartWayLeavesTheOldOutput) {
         {"a read above a failed write", 4, 5, StreamResult::kCannotRead, readError},
     };
     parallel::ThreadPool pool(3);
-    halftone::UseThreadPool(&pool);
+    const halftone::ThreadPoolScope poolScope(&pool);
     pipeline::ProcessSettings settings;
     for (const int code : {30, 16})
         for (const auto& c : cases) {
@@ -95,7 +95,6 @@ TEST_F(FileBandThreadsTest, AReadOrWriteThatFailsPartWayLeavesTheOldOutput) {
                       (std::vector<std::uint8_t>{1, 2, 3}));
             EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "out.bmp"}));
         }
-    halftone::UseThreadPool(nullptr);
 }
 
 }  // namespace

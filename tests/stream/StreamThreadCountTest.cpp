@@ -29,10 +29,11 @@ std::vector<std::uint8_t> Rendered(const std::vector<std::uint8_t>& file,
     image::CMyDIB picture;
     platform::MemoryFile memory(file);
     EXPECT_EQ(picture.Read(memory), 1);
-    halftone::UseThreadPool(pool);
-    const pipeline::Applied applied = band == 0 ? pipeline::ProcessPicture(picture, settings)
-                                                : stream::ProcessInBands(picture, settings, band);
-    halftone::UseThreadPool(nullptr);
+    const pipeline::Applied applied = [&] {
+        const halftone::ThreadPoolScope poolScope(pool);
+        return band == 0 ? pipeline::ProcessPicture(picture, settings)
+                         : stream::ProcessInBands(picture, settings, band);
+    }();
     EXPECT_EQ(applied, pipeline::Applied::kRan);
     return image::EncodeBmp24(picture).value();
 }

@@ -1,0 +1,27 @@
+// The application services on Qt. A QApplication must exist before one is made.
+#pragma once
+
+#include <functional>
+
+#include "ui/dialog/Dialog.h"
+
+namespace platform::qt {
+
+class QtDialogWindow;
+
+class QtApplication final : public Application {
+public:
+    // Called with each dialog's window once it is built, before the dialog opens: a program adds
+    // its own views of the window there.
+    using WindowHook = std::function<void(QtDialogWindow& window, Dialog& dialog)>;
+    void SetWindowHook(WindowHook hook) { m_hook = std::move(hook); }
+
+    void SetRegistryKey(std::string_view key) override;
+    IconHandle LoadIcon(int resource) override { return {resource}; }
+    int DoModal(Dialog& dialog) override;
+
+private:
+    WindowHook m_hook;
+};
+
+}  // namespace platform::qt

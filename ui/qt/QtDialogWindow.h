@@ -1,0 +1,112 @@
+// A dialog window on Qt widgets, built from a template, that delivers its events to a
+// platform::Dialog. Dialog units are mapped from the desktop's default font.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "ui/dialog/Dialog.h"
+#include "ui/dialog/UpDown.h"
+
+class QMenu;
+
+namespace platform::qt {
+
+class QtFrame;
+class QtFrameLink;
+class QtSpinArrows;
+
+// The pictures of an icon resource, from the Qt resources under ":/icons/<resource>/".
+QIcon IconFor(IconHandle icon);
+
+class QtDialogWindow final : public QDialog, public DialogWindow {
+public:
+    // Shows a message box; tests replace it so that nothing waits for a person.
+    using MessageBoxFunction =
+        std::function<void(QWidget* parent, const QString& title, const QString& text)>;
+    // Asks for a file to open or to save (save: suggested is where it starts); empty when
+    // cancelled. filter is in QFileDialog's form: "Pictures (*.bmp *.png);;All files (*)".
+    using FileChooserFunction =
+        std::function<QString(QWidget* parent, bool save, const QString& title,
+                              const QString& filter, const QString& suggested)>;
+
+    explicit QtDialogWindow(Dialog& dialog);
+    ~QtDialogWindow() override;
+
+    // Runs OnInitDialog and puts the focus on the first tab stop; does not show the window.
+    void Open();
+    // Open, then run modally until EndDialog.
+    int RunModal();
+
+    // The widget of a control id, or null.
+    QWidget* Item(int id) const;
+    QtFrame* Frame(int id) const;
+    // The zoom and readout of the frames, and the status line it writes; null without frames.
+    QtFrameLink* FrameLink() const { return m_link; }
+    QLabel* Readout() const { return m_readout; }
+    void SetMessageBox(MessageBoxFunction function) { m_messageBox = std::move(function); }
+    static void ShowQtMessageBox(QWidget* parent, const QString& title, const QString& text);
+    void SetFileChooser(FileChooserFunction function) { m_fileChooser = std::move(function); }
+    static QString ShowQtFileDialog(QWidget* parent, bool save, const QString& title,
+                                    const QString& filter, const QString& suggested);
+    // The dialog's entries of the frames' context menu; each sends its command once the menu
+    // has closed.
+    void AddFrameCommands(QMenu& menu);
+
+    // DialogWindow
+    std::string GetItemText(int id) override;
+    void SetItemText(int id, std::string_view text) override;
+    int GetCheck(int id) override;
+    void SetCheck(int id, int state) override;
+    void FocusAndSelectAll(int id) override;
+    void SetBuddy(int spinId, int fieldId) override;
+    void SetRange(int spinId, std::int32_t lower, std::int32_t upper) override;
+    DrawingSurface& GetFrame(int id) override;
+    void SetIcon(IconHandle icon, bool big) override;
+    bool IsIconic() override { return isMinimized(); }
+    Size GetIconSize() override;
+    Rect GetClientRect() override { return {0, 0, width(), height()}; }
+    void DefaultPaint() override {}
+    void EraseIconBackground() override;
+    void DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) override;
+    void ShowMessageBox(std::string_view text) override;
+    void EndDialog(int result) override { done(result); }
+    void SetCaption(std::string_view text) override;
+    void DragAcceptFiles(bool accept) override { setAcceptDrops(accept); }
+    std::optional<std::string> ChooseFileToOpen(std::string_view title,
+                                                std::span<const FileFilter> filters) override;
+    std::optional<std::string> ChooseFileToSave(std::string_view title,
+                                                std::span<const FileFilter> filters,
+                                                std::string_view suggested) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void reject() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void Build(const DialogTemplate& dialogTemplate);
+    void LinkFrames();
+
+    Dialog& m_dialog;
+    std::map<int, QWidget*> m_items;
+    std::map<int, UpDown> m_spins;
+    std::map<int, QtSpinArrows*> m_arrows;
+    QWidget* m_firstTabStop = nullptr;
+    QPainter* m_painter = nullptr;  // set while the dialog paints
+    MessageBoxFunction m_messageBox = ShowQtMessageBox;
+    FileChooserFunction m_fileChooser = ShowQtFileDialog;
+    std::vector<QtFrame*> m_frames;  // from left to right
+    QtFrameLink* m_link = nullptr;
+    QLabel* m_readout = nullptr;
+    QSize m_laidOut;  // the size the controls were last placed for
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,156 @@
+// The frame's buffer is the only place our pixels become a QImage.
+#include "ui/qt/QtFrame.h"
+
+#include <QPainter>
+#include <cstring>
+
+#include "ui/qt/QtFrameLink.h"
+#include "ui/qt/QtText.h"
+#include "view/DrawViewport.h"
+
+namespace platform::qt {
+namespace {
+
+QRect ToQRect(const Rect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+bool Inside(const Rect& source, const BottomUpPicture& picture) {
+    return source.x >= 0 && source.y >= 0 && source.width > 0 && source.height > 0 &&
+           std::int64_t{source.x} + source.width <= picture.width &&
+           std::int64_t{source.y} + source.height <= picture.height;
+}
+
+}  // namespace
+
+QtFrame::QtFrame(QWidget* parent) : QWidget(parent) {
+    // The frame paints every pixel itself; its updates then never repaint the dialog beneath,
+    // which would start a display.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void QtFrame::FitBuffer() {
+    if (m_image.size() == size()) return;
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(palette().color(QPalette::Window));
+    if (!m_image.isNull()) QPainter(&image).drawImage(0, 0, m_image);
+    m_image = std::move(image);
+}
+
+PixelView QtFrame::BufferView() {
+    FitBuffer();
+    return {reinterpret_cast<Pixel*>(m_image.bits()), m_image.width(), m_image.height(),
+            m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel))};
+}
+
+void QtFrame::Cover(const Rect& area) {
+    if (!m_kept) return;
+    const QRect kept = ToQRect(m_kept->area);
+    if (kept.intersects(ToQRect(area))) m_kept.reset();
+}
+
+std::optional<Pixel> QtFrame::PixelOf(std::int32_t x, std::int32_t y) const {
+    if (!m_kept || x < 0 || y < 0 || x >= m_kept->rows.width || y >= m_kept->rows.height)
+        return std::nullopt;
+    const BottomUpPicture& rows = m_kept->rows;
+    const std::uint8_t* p = rows.bits +
+                            static_cast<std::size_t>(rows.height - 1 - y) * rows.stride +
+                            3 * static_cast<std::size_t>(x);
+    return 0xFF000000u | (Pixel{p[2]} << 16) | (Pixel{p[1]} << 8) | Pixel{p[0]};
+}
+
+void QtFrame::StretchPicture(const Rect& destination, const Rect& source,
+                             const BottomUpPicture& picture) {
+    if (!m_link || !Inside(source, picture)) {
+        Cover(destination);
+        StretchNearest(picture, source, destination, BufferView());
+        update();
+        return;
+    }
+    // Only the source rectangle is kept: stretched whole, it draws what the stretch asked for.
+    Kept kept;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(source.width);
+    kept.bytes.resize(rowBytes * static_cast<std::size_t>(source.height));
+    for (std::int32_t row = 0; row < source.height; ++row)
+        std::memcpy(kept.bytes.data() + static_cast<std::size_t>(row) * rowBytes,
+                    picture.bits + static_cast<std::size_t>(source.y + row) * picture.stride +
+                        3 * static_cast<std::size_t>(source.x),
+                    rowBytes);
+    kept.rows = {kept.bytes.data(), source.width, source.height, rowBytes};
+    kept.area = destination;
+    Keep(std::move(kept));
+}
+
+void QtFrame::KeepPicture(const Rect& destination, std::vector<std::uint8_t> rows,
+                          std::int32_t width, std::int32_t height) {
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    Kept kept;
+    kept.bytes = std::move(rows);
+    kept.rows = {kept.bytes.data(), width, height, rowBytes};
+    kept.area = destination;
+    if (!m_link || width <= 0 || height <= 0 ||
+        kept.bytes.size() != rowBytes * static_cast<std::size_t>(height)) {
+        Cover(destination);
+        if (width > 0 && height > 0 && kept.bytes.size() >= rowBytes * std::size_t(height))
+            StretchNearest(kept.rows, {0, 0, width, height}, destination, BufferView());
+        update();
+        return;
+    }
+    Keep(std::move(kept));
+}
+
+void QtFrame::Keep(Kept kept) {
+    m_kept = std::move(kept);
+    m_link->PictureChanged(*this);
+    Redraw();
+}
+
+void QtFrame::Redraw() {
+    if (!m_kept || !m_link) return;
+    view::DrawViewport(m_kept->rows, m_link->Viewport(), m_kept->area, BufferView(),
+                       palette().color(QPalette::Window).rgb());
+    update();
+}
+
+void QtFrame::FillBackground(const Rect& area) {
+    FitBuffer();
+    Cover(area);
+    QPainter(&m_image).fillRect(ToQRect(area), palette().color(QPalette::Window));
+    update();
+}
+
+void QtFrame::DrawNote(const Rect& area, std::string_view text) {
+    FitBuffer();
+    Cover(area);
+    QPainter painter(&m_image);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(ToQRect(area).adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                     ToQString(text));
+    update();
+}
+
+void QtFrame::PaintZoomLabel(QPainter& painter) {
+    if (!m_link || !m_kept || m_link->Viewport().zoom == view::Zoom::kFit) return;
+    // In the corner, over the picture only while painted: the buffer keeps every pixel.
+    const QString text = ToQString(view::ZoomName(m_link->Viewport().zoom));
+    const QFontMetrics metrics(font());
+    const QRect area = ToQRect(m_kept->area);
+    QRect box(0, 0, metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
+    box.moveTopRight(area.topRight() + QPoint(-2, 2));
+    painter.fillRect(box, QColor(255, 255, 224, 224));
+    painter.setPen(Qt::black);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+void QtFrame::paintEvent(QPaintEvent*) {
+    FitBuffer();
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_image);
+    PaintZoomLabel(painter);
+    painter.setPen(Qt::black);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+}  // namespace platform::qt
