@@ -47,7 +47,10 @@ std::vector<std::uint8_t> ShortRows() {
 
 TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy) {
     const BadFileCase cases[] = {
-        {"Missing", std::nullopt, {"Unable to open file: ./bitmap.bmp"}, ""},
+        {"Missing",
+         std::nullopt,
+         {"Unable to open file: ./bitmap.bmp\n(No such file or directory)"},
+         ""},
         {"Text",
          std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'},
          {},
