@@ -83,6 +83,43 @@ TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy
     }
 }
 
+// From the header alone: each file is cut short, so a reader that decoded first would fail on
+// the cut instead.
+TEST(DisplayTest, APictureOverTheRowLimitIsRefusedFromItsHeader) {
+    dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
+    const auto cut = [](std::vector<std::uint8_t> bytes) {
+        bytes.resize(bytes.size() * 3 / 5);
+        return bytes;
+    };
+    const std::string pnm = "P6\n37 23\n255\n";
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* claimant;
+    } cases[] = {
+        {"Bmp", cut(testing_support::BuildBmp(dialog_testing::TestPicture())), "BMP: header"},
+        {"Png",
+         cut(testing_support::ReadFile(
+             dialog_testing::WritePng("p.png", dialog_testing::TestPicture()))),
+         "PNG: IHDR"},
+        {"Ppm", std::vector<std::uint8_t>(pnm.begin(), pnm.end()), "PPM: header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.WriteBytes(c.bytes);
+        const pipeline::DisplayPicture refused = pipeline::ReadForDisplay("./bitmap.bmp", 2575);
+        EXPECT_FALSE(refused.picture);
+        EXPECT_TRUE(refused.overLimit);
+        EXPECT_EQ(refused.error.message,
+                  std::string(c.claimant) +
+                      " claims 37 x 23 pixels, 2576 bytes of rows, more than a display may take on "
+                      "this machine (2575 bytes)");
+        const pipeline::DisplayPicture cutShort = pipeline::ReadForDisplay("./bitmap.bmp", 2576);
+        EXPECT_FALSE(cutShort.picture);
+        EXPECT_FALSE(cutShort.overLimit) << cutShort.error.message;
+    }
+}
+
 TEST(DisplayTest, BothFramesShowTheWholePictureStretchedToTheInnerArea) {
     dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
     MemorySurface left(kFrame), right(kFrame);
