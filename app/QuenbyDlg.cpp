@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <new>
 
 #include "halftone/Threads.h"
 #include "image/OutputFormat.h"
@@ -127,24 +128,13 @@ bool CQuenbyDlg::SaveResult(std::string path) {
                     " (known: " + image::KnownFormatNames() + ").");
         return false;
     }
-    image::CMyDIB result;
-    if (!result.Load(m_picture)) {
-        const image::LoadError& error = result.GetLastError();
-        ShowMessage(error.kind == image::LoadFailure::kCannotOpen
-                        ? image::UnableToOpenText(m_picture)
-                        : m_picture + ": " + error.message);
+    if (!m_result) {
+        ShowMessage(m_reading ? "Nothing to save yet: " + m_picture + " is still being read."
+                              : m_noResult);
         return false;
     }
-    if (pipeline::ProcessPicture(result, pipeline::DisplayedSettings(m_shown)) ==
-        pipeline::Applied::kNoMemory) {
-        const pipeline::MethodInfo* method = pipeline::FindMethod(m_shown.code);
-        ShowMessage(pipeline::NoMemoryMessage(method ? method->caption : "this method",
-                                              result.GetWidth(), result.GetHeight()));
-        return false;
-    }
-    result.ReleaseWork();  // its pages can then hold the file's
     const image::WriteResult written =
-        image::WritePicture(result, path, *format, halftone::ThreadPoolInUse());
+        image::WritePicture(*m_result, path, *format, halftone::ThreadPoolInUse());
     switch (written.kind) {
         case image::WriteFailure::kNone:
             return true;
@@ -235,15 +225,71 @@ void CQuenbyDlg::OnDeltapos(const platform::UpDownNotification& notification, in
     }
 }
 
+// One read, and what it gave; shared between the dialog and the thread that reads.
+struct CQuenbyDlg::Read {
+    std::string path;
+    std::int32_t width = 0, height = 0;  // once the header is known
+    pipeline::DisplayPicture picture;
+};
+
+void CQuenbyDlg::SetReadLimits(std::uint64_t rowLimit, std::uint64_t waitLimit) {
+    m_rowLimit = rowLimit;
+    m_waitLimit = waitLimit;
+}
+
 void CQuenbyDlg::RunMethod(int code) {
     Busy busy(*this);
     UpdateData(true);
     m_shown = {code, m_bGrayscale != 0, {m_nBayerLevels, m_nFsLevels, m_nSierraLevels}};
-    pipeline::ShowDisplay(
-        Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame), m_shown,
-        [this](std::string_view text) { ShowMessage(text); }, m_picture);
+    // The right frame is about to show another result; its memory goes to the new read.
+    m_result.reset();
+    m_noResult.clear();
+    // A read under way shows this display too when it arrives.
+    if (!m_reading) ReadPicture();
     m_nMethod = code;
     if (m_onDisplay) m_onDisplay();
+}
+
+void CQuenbyDlg::ReadPicture() {
+    auto read = std::make_shared<Read>();
+    read->path = m_picture;
+    m_reading = true;
+    Window().RunAside(
+        [read, rowLimit = m_rowLimit, waitLimit = m_waitLimit](const std::function<void()>& goOn) {
+            try {
+                read->picture = pipeline::ReadForDisplay(
+                    read->path, rowLimit, [&](std::int32_t width, std::int32_t height) {
+                        read->width = width;
+                        read->height = height;
+                        if (image::StrideOf(24, width) * static_cast<std::uint64_t>(height) >
+                            waitLimit)
+                            goOn();
+                    });
+            } catch (const std::bad_alloc&) {
+                read->picture = {nullptr, {image::LoadFailure::kOutOfMemory, "out of memory"}};
+            }
+        },
+        [this, read] { Arrived(*read); });
+    if (!m_reading) return;
+    pipeline::ShowReading(Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame), read->path,
+                          read->width, read->height);
+}
+
+void CQuenbyDlg::Arrived(Read& read) {
+    m_reading = false;
+    if (read.path != m_picture) return ReadPicture();  // replaced meanwhile
+    Busy busy(*this);
+    std::string reported;
+    pipeline::ShowPicture(
+        Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame), m_shown,
+        [&](std::string_view text) {
+            reported = text;
+            ShowMessage(text);
+        },
+        m_picture, read.picture);
+    m_result = std::move(read.picture.picture);
+    if (!m_result)
+        m_noResult = reported.empty() ? m_picture + ": " + read.picture.error.message : reported;
 }
 
 void CQuenbyDlg::ShowMethod(int code) {

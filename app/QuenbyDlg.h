@@ -3,8 +3,15 @@
 //
 // The picture is ./bitmap.bmp unless the program was given another; a file dropped onto the
 // window or chosen with "Open picture…" in the frames' context menu replaces it. Every display
-// reads it again. "Save result as…" writes the right frame's picture at full size through the
-// writer of quenby-render.
+// reads it once: the same read gives the left frame, the method and "Save result as…", which
+// writes the right frame's picture at full size through the writer of quenby-render.
+//
+// Reading: a picture whose 24-bit rows exceed the row limit (pipeline::DisplayRowLimit, an
+// eighth of the machine's memory) is refused from its header with a message. One larger than
+// the wait limit is read aside while the window goes on answering: both frames say what is being
+// read, and the display completes when the picture arrives. Displays asked for meanwhile are all
+// shown by that read, with the settings asked for last; should the picture have been replaced
+// meanwhile, the read is dropped and the new picture is read.
 //
 // Messages: within one user action (a button, a spin step, Enter, the gray box, or the first
 // display at start-up) each message is shown once; repaints until the next action repeat none.
@@ -14,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -38,6 +46,13 @@ public:
     // Writes what the right frame shows, at full size, to path in the format of its extension
     // (PNG for a name without one); a failure is shown as a message. Returns whether it wrote.
     bool SaveResult(std::string path);
+
+    // Pictures with more rows than rowLimit bytes are refused; those with more than waitLimit
+    // are read aside.
+    void SetReadLimits(std::uint64_t rowLimit, std::uint64_t waitLimit);
+    static constexpr std::uint64_t kWaitLimit = std::uint64_t{16} << 20;
+    // Whether a picture is being read aside.
+    bool Reading() const { return m_reading; }
 
     // One display of code with the fields' current settings; m_nMethod takes the code.
     void RunMethod(int code);
@@ -79,10 +94,21 @@ private:
     class Busy;
     class UserAction;
 
+    struct Read;
+
+    // Reads the picture for a display, now or aside; Arrived shows it.
+    void ReadPicture();
+    void Arrived(Read& read);
     void StepLevels(std::int32_t& levels, std::int32_t change);
     void Recheck(std::int32_t& levels, int code);
 
     std::string m_picture;
+    std::uint64_t m_rowLimit = pipeline::DisplayRowLimit();
+    std::uint64_t m_waitLimit = kWaitLimit;
+    bool m_reading = false;  // a read aside is under way
+    // What the right frame shows, at full size, for the save; else why there is none.
+    std::unique_ptr<image::CMyDIB> m_result;
+    std::string m_noResult;
     pipeline::ProcessSettings m_shown;  // what the last display ran, as it was asked
     int m_nBusy = 0;                    // actions, displays and message boxes under way
     int m_nActions = 0;                 // user actions under way

@@ -11,7 +11,28 @@ std::string Claim(std::string_view claimant, std::uint64_t width, std::uint64_t 
            std::to_string(height) + " pixels";
 }
 
+thread_local SizeAdmission* tInnermost = nullptr;
+
 }  // namespace
+
+SizeAdmission::SizeAdmission() : m_outer(tInnermost) {
+    tInnermost = this;
+}
+
+SizeAdmission::~SizeAdmission() {
+    tInnermost = m_outer;
+}
+
+std::optional<LoadError> SizeAdmission::Ask(std::string_view claimant, std::int32_t width,
+                                            std::int32_t height) {
+    for (SizeAdmission* admission = tInnermost; admission; admission = admission->m_outer)
+        if (std::optional<std::string> refusal = admission->Refusal(width, height))
+            return LoadError{LoadFailure::kTooLarge,
+                             Claim(claimant, static_cast<std::uint64_t>(width),
+                                   static_cast<std::uint64_t>(height)) +
+                                 ", " + *refusal};
+    return std::nullopt;
+}
 
 std::optional<LoadError> CheckPictureSize(std::string_view claimant, std::uint64_t width,
                                           std::uint64_t height) {
@@ -21,7 +42,8 @@ std::optional<LoadError> CheckPictureSize(std::string_view claimant, std::uint64
             std::numeric_limits<std::uint32_t>::max())
         return LoadError{LoadFailure::kTooLarge,
                          Claim(claimant, width, height) + ", more than 4 GiB"};
-    return std::nullopt;
+    return SizeAdmission::Ask(claimant, static_cast<std::int32_t>(width),
+                              static_cast<std::int32_t>(height));
 }
 
 std::optional<LoadError> CheckFileCanHold(std::string_view claimant, std::uint64_t width,

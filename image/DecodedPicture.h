@@ -16,8 +16,32 @@ namespace image {
 // The rule the BMP reader applies, for every format: each side fits a signed 32-bit count and the
 // 24-bit rows fit 4 GiB. claimant names where the size was read ("PNG: IHDR"); the message is
 // "PNG: IHDR claims 100000 x 100000 pixels, more than 4 GiB".
+// Then every SizeAdmission installed on this thread is asked.
 std::optional<LoadError> CheckPictureSize(std::string_view claimant, std::uint64_t width,
                                           std::uint64_t height);
+
+// A caller's own bound on what the reads on its thread may decode, asked with the sides every
+// reader learns from its header before it decodes (or allocates) anything. Installed on the
+// constructing thread for the object's life, over those installed before, which are asked too:
+// the latest first, until one refuses. Reads on other threads do not see it.
+class SizeAdmission {
+public:
+    SizeAdmission();
+    virtual ~SizeAdmission();
+    SizeAdmission(const SizeAdmission&) = delete;
+    SizeAdmission& operator=(const SizeAdmission&) = delete;
+
+    // Why a picture of these sides is not read ("more than ..."), or nothing.
+    virtual std::optional<std::string> Refusal(std::int32_t width, std::int32_t height) = 0;
+
+    // What the admissions of this thread say: "PNG: IHDR claims 30000 x 30000 pixels, REFUSAL"
+    // as a kTooLarge error.
+    static std::optional<LoadError> Ask(std::string_view claimant, std::int32_t width,
+                                        std::int32_t height);
+
+private:
+    SizeAdmission* m_outer;
+};
 
 // For compressed data: a file of fileBytes bytes may hold at most fileBytes × pixelsPerByte
 // pixels (the format's own limit where it has one, as deflate's, else a policy); a claim beyond

@@ -200,6 +200,8 @@ int CMyDIB::ReadBmp(platform::File& file, std::uint64_t start) {
         return Fail(LoadFailure::kTooLarge, "picture too large: " + claim + " need " +
                                                 std::to_string(blockSize) +
                                                 " bytes of rows, more than 4 GiB");
+    if (auto refused = SizeAdmission::Ask("BMP: header", ih.biWidth, ih.biHeight))
+        return Fail(refused->kind, refused->message);
 
     // Checked before allocating, so a tiny file cannot make the reader reserve gigabytes.
     const std::uint64_t rowsAt = start + fh.bfOffBits;

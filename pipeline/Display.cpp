@@ -1,7 +1,11 @@
 // The steps of one display.
 #include "pipeline/Display.h"
 
-#include "image/MyDIB.h"
+#include <limits>
+
+#include "image/DecodedPicture.h"
+#include "platform/File.h"
+#include "platform/MachineMemory.h"
 
 namespace pipeline {
 namespace {
@@ -23,6 +27,38 @@ void DrawWhole(platform::DrawingSurface& surface, const platform::Rect& inner,
     surface.StretchPicture(inner, {0, 0, picture.GetWidth(), picture.GetHeight()}, Rows(picture));
 }
 
+// Refuses more than limit bytes of rows, and tells the sides it admits.
+class RowLimit final : public image::SizeAdmission {
+public:
+    RowLimit(std::uint64_t limit, const SizeKnown& sizeKnown)
+        : m_limit(limit), m_sizeKnown(sizeKnown) {}
+
+    bool Refused() const { return m_refused; }
+
+    std::optional<std::string> Refusal(std::int32_t width, std::int32_t height) override {
+        const std::uint64_t rows = image::StrideOf(24, width) * static_cast<std::uint64_t>(height);
+        if (rows > m_limit) {
+            m_refused = true;
+            return Amount(rows, true) + " of rows, more than a display may take on this machine (" +
+                   Amount(m_limit, false) + ")";
+        }
+        if (m_sizeKnown) m_sizeKnown(width, height);
+        return std::nullopt;
+    }
+
+private:
+    // In MiB, rounded the way that keeps "more than" true; small amounts in bytes.
+    static std::string Amount(std::uint64_t bytes, bool up) {
+        constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+        if (bytes < kMiB) return std::to_string(bytes) + " bytes";
+        return std::to_string((bytes + (up ? kMiB - 1 : 0)) / kMiB) + " MiB";
+    }
+
+    std::uint64_t m_limit;
+    const SizeKnown& m_sizeKnown;
+    bool m_refused = false;
+};
+
 }  // namespace
 
 std::int32_t CutLevelCount(std::int32_t count) {
@@ -38,32 +74,77 @@ ProcessSettings DisplayedSettings(const ProcessSettings& settings) {
     return cut;
 }
 
-void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
-                 const ProcessSettings& settings, const MessageSink& show,
-                 const std::string& path) {
+std::uint64_t DisplayRowLimit() {
+    const std::uint64_t memory = platform::MachineMemoryBytes();
+    return memory == 0 ? std::numeric_limits<std::uint64_t>::max() : memory / 8;
+}
+
+DisplayPicture ReadForDisplay(const std::string& path, std::uint64_t rowLimit,
+                              const SizeKnown& sizeKnown) {
+    DisplayPicture read;
+    platform::OpenResult opened = platform::OpenForReading(path);
+    if (!opened.file) {
+        read.error = {
+            image::LoadFailure::kCannotOpen,
+            image::UnableToOpenText(path) + "\n(" + platform::DescribeError(opened.error) + ")"};
+        return read;
+    }
+    RowLimit limit(rowLimit, sizeKnown);
+    auto picture = std::make_unique<image::CMyDIB>();
+    const bool loaded = picture->Read(*opened.file) != 0;
+    opened.file->Close();
+    if (loaded) {
+        read.picture = std::move(picture);
+    } else {
+        read.error = picture->GetLastError();
+        read.overLimit = limit.Refused();
+    }
+    return read;
+}
+
+void ShowPicture(platform::DrawingSurface& left, platform::DrawingSurface& right,
+                 const ProcessSettings& settings, const MessageSink& show, const std::string& path,
+                 DisplayPicture& read) {
     const platform::Rect inner = InnerArea(right.GetClientRect());
-    image::CMyDIB unprocessed;
-    image::CMyDIB processed;
-    for (image::CMyDIB* picture : {&unprocessed, &processed}) {
-        if (picture->Load(path)) continue;
+    if (!read.picture) {
         left.FillBackground(inner);
         right.FillBackground(inner);
-        const image::LoadError& error = picture->GetLastError();
-        if (error.kind == image::LoadFailure::kCannotOpen)
-            show(image::UnableToOpenText(path));
+        if (read.error.kind == image::LoadFailure::kCannotOpen)
+            show(read.error.message);
+        else if (read.overLimit)
+            show(path + ": " + read.error.message);
         else
-            right.DrawNote(inner, path + ": " + error.message);
+            right.DrawNote(inner, path + ": " + read.error.message);
         return;
     }
 
-    DrawWhole(left, inner, unprocessed);
-    if (ProcessPicture(processed, DisplayedSettings(settings)) == Applied::kNoMemory) {
+    image::CMyDIB& picture = *read.picture;
+    DrawWhole(left, inner, picture);  // before the method rewrites the rows
+    if (ProcessPicture(picture, DisplayedSettings(settings)) == Applied::kNoMemory) {
         const MethodInfo* method = FindMethod(settings.code);
-        show(NoMemoryMessage(method ? method->caption : "this method", processed.GetWidth(),
-                             processed.GetHeight()));
+        show(NoMemoryMessage(method ? method->caption : "this method", picture.GetWidth(),
+                             picture.GetHeight()));
+        read.picture.reset();
         return right.FillBackground(inner);
     }
-    DrawWhole(right, inner, processed);
+    picture.ReleaseWork();
+    DrawWhole(right, inner, picture);
+}
+
+void ShowReading(platform::DrawingSurface& left, platform::DrawingSurface& right,
+                 const std::string& path, std::int32_t width, std::int32_t height) {
+    const platform::Rect inner = InnerArea(right.GetClientRect());
+    left.FillBackground(inner);
+    right.FillBackground(inner);
+    right.DrawNote(inner, "Reading " + path + ": " + std::to_string(width) + " x " +
+                              std::to_string(height) + " pixels\u2026");
+}
+
+void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
+                 const ProcessSettings& settings, const MessageSink& show,
+                 const std::string& path) {
+    DisplayPicture read = ReadForDisplay(path, DisplayRowLimit());
+    ShowPicture(left, right, settings, show, path, read);
 }
 
 }  // namespace pipeline

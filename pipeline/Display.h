@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "halftone/Halftone.h"
+#include "image/MyDIB.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ProcessPicture.h"
 #include "surface/DrawingSurface.h"
@@ -30,14 +32,48 @@ std::int32_t CutLevelCount(std::int32_t count);
 // The settings a display runs the method with: every level count cut by CutLevelCount.
 ProcessSettings DisplayedSettings(const ProcessSettings& settings);
 
-// Loads path twice, draws the first picture stretched into the inner area of left (2 pixels in
-// from every side, sized from right's client rectangle), runs the gray pass and the code's method
-// on the second with every level count cut by CutLevelCount, and draws it stretched into the same
-// area of right. A failed load ends the display before the next: nothing is drawn, converted or
-// processed, both inner areas are cleared, and an unopenable file goes to show as "Unable to open
-// file: PATH", while a file that opened but is no picture the methods can read has its reason
-// written into the right frame.
-// When the method cannot have its memory, that goes to show and the right area is cleared.
+// A picture read for one display, or why it was not.
+struct DisplayPicture {
+    std::unique_ptr<image::CMyDIB> picture;  // null when the read failed
+    image::LoadError error;
+    bool overLimit = false;  // refused by the row limit: a limit of this machine, not a fault
+};
+
+// The most bytes of 24-bit rows a display takes on: an eighth of the machine's memory (physical,
+// or the address-space limit when lower). A display holds the picture about four times over (its
+// rows, the work image, the copies the two frames keep for zooming), so that leaves at least half
+// of the memory to the rest of the system. Without a figure from the system, no limit.
+std::uint64_t DisplayRowLimit();
+
+// Told the picture's sides once its header has been read and its size admitted, before the rows
+// are decoded; on the reading thread.
+using SizeKnown = std::function<void(std::int32_t width, std::int32_t height)>;
+
+// Reads path once for one display: a picture whose 24-bit rows would exceed rowLimit bytes is
+// refused from its header, before anything is decoded. An unopenable file's error says "Unable to
+// open file: PATH" and, on the next line, the reason in parentheses. Shows and draws nothing, so
+// it may run on any thread.
+DisplayPicture ReadForDisplay(const std::string& path, std::uint64_t rowLimit,
+                              const SizeKnown& sizeKnown = {});
+
+// Draws the picture read into the inner area of left (2 pixels in from every side, sized from
+// right's client rectangle), runs the gray pass and the code's method on it in place with every
+// level count cut by CutLevelCount, and draws the result the same way into right. After a failed
+// read nothing is drawn, converted or processed and both inner areas are cleared: an unopenable
+// file or a picture over the row limit goes to show, while a file that opened but is no picture
+// the methods can read has its reason written into the right frame. When the method cannot have
+// its memory, that goes to show and the right area is cleared. read.picture keeps the result the
+// right frame shows (its work image released), and is null when the right frame shows none.
+void ShowPicture(platform::DrawingSurface& left, platform::DrawingSurface& right,
+                 const ProcessSettings& settings, const MessageSink& show, const std::string& path,
+                 DisplayPicture& read);
+
+// While a picture of these sides is being read for a display: both inner areas cleared, and the
+// right one says what is coming.
+void ShowReading(platform::DrawingSurface& left, platform::DrawingSurface& right,
+                 const std::string& path, std::int32_t width, std::int32_t height);
+
+// ReadForDisplay with DisplayRowLimit, then ShowPicture: one whole display, on this thread.
 void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
                  const ProcessSettings& settings, const MessageSink& show,
                  const std::string& path = kPicturePath);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/QuenbyDlg.h"
+#include "image/DecodedPicture.h"
 #include "image/MyDIB.h"
 #include "image/PictureWriter.h"
 #include "pipeline/ProcessPicture.h"
@@ -214,12 +215,49 @@ TEST_F(DialogPictureTest, ASaveThatCannotBeDoneSaysWhyAndWritesNothing) {
         window.ClearLog();
         EXPECT_FALSE(fs::exists(c.chosen));
     }
-    // The picture is read again for the save; gone, it is reported as a display reports it.
+    // With no result shown, the save says why, as the display did.
     folder.Remove();
+    window.Click(kQuenby2x2Button);
     window.nextChosenFile = "out.png";
     ASSERT_TRUE(window.ChooseFrameCommand(kSave));
-    EXPECT_EQ(window.Messages(), std::vector<std::string>{"Unable to open file: ./bitmap.bmp"});
+    EXPECT_EQ(window.Messages(),
+              (std::vector<std::string>{
+                  "Unable to open file: ./bitmap.bmp\n(No such file or directory)",
+                  "Unable to open file: ./bitmap.bmp\n(No such file or directory)"}));
     EXPECT_FALSE(fs::exists("out.png"));
+}
+
+// Counts the pictures read on this thread: every reader asks once, from the header.
+class CountingReads final : public image::SizeAdmission {
+public:
+    std::optional<std::string> Refusal(std::int32_t, std::int32_t) override {
+        ++reads;
+        return std::nullopt;
+    }
+    int reads = 0;
+};
+
+// One read serves the left frame, the method and the save: the save writes what the right frame
+// shows, even once the file has changed.
+TEST_F(DialogPictureTest, ADisplayReadsThePictureOnceAndTheSaveWritesWhatItShows) {
+    Start(DialogOn("photo.png"));
+    const std::vector<std::uint8_t> shown = Result("photo.png", {204, false, {}});
+    {
+        CountingReads counting;
+        window.Click(kFsRgb12BitButton);
+        EXPECT_EQ(counting.reads, 1);
+    }
+    dialog_testing::WritePng("photo.png", testing_support::Awkward(29, 31, 5));
+    window.nextChosenFile = "saved.png";
+    {
+        CountingReads counting;
+        ASSERT_TRUE(window.ChooseFrameCommand(kSave));
+        EXPECT_EQ(counting.reads, 0);
+    }
+    const auto saved = testing_support::ReadPng(testing_support::ReadFile("saved.png"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->bytes, shown);
+    EXPECT_TRUE(window.Messages().empty());
 }
 
 }  // namespace

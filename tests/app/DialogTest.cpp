@@ -20,7 +20,7 @@ using Log = std::vector<std::string>;
 
 constexpr char kNotAnInteger[] = "Enter an integer.";
 constexpr char kOutOfRange[] = "Enter an integer between 1 and 256.";
-constexpr char kCannotOpen[] = "Unable to open file: ./bitmap.bmp";
+constexpr char kCannotOpen[] = "Unable to open file: ./bitmap.bmp\n(No such file or directory)";
 
 // Pieces of the window's log, so each case reads as the steps it expects.
 Log Join(std::initializer_list<Log> parts) {

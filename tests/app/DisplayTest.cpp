@@ -47,7 +47,10 @@ std::vector<std::uint8_t> ShortRows() {
 
 TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy) {
     const BadFileCase cases[] = {
-        {"Missing", std::nullopt, {"Unable to open file: ./bitmap.bmp"}, ""},
+        {"Missing",
+         std::nullopt,
+         {"Unable to open file: ./bitmap.bmp\n(No such file or directory)"},
+         ""},
         {"Text",
          std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'},
          {},
@@ -77,6 +80,43 @@ TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy
         EXPECT_EQ(right.At(0, 0), MemorySurface::kUnpainted) << "the margin is the frame's own";
         EXPECT_EQ(right.Note().substr(0, c.note.size()), c.note);
         EXPECT_EQ(right.Note().empty(), c.note.empty());
+    }
+}
+
+// From the header alone: each file is cut short, so a reader that decoded first would fail on
+// the cut instead.
+TEST(DisplayTest, APictureOverTheRowLimitIsRefusedFromItsHeader) {
+    dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
+    const auto cut = [](std::vector<std::uint8_t> bytes) {
+        bytes.resize(bytes.size() * 3 / 5);
+        return bytes;
+    };
+    const std::string pnm = "P6\n37 23\n255\n";
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* claimant;
+    } cases[] = {
+        {"Bmp", cut(testing_support::BuildBmp(dialog_testing::TestPicture())), "BMP: header"},
+        {"Png",
+         cut(testing_support::ReadFile(
+             dialog_testing::WritePng("p.png", dialog_testing::TestPicture()))),
+         "PNG: IHDR"},
+        {"Ppm", std::vector<std::uint8_t>(pnm.begin(), pnm.end()), "PPM: header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.WriteBytes(c.bytes);
+        const pipeline::DisplayPicture refused = pipeline::ReadForDisplay("./bitmap.bmp", 2575);
+        EXPECT_FALSE(refused.picture);
+        EXPECT_TRUE(refused.overLimit);
+        EXPECT_EQ(refused.error.message,
+                  std::string(c.claimant) +
+                      " claims 37 x 23 pixels, 2576 bytes of rows, more than a display may take on "
+                      "this machine (2575 bytes)");
+        const pipeline::DisplayPicture cutShort = pipeline::ReadForDisplay("./bitmap.bmp", 2576);
+        EXPECT_FALSE(cutShort.picture);
+        EXPECT_FALSE(cutShort.overLimit) << cutShort.error.message;
     }
 }
 

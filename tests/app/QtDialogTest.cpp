@@ -1,5 +1,7 @@
 // The dialog on real Qt widgets (offscreen platform): method buttons against the core's output,
 // spin arrows and keys, Enter and Esc, and message boxes while repaints arrive.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -7,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 
 #include "app/QuenbyDlg.h"
@@ -255,15 +258,89 @@ private slots:
         QCOMPARE(m_window->result(), platform::kIdCancel);
     }
 
-    void missingPictureAtStartIsReportedOnce() {
+    void unopenablePictureAtStartIsReportedOnceWithTheReason_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing"
+                                 << "No such file or directory";
+        QTest::newRow("folder") << "folder"
+                                << "Is a directory";
+        // Opened for reading, a FIFO would wait for a writer that never comes.
+        QTest::newRow("fifo") << "fifo"
+                              << "not a regular file";
+    }
+
+    void unopenablePictureAtStartIsReportedOnceWithTheReason() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         cleanup();
-        OpenDialog(Picture::kMissing);
-        if (QTest::currentTestFailed()) return;
+        m_folder = std::make_unique<dialog_testing::PictureFolder>(dialog_testing::TestPicture());
+        m_folder->Remove();
+        if (kind == "folder") QVERIFY(std::filesystem::create_directory("bitmap.bmp"));
+        if (kind == "fifo") QCOMPARE(::mkfifo("bitmap.bmp", 0600), 0);
+        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
+        m_window = std::make_unique<QtDialogWindow>(*m_dlg);
+        m_messages.clear();
+        dialog_testing::RecordMessages(*m_window, m_messages);
+        QVERIFY(dialog_testing::OpenAndShow(*m_window));
         for (int i = 0; i < 3; ++i) {
             m_window->repaint();
             QTest::qWait(20);
         }
-        QCOMPARE(m_messages, QStringList{QStringLiteral("Unable to open file: ./bitmap.bmp")});
+        QCOMPARE(m_messages, QStringList{"Unable to open file: ./bitmap.bmp\n(" + reason + ")"});
+        const std::vector<platform::Pixel> cleared(Shown(kRightFrame).size(),
+                                                   Shown(kRightFrame).front());
+        QVERIFY(Shown(kLeftFrame) == cleared);
+        QVERIFY(Shown(kRightFrame) == cleared);
+    }
+
+    // The test picture has 112 x 23 bytes of rows.
+    void aPictureOverTheRowLimitIsRefusedWithAMessage() {
+        QTRY_VERIFY(Shown(kRightFrame) == Expected(101));
+        m_dlg->SetReadLimits(2575, CQuenbyDlg::kWaitLimit);
+        QTest::mouseClick(Item(kQuenby2x2Button), Qt::LeftButton);
+        QCOMPARE(m_messages,
+                 QStringList{"./bitmap.bmp: BMP: header claims 37 x 23 pixels, 2576 bytes of rows, "
+                             "more than a display may take on this machine (2575 bytes)"});
+        QVERIFY(Shown(kRightFrame) != Expected(2));
+        m_dlg->SetReadLimits(2576, CQuenbyDlg::kWaitLimit);
+        QTest::mouseClick(Item(kQuenby2x2Button), Qt::LeftButton);
+        QVERIFY(Shown(kRightFrame) == Expected(2));
+        QCOMPARE(m_messages.size(), 1);
+    }
+
+    // Above the wait limit the click returns at once, the frames say what is coming, and the
+    // clicks made meanwhile are all answered by the one read, with the last one's code.
+    void aLargePictureIsReadWhileTheWindowGoesOn() {
+        QTRY_VERIFY(Shown(kRightFrame) == Expected(101));
+        m_dlg->SetReadLimits(pipeline::DisplayRowLimit(), 0);
+        QTest::mouseClick(Item(kQuenby2x2Button), Qt::LeftButton);
+        QVERIFY(m_dlg->Reading());
+        QCOMPARE(m_dlg->m_nMethod, 2);
+        QVERIFY(Shown(kRightFrame) != Expected(2));
+        QCOMPARE(m_window->Frame(kLeftFrame)->Picture(), nullptr);
+        QTest::mouseClick(Item(kQuenby4x4Button), Qt::LeftButton);
+        QVERIFY(m_dlg->Reading());
+        QTRY_VERIFY(!m_dlg->Reading());
+        QVERIFY(Shown(kRightFrame) == Expected(4));
+        QVERIFY(Shown(kLeftFrame) == dialog_testing::ExpectedInner(FrameSize(), std::nullopt));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    // A read of a picture replaced while it was under way is dropped for one of the new picture.
+    void aReadOfAReplacedPictureIsDropped() {
+        QTRY_VERIFY(Shown(kRightFrame) == Expected(101));
+        const std::string photo =
+            dialog_testing::WritePng("photo.png", testing_support::Awkward(29, 31, 3));
+        m_dlg->SetReadLimits(pipeline::DisplayRowLimit(), 0);
+        QTest::mouseClick(Item(kQuenby2x2Button), Qt::LeftButton);
+        QVERIFY(m_dlg->Reading());
+        m_dlg->ChoosePicture(photo);
+        QTRY_VERIFY(!m_dlg->Reading());
+        const pipeline::ProcessSettings settings{2, false, {1, 1, 1}};
+        QVERIFY(Shown(kRightFrame) == dialog_testing::ExpectedInner(FrameSize(), settings, photo));
+        QVERIFY(Shown(kLeftFrame) ==
+                dialog_testing::ExpectedInner(FrameSize(), std::nullopt, photo));
     }
 
     void repaintsWhileAMessageBoxIsOpenStartNoDisplay() {

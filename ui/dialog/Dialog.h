@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,6 +79,14 @@ public:
     virtual void DefaultPaint() = 0;
     virtual void EraseIconBackground() = 0;
     virtual void DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) = 0;
+
+    // Runs work on a thread of its own while the caller waits, until work ends or calls the
+    // function it is given. When work ended first, done runs before RunAside returns; otherwise
+    // the caller goes on (the window shows that it is busy) and done runs from the window's
+    // event loop once work has ended, unless the window is gone by then. done always runs on the
+    // caller's thread. Work must not touch the window or the dialog.
+    using AsideWork = std::function<void(const std::function<void()>& goOn)>;
+    virtual void RunAside(AsideWork work, std::function<void()> done) = 0;
 
     // A message box with one OK button, titled with the program's name; returns when it has
     // been acknowledged. Paint events still reach the dialog while it is open.

@@ -133,6 +133,22 @@ void MemoryDialogWindow::DrawIcon(IconHandle icon, std::int32_t x, std::int32_t 
            std::to_string(y));
 }
 
+void MemoryDialogWindow::RunAside(AsideWork work, std::function<void()> done) {
+    bool wentOn = false;
+    work([&wentOn] { wentOn = true; });
+    if (wentOn)
+        m_asides.push_back(std::move(done));
+    else
+        done();
+}
+
+void MemoryDialogWindow::DeliverAsides() {
+    // A done may start another aside, which waits for the next delivery.
+    std::vector<std::function<void()>> due;
+    due.swap(m_asides);
+    for (const std::function<void()>& done : due) done();
+}
+
 void MemoryDialogWindow::ShowMessageBox(std::string_view text) {
     Record("message " + std::string(text));
     if (whileMessageBoxOpen) whileMessageBoxOpen(text);

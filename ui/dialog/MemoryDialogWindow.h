@@ -47,6 +47,11 @@ public:
     // Runs while a message box is open, as the box's own event loop would.
     std::function<void(std::string_view text)> whileMessageBoxOpen;
 
+    // Work run aside runs at once on the calling thread; the done of one that let its caller go
+    // on waits here, as for the event loop, until DeliverAsides runs it.
+    void DeliverAsides();
+    std::size_t AsidesWaiting() const { return m_asides.size(); }
+
     // What the dialog did.
     const std::vector<std::string>& Log() const { return m_log; }
     void ClearLog() { m_log.clear(); }
@@ -83,6 +88,7 @@ public:
     void DefaultPaint() override;
     void EraseIconBackground() override;
     void DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) override;
+    void RunAside(AsideWork work, std::function<void()> done) override;
     void ShowMessageBox(std::string_view text) override;
     void EndDialog(int result) override;
     void SetCaption(std::string_view text) override { m_caption = text; }
@@ -113,6 +119,7 @@ private:
     std::string m_caption;
     bool m_acceptsDrops = false;
     std::optional<Chooser> m_lastChooser;
+    std::vector<std::function<void()>> m_asides;
 };
 
 }  // namespace platform

@@ -19,6 +19,8 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
+#include <condition_variable>
+#include <mutex>
 
 #include "ui/qt/QtFrame.h"
 #include "ui/qt/QtFrameLink.h"
@@ -90,7 +92,57 @@ QtDialogWindow::QtDialogWindow(Dialog& dialog) : m_dialog(dialog) {
 }
 
 QtDialogWindow::~QtDialogWindow() {
+    // Closing waits for work under way: it may hold what its done would have released.
+    for (auto& [number, thread] : m_asides) thread.join();
     m_dialog.Attach(nullptr);
+}
+
+void QtDialogWindow::RunAside(AsideWork work, std::function<void()> done) {
+    struct Progress {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool goOn = false;
+        bool ended = false;
+    };
+    auto progress = std::make_shared<Progress>();
+    const int number = m_nextAside++;
+    m_asides.emplace(number, std::thread([this, progress, number, work = std::move(work), done] {
+                         work([&progress] {
+                             const std::lock_guard lock(progress->mutex);
+                             progress->goOn = true;
+                             progress->changed.notify_all();
+                         });
+                         bool wentOn = false;
+                         {
+                             const std::lock_guard lock(progress->mutex);
+                             progress->ended = true;
+                             wentOn = progress->goOn;
+                             progress->changed.notify_all();
+                         }
+                         // Posted to this window: the event is dropped should the window be gone
+                         // first.
+                         if (wentOn)
+                             QMetaObject::invokeMethod(
+                                 this,
+                                 [this, number, done] {
+                                     const auto thread = m_asides.find(number);
+                                     thread->second.join();
+                                     m_asides.erase(thread);
+                                     if (m_asides.empty()) unsetCursor();
+                                     done();
+                                 },
+                                 Qt::QueuedConnection);
+                     }));
+    std::unique_lock lock(progress->mutex);
+    progress->changed.wait(lock, [&progress] { return progress->ended || progress->goOn; });
+    if (progress->goOn) {
+        setCursor(Qt::BusyCursor);
+        return;
+    }
+    lock.unlock();
+    m_asides.at(number).join();
+    m_asides.erase(number);
+    done();
 }
 
 void QtDialogWindow::Build(const DialogTemplate& dialogTemplate) {

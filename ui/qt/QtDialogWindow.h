@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "ui/dialog/Dialog.h"
@@ -74,6 +75,7 @@ public:
     void DefaultPaint() override {}
     void EraseIconBackground() override;
     void DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) override;
+    void RunAside(AsideWork work, std::function<void()> done) override;
     void ShowMessageBox(std::string_view text) override;
     void EndDialog(int result) override { done(result); }
     void SetCaption(std::string_view text) override;
@@ -107,6 +109,9 @@ private:
     QtFrameLink* m_link = nullptr;
     QLabel* m_readout = nullptr;
     QSize m_laidOut;  // the size the controls were last placed for
+    // The threads of work run aside, by number; joined when their done runs, and on closing.
+    std::map<int, std::thread> m_asides;
+    int m_nextAside = 0;
 };
 
 }  // namespace platform::qt
