@@ -160,6 +160,7 @@ TEST_F(RenderCliTest, RendersWhatOneDisplayWouldShow) {
         std::vector<std::string> args = c.args;
         args.push_back(Path("in.bmp"));
         args.push_back(Path("out.bmp"));
+        fs::remove(Path("out.bmp"));  // a picture there is kept unless --force
         const Outcome run = Render(args);
         SCOPED_TRACE(args[0] + " " + std::to_string(c.code));
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -211,8 +212,10 @@ TEST_F(RenderCliTest, PngOutputIsTheSmallestFormOfTheSamePixels) {
                  {"206", {8, 2, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
-        ASSERT_EQ(Render({"--method", c.method, Path("in.bmp"), Path("out.png")}).exitCode, 0);
-        ASSERT_EQ(Render({"--method", c.method, Path("in.bmp"), Path("out.bmp")}).exitCode, 0);
+        ASSERT_EQ(
+            Render({"--force", "--method", c.method, Path("in.bmp"), Path("out.png")}).exitCode, 0);
+        ASSERT_EQ(
+            Render({"--force", "--method", c.method, Path("in.bmp"), Path("out.bmp")}).exitCode, 0);
         const auto png = testing_support::ReadFile(Path("out.png"));
         EXPECT_EQ(testing_support::PngFormOf(png), c.form);
         platform::MemoryFile bmp(testing_support::ReadFile(Path("out.bmp")));
@@ -513,7 +516,8 @@ TEST_F(RenderCliTest, AStreamedRenderGivesTheWholePicturesBytes) {
                                testing_support::BuildBmp(testing_support::Awkward(301, 1500)));
     for (const char* method : {"16", "30", "31", "206"}) {
         SCOPED_TRACE(method);
-        const Outcome streamed = Render({"--method", method, Path("tall.bmp"), Path("out.bmp")});
+        const Outcome streamed =
+            Render({"--force", "--method", method, Path("tall.bmp"), Path("out.bmp")});
         EXPECT_EQ(streamed.exitCode, 0) << streamed.err;
         const int captured =
             open(Path("captured").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -612,6 +616,7 @@ TEST_F(RenderCliTest, JobsAndThreadsChangeNoOutputByte) {
         std::vector<std::string> args = single.args;
         args.push_back(Path("large.bmp"));
         args.push_back(Path("single.png"));
+        fs::remove(Path("single.png"));
         const Outcome run = Render(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(testing_support::ReadFile(Path("single.png")), first.at(single.name));
