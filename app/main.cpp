@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "app/QuenbyApp.h"
 #include "app/QuenbyDlg.h"
@@ -19,9 +20,7 @@ bool IsSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Qt would abort with a long plugin message; say plainly what is missing and what works
     // instead.
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
@@ -57,4 +56,17 @@ int main(int argc, char** argv) {
     app.InitInstance();
     halftone::UseThreadPool(nullptr);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // An allocation that fails outside Qt's event loop ends the program with a message, not an
+    // abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("quenby: not enough memory\n", stderr);
+        return 1;
+    }
 }
