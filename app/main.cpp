@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "about/VersionText.h"
 #include "app/MethodGridMenu.h"
@@ -32,9 +33,7 @@ bool IsSet(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     // Answered before anything needs a display, so that shells and help2man get them anywhere.
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kHelp, stdout);
@@ -77,4 +76,17 @@ int main(int argc, char** argv) {
     CQuenbyApp app(platform, argc == 2 ? argv[1] : pipeline::kPicturePath);
     app.InitInstance();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // An allocation that fails outside Qt's event loop ends the program with a message, not an
+    // abort.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("quenby: not enough memory\n", stderr);
+        return 1;
+    }
 }

@@ -80,7 +80,8 @@ def main():
         }
 
         def quenby(code, levels=None, sync=False):
-            argv = [render, "--method", str(code)] + ([] if sync else ["--no-sync"])
+            # --force: each run replaces the last one's out.bmp.
+            argv = [render, "--force", "--method", str(code)] + ([] if sync else ["--no-sync"])
             if levels:
                 argv += ["--levels", str(levels)]
             return argv + [src, out]

@@ -23,6 +23,7 @@ enum : int {
     kZoom,
     kReport,
     kNoSync,
+    kForce,
 };
 
 constexpr option kLongOptions[] = {
@@ -33,6 +34,7 @@ constexpr option kLongOptions[] = {
     {"jobs", required_argument, nullptr, 'j'},
     {"no-clobber", no_argument, nullptr, 'n'},
     {"no-sync", no_argument, nullptr, kNoSync},
+    {"force", no_argument, nullptr, kForce},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"format", required_argument, nullptr, kFormat},
@@ -127,6 +129,9 @@ std::string UsageText() {
            "                      for more than one output\n"
            "      --format F      write F (bmp, png, pbm, pgm, ppm) whatever the extension\n"
            "  -n, --no-clobber    keep every output file that exists: its render is skipped\n"
+           "      --force         let the OUTPUT of the single-render form replace a picture\n"
+           "                      (refused without it: `-m fs *.png` on two pictures would\n"
+           "                      replace the second)\n"
            "      --no-sync       do not wait for each output to reach the disk: faster for\n"
            "                      scratch renders, but a crash or power cut soon after may\n"
            "                      lose outputs (other programs still never see one half\n"
@@ -151,7 +156,9 @@ std::string UsageText() {
            "\n"
            "Long options may be shortened where that is unambiguous; -- ends the options.\n"
            "A progress line goes to standard error when it is a terminal and a run takes\n"
-           "more than a second.\n"
+           "more than a second. Renders start only while the memory they need fits three\n"
+           "quarters of what the machine has free at the start (QUENBY_MEMORY_MIB=N sets N\n"
+           "MiB instead); one that alone needs more is refused.\n"
            "\n"
            "Exit status: 0 on success, 1 when an input cannot be read, a method has not\n"
            "enough memory or an output cannot be written (each such file is named; the other\n"
@@ -206,6 +213,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             case kNoSync:
                 options.noSync = true;
                 break;
+            case kForce:
+                options.force = true;
+                break;
             case kFormat:
                 formatText = optarg;
                 break;
@@ -240,7 +250,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return Error(LongOptionError(written));
         }
     }
-    const std::vector<std::string> positional(copies.begin() + optind, copies.end());
+    // getopt_long has moved the operands behind the options in argv, not in copies.
+    const std::vector<std::string> positional(argv.begin() + optind, argv.begin() + argc);
 
     if (listMethods) {
         if (!positional.empty() || methodText)
@@ -249,6 +260,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return {options, {}};
     }
 
+    if (options.force && options.noClobber)
+        return Error("--force and --no-clobber do not go together");
     if (!options.sheetPath.empty() && !options.reportDir.empty())
         return Error("--sheet and --report do not go together");
     options.mode = !options.sheetPath.empty()   ? Mode::kSheet

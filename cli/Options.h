@@ -34,6 +34,8 @@ struct Options {
     bool metrics = false;  // print the figures
     bool json = false;     // as JSON lines rather than TSV
     bool noClobber = false;
+    // The OUTPUT of the single-render form may replace a picture that is there.
+    bool force = false;
     bool noSync = false;  // outputs are not synced to the disk before they replace the old ones
     int jobs = 0;         // renders side by side; 0: as many as the program's threads
     std::string sheetPath;

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/PictureSize.h"
 #include "halftone/Threads.h"
 #include "image/BmpFormat.h"
 #include "image/MyDIB.h"
@@ -248,7 +249,68 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
     return outcome;
 }
 
+// A render's memory beside its picture: the stream's bands and error rows, the figures' strips,
+// the writers' buffers.
+constexpr std::uint64_t kWorkingBytes = std::uint64_t{64} << 20;
+
+bool IsStream(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+}
+
+// About the most a render holds at once, from its picture's header: the gate's measure.
+std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSettings& settings,
+                         const PictureSize& size, std::uint64_t budget) {
+    if (!size.known) return budget;  // no telling: it runs alone
+    const std::uint64_t stride = image::StrideOf(24, size.width);
+    const std::uint64_t rows = stride * static_cast<std::uint64_t>(size.height);
+    const std::uint64_t work =
+        std::uint64_t{3} * static_cast<std::uint64_t>(size.width) * size.height;
+    if (size.streams && !input.bytes && NeedsOnlyTheOutput(job, settings) &&
+        job.format != image::OutputFormat::kPng && !job.output.empty() && job.output != "-" &&
+        !IsStream(job.output))
+        return kWorkingBytes + 16 * stride + size.streamHeld;
+    // The decoded rows, the encoded output, and the copy of standard input a render reads.
+    std::uint64_t need = kWorkingBytes + 2 * rows + (input.bytes ? input.bytes->size() : 0);
+    if (!NeedsOnlyTheOutput(job, settings)) need += work;  // the work image
+    if (settings.figures && job.method) need += work;      // the picture the method was given
+    return need;
+}
+
+std::string JobName(const RenderJob& job) {
+    return job.method ? ChoiceName(*job.method) : std::string("the picture");
+}
+
 }  // namespace
+
+std::string OutputsThatAreInputs(const std::vector<Input>& inputs,
+                                 const std::vector<RenderJob>& jobs) {
+    if (jobs.size() < 2) return {};
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+    };
+    std::vector<Identity> read(inputs.size());
+    std::vector<bool> named(inputs.size(), false);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        struct stat st {};
+        if (inputs[i].bytes || ::stat(inputs[i].name.c_str(), &st) != 0) continue;
+        read[i] = {st.st_dev, st.st_ino};
+        named[i] = true;
+    }
+    for (const RenderJob& job : jobs) {
+        struct stat st {};
+        if (job.output.empty() || job.output == "-" || ::stat(job.output.c_str(), &st) != 0)
+            continue;
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            if (named[i] && read[i].device == st.st_dev && read[i].inode == st.st_ino)
+                return job.output + " (" + JobName(job) + " on " + inputs[job.input].name +
+                       ") is also the input " + inputs[i].name +
+                       ": a render would read what another writes; write the results into "
+                       "another folder";
+    }
+    return {};
+}
 
 std::vector<RenderOutcome> RunRenders(
     std::vector<Input>& inputs, const std::vector<RenderJob>& jobs, const RunSettings& settings,
@@ -260,18 +322,45 @@ std::vector<RenderOutcome> RunRenders(
     // Every slot gets an even share; a share is at least the slot's own thread.
     const int share = std::max(1, settings.threads / slots);
 
+    // Each picture's size, once, before any render holds it.
+    std::vector<PictureSize> sizes(inputs.size());
+    if (settings.memory != nullptr)
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            sizes[i] = inputs[i].bytes ? ProbePictureBytes(*inputs[i].bytes)
+                                       : ProbePictureFile(inputs[i].name);
+
     const auto slot = [&] {
         parallel::ThreadPool pool(share, settings.sharing);
         const halftone::ThisThreadPoolScope poolScope(&pool);
         for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            const RenderJob& job = jobs[i];
+            MemoryGate* const gate = settings.memory;
+            const std::uint64_t need = gate == nullptr
+                                           ? 0
+                                           : MemoryNeed(inputs[job.input], job, settings,
+                                                        sizes[job.input], gate->Budget());
+            if (gate != nullptr && need > gate->Budget()) {
+                const PictureSize& size = sizes[job.input];
+                const std::string text = JobName(job) + " on " + std::to_string(size.width) +
+                                         " x " + std::to_string(size.height) + " needs about " +
+                                         MebibytesText(need) + ", more than the " +
+                                         MebibytesText(gate->Budget()) +
+                                         " of memory this run may use";
+                messages.Error(
+                    settings.nameInputs ? InputLabel(inputs[job.input].name) + ": " + text : text);
+                outcomes[i] = RenderOutcome{};
+                afterEach(i, outcomes[i]);
+                continue;
+            }
+            if (gate != nullptr) gate->Acquire(need);
             try {
-                outcomes[i] = RunOne(inputs, jobs[i], settings, pool, messages);
+                outcomes[i] = RunOne(inputs, job, settings, pool, messages);
             } catch (const std::bad_alloc&) {
-                const RenderJob& job = jobs[i];
                 messages.Error(InputLabel(inputs[job.input].name) + ": not enough memory for " +
-                               (job.method ? ChoiceName(*job.method) : std::string("the picture")));
+                               JobName(job));
                 outcomes[i] = RenderOutcome{};
             }
+            if (gate != nullptr) gate->Release(need);
             afterEach(i, outcomes[i]);
         }
     };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/MemoryBudget.h"
 #include "cli/Messages.h"
 #include "cli/MethodList.h"
 #include "image/OutputFormat.h"
@@ -55,9 +56,18 @@ struct RunSettings {
     int slots = 1;           // renders side by side
     int threads = 1;         // threads in all, shared out among the slots
     parallel::Sharing sharing = parallel::Sharing::kExact;  // of each slot's pool
+    // Renders start only while what they hold fits its budget; none: as slots come free.
+    MemoryGate* memory = nullptr;
 };
 
-// Runs every job, slots at a time, and returns their outcomes in the jobs' order. Failures are
+// Why the run is refused when an output is also an input (by device and inode): a render would
+// read what another has written, or has not yet, so its result would depend on -j. Empty when
+// none is, and for a single render, which reads its input before its output replaces it.
+std::string OutputsThatAreInputs(const std::vector<Input>& inputs,
+                                 const std::vector<RenderJob>& jobs);
+
+// Runs every job, slots at a time, and returns their outcomes in the jobs' order. A render that
+// alone needs more than the memory budget is refused with a reason. Failures are
 // told through messages, naming the file, once per input; the other jobs still run. afterEach is
 // called, from the thread that ran it, once each job is over (done, skipped or failed).
 std::vector<RenderOutcome> RunRenders(

@@ -1,5 +1,6 @@
 // quenby-render: halftoning methods from the command line, one render or many, a contact sheet
 // or a report.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,16 +10,19 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "about/VersionText.h"
+#include "cli/MemoryBudget.h"
 #include "cli/Messages.h"
 #include "cli/Options.h"
 #include "cli/OutputNames.h"
 #include "cli/Renders.h"
 #include "image/ColourSurvey.h"
+#include "image/PictureFormat.h"
 #include "image/PngWriter.h"
 #include "image/StoredRows.h"
 #include "parallel/ThreadCount.h"
@@ -33,6 +37,48 @@ namespace {
 
 constexpr const char* kProgram = "quenby-render";
 
+// Standard input is held whole, so it may be no longer than the largest file a picture Quenby
+// reads can need: 4 GiB of 24-bit rows as 16-bit samples with alpha (8 bytes a pixel, not 3),
+// rounded up. A plain Netpbm file may be longer; it must be named.
+constexpr std::uint64_t kLargestPictureFile = std::uint64_t{12} << 30;
+
+// The first failure to write standard output, from the write that failed: the stream remembers
+// only that one did.
+int g_outputError = 0;
+
+void FlushStandardOutput() {
+    if (!std::cout) {  // a write while the text went in failed, and errno tells why
+        if (g_outputError == 0) g_outputError = errno != 0 ? errno : EIO;
+        return;
+    }
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout) g_outputError = errno != 0 ? errno : EIO;
+}
+
+// The exit status once everything is on standard output: figures or text lost on the way (a
+// full disk, a closed pipe) are a failure like any other output's.
+int Finish(int status) {
+    FlushStandardOutput();
+    if (std::cout) return status;
+    std::cerr << kProgram << ": cannot write standard output: " << std::strerror(g_outputError)
+              << '\n';
+    return 1;
+}
+
+// A closed descriptor 0, 1 or 2 would be taken by the next file opened, and figures or messages
+// would land inside an output: each gets /dev/null instead.
+bool OpenClosedStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened == fd) continue;
+        if (opened >= 0) ::close(opened);
+        return false;
+    }
+    return true;
+}
+
 void ListMethods() {
     for (const pipeline::MethodInfo& m : pipeline::Methods())
         std::cout << m.code << '\t' << m.function << '\t' << m.caption << '\t' << m.name << '\t'
@@ -45,7 +91,9 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
+// Reads standard input to its end, or to no more than limit bytes. Once its start is no picture
+// Quenby reads, the rest is left unread: the reader names what it is from its start alone.
+bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::uint64_t limit, std::string& error) {
     std::uint8_t buffer[1 << 16];
     while (true) {
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -55,7 +103,21 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& error) {
             error = std::strerror(errno);
             return false;
         }
+        if (bytes.size() + static_cast<std::size_t>(n) > limit) {
+            error = limit == kLargestPictureFile
+                        ? "more than " + cli::MebibytesText(limit) +
+                              ", more than any picture Quenby reads needs"
+                        : "more than the " + cli::MebibytesText(limit) +
+                              " of memory this run may use; name the file instead, so that it "
+                              "is read as it is rendered";
+            return false;
+        }
+        const bool told = bytes.size() >= image::kSignatureBytes;
         bytes.insert(bytes.end(), buffer, buffer + n);
+        if (!told && bytes.size() >= image::kSignatureBytes &&
+            image::RecogniseFormat(std::span<const std::uint8_t>(
+                bytes.data(), image::kSignatureBytes)) == image::PictureFormat::kUnknown)
+            return true;
     }
 }
 
@@ -79,7 +141,10 @@ class MetricsPrinter {
 public:
     MetricsPrinter(bool enabled, bool json, std::size_t count)
         : m_enabled(enabled), m_json(json), m_over(count, false), m_lines(count) {
-        if (m_enabled && !m_json) std::cout << report::TsvHeader() << std::flush;
+        if (m_enabled && !m_json) {
+            std::cout << report::TsvHeader();
+            FlushStandardOutput();
+        }
     }
 
     void Over(std::size_t index, const cli::RenderOutcome& outcome, bool counts) {
@@ -92,7 +157,7 @@ public:
             if (m_enabled) std::cout << m_lines[m_next];
             ++m_next;
         }
-        if (m_enabled) std::cout << std::flush;
+        if (m_enabled) FlushStandardOutput();
     }
 
 private:
@@ -109,15 +174,17 @@ struct Run {
     parallel::Sharing sharing;
     cli::Messages messages;
     std::vector<cli::Input> inputs;
+    cli::MemoryGate memory;
 
-    Run(const cli::Options& o, const parallel::ThreadSetting& t)
+    Run(const cli::Options& o, const parallel::ThreadSetting& t, std::uint64_t budget)
         : options(o),
           threads(t.threads),
           // A count the user gave is taken as it is; the machine's own gives way to other work.
           sharing(t.given ? parallel::Sharing::kExact : parallel::Sharing::kYieldToLoad),
-          inputs(o.inputs.size()) {}
+          inputs(o.inputs.size()),
+          memory(budget) {}
 
-    cli::RunSettings Settings(bool figures) const {
+    cli::RunSettings Settings(bool figures) {
         cli::RunSettings settings;
         settings.gray = options.gray;
         settings.figures = figures;
@@ -126,6 +193,7 @@ struct Run {
         settings.slots = options.jobs > 0 ? options.jobs : threads;
         settings.threads = threads;
         settings.sharing = sharing;
+        settings.memory = &memory;
         return settings;
     }
 
@@ -167,6 +235,8 @@ int RenderFiles(Run& run) {
                 return UsageError("two renders would write " + job.output);
             jobs.push_back(std::move(job));
         }
+    if (const std::string refusal = cli::OutputsThatAreInputs(run.inputs, jobs); !refusal.empty())
+        return UsageError(refusal);
     if (!options.outputDir.empty() && !MakeFolder(options.outputDir, run.messages)) return 1;
 
     MetricsPrinter printer(options.metrics, options.json, jobs.size());
@@ -269,6 +339,8 @@ int RenderReport(Run& run) {
     // The jobs write into the folder; the page names the files relative to it.
     std::vector<cli::RenderJob> placed = jobs;
     for (cli::RenderJob& job : placed) job.output = cli::InFolder(dir, job.output);
+    if (const std::string refusal = cli::OutputsThatAreInputs(run.inputs, placed); !refusal.empty())
+        return UsageError(refusal);
     if (!MakeFolder(dir, run.messages)) return 1;
 
     MetricsPrinter printer(options.metrics, options.json, jobs.size());
@@ -298,14 +370,34 @@ int RenderReport(Run& run) {
     return status;
 }
 
-int RenderAll(const cli::Options& options, const parallel::ThreadSetting& threads) {
-    Run run(options, threads);
+// The single-render form takes its output from the argument count alone, so `-m fs ./*.png` in a
+// folder of two pictures would replace the second: a picture there is kept unless --force.
+std::string PictureInTheWay(const cli::Options& options) {
+    if (!options.output || *options.output == "-" || options.force || options.noClobber) return {};
+    const platform::OpenResult opened = platform::OpenForReading(*options.output);
+    if (!opened.file) return {};
+    std::uint8_t start[image::kSignatureBytes];
+    const platform::ReadResult got = opened.file->Read(start, sizeof start);
+    if (got.error != 0 || got.count != sizeof start ||
+        image::RecogniseFormat(start) == image::PictureFormat::kUnknown)
+        return {};
+    const std::string& input = options.inputs[0];
+    return *options.output + " is a picture already, and would be replaced by the render of " +
+           input + " (to render both: " + kProgram + " -m " + cli::ChoiceName(options.methods[0]) +
+           " -o DIR " + input + " " + *options.output + "; to replace it: --force)";
+}
+
+int RenderAll(const cli::Options& options, const parallel::ThreadSetting& threads,
+              std::uint64_t budget) {
+    if (const std::string refusal = PictureInTheWay(options); !refusal.empty())
+        return UsageError(refusal);
+    Run run(options, threads, budget);
     for (std::size_t i = 0; i < options.inputs.size(); ++i) {
         run.inputs[i].name = options.inputs[i];
         if (options.inputs[i] != "-") continue;
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (!ReadStandardInput(bytes, error)) {
+        if (!ReadStandardInput(bytes, std::min(budget, kLargestPictureFile), error)) {
             run.messages.Error("cannot read standard input: " + error);
             return 1;
         }
@@ -322,33 +414,51 @@ int RenderAll(const cli::Options& options, const parallel::ThreadSetting& thread
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
-
+int Main(int argc, char** argv) {
     const cli::ParseResult parsed =
         cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) return UsageError(parsed.error);
     switch (parsed.options->action) {
         case cli::Action::kHelp:
             std::cout << cli::UsageText();
-            return 0;
+            return Finish(0);
         case cli::Action::kVersion:
             std::cout << about::VersionText(kProgram);
-            return 0;
+            return Finish(0);
         case cli::Action::kListMethods:
             ListMethods();
-            return 0;
+            return Finish(0);
         case cli::Action::kRender: {
             const parallel::ThreadSetting threads = parallel::ThreadsFromEnvironment();
             if (threads.threads == 0) {
                 std::cerr << kProgram << ": " << threads.error << '\n';
                 return 2;
             }
+            const cli::BudgetSetting budget = cli::MemoryBudgetFromEnvironment();
+            if (budget.bytes == 0) {
+                std::cerr << kProgram << ": " << budget.error << '\n';
+                return 2;
+            }
             if (parsed.options->noSync) platform::SetDurability(platform::Durability::kUnsynced);
-            return RenderAll(*parsed.options, threads);
+            return Finish(RenderAll(*parsed.options, threads, budget.bytes));
         }
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!OpenClosedStandardDescriptors()) {
+        std::fputs("quenby-render: cannot open /dev/null for a closed standard descriptor\n",
+                   stderr);
+        return 1;
+    }
+    std::ios::sync_with_stdio(false);
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("quenby-render: not enough memory\n", stderr);
+        return 1;
+    }
 }

@@ -79,36 +79,72 @@ protected:
         return Run(std::move(args));
     }
 
+    // How a run is started beyond its arguments.
+    struct Spawning {
+        int standardOutput = -1;               // a descriptor of the caller's; -1: a file read back
+        std::string standardInput;             // a file to read; empty: the caller's
+        bool closeStandard = false;            // start with descriptors 0, 1 and 2 closed
+        std::string folder;                    // the working folder; empty: the caller's
+        std::vector<std::string> environment;  // NAME=VALUE beside the caller's
+    };
+
     Outcome Run(std::vector<std::string> args, int standardOutput = -1,
                 const std::string& standardInput = "") const {
+        Spawning how;
+        how.standardOutput = standardOutput;
+        how.standardInput = standardInput;
+        return Spawn(std::move(args), how);
+    }
+
+    Outcome Spawn(std::vector<std::string> args, const Spawning& how) const {
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<std::string> variables = how.environment;
+        for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& v : variables) envp.push_back(v.data());
+        envp.push_back(nullptr);
         const std::string outPath = Path("stdout.txt"), errPath = Path("stderr.txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        if (standardOutput >= 0)
-            posix_spawn_file_actions_adddup2(&actions, standardOutput, 1);
-        else
-            posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+        if (how.closeStandard) {
+            for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addclose(&actions, fd);
+        } else {
+            if (how.standardOutput >= 0)
+                posix_spawn_file_actions_adddup2(&actions, how.standardOutput, 1);
+            else
+                posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                                 O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
                                              O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (!standardInput.empty())
-            posix_spawn_file_actions_addopen(&actions, 0, standardInput.c_str(), O_RDONLY, 0);
+            if (!how.standardInput.empty())
+                posix_spawn_file_actions_addopen(&actions, 0, how.standardInput.c_str(), O_RDONLY,
+                                                 0);
+        }
+        if (!how.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, how.folder.c_str());
         pid_t pid = 0;
         Outcome run;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
             int status = 0;
             waitpid(pid, &status, 0);
             run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         posix_spawn_file_actions_destroy(&actions);
-        if (standardOutput < 0) run.out = Slurp(outPath);
+        if (how.closeStandard) return run;
+        if (how.standardOutput < 0) run.out = Slurp(outPath);
         run.err = Slurp(errPath);
         fs::remove(outPath);
         fs::remove(errPath);
         return run;
+    }
+
+    // quenby-render with a memory budget of its own.
+    Outcome RenderWithin(const std::string& mebibytes, std::vector<std::string> args) const {
+        args.insert(args.begin(), QUENBY_RENDER);
+        Spawning how;
+        how.environment = {"QUENBY_MEMORY_MIB=" + mebibytes};
+        return Spawn(std::move(args), how);
     }
 
     // What the same settings give in-process.
@@ -160,6 +196,7 @@ TEST_F(RenderCliTest, RendersWhatOneDisplayWouldShow) {
         std::vector<std::string> args = c.args;
         args.push_back(Path("in.bmp"));
         args.push_back(Path("out.bmp"));
+        fs::remove(Path("out.bmp"));  // a picture there is kept unless --force
         const Outcome run = Render(args);
         SCOPED_TRACE(args[0] + " " + std::to_string(c.code));
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -211,8 +248,10 @@ TEST_F(RenderCliTest, PngOutputIsTheSmallestFormOfTheSamePixels) {
                  {"206", {8, 2, 0}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
-        ASSERT_EQ(Render({"--method", c.method, Path("in.bmp"), Path("out.png")}).exitCode, 0);
-        ASSERT_EQ(Render({"--method", c.method, Path("in.bmp"), Path("out.bmp")}).exitCode, 0);
+        ASSERT_EQ(
+            Render({"--force", "--method", c.method, Path("in.bmp"), Path("out.png")}).exitCode, 0);
+        ASSERT_EQ(
+            Render({"--force", "--method", c.method, Path("in.bmp"), Path("out.bmp")}).exitCode, 0);
         const auto png = testing_support::ReadFile(Path("out.png"));
         EXPECT_EQ(testing_support::PngFormOf(png), c.form);
         platform::MemoryFile bmp(testing_support::ReadFile(Path("out.bmp")));
@@ -513,7 +552,8 @@ TEST_F(RenderCliTest, AStreamedRenderGivesTheWholePicturesBytes) {
                                testing_support::BuildBmp(testing_support::Awkward(301, 1500)));
     for (const char* method : {"16", "30", "31", "206"}) {
         SCOPED_TRACE(method);
-        const Outcome streamed = Render({"--method", method, Path("tall.bmp"), Path("out.bmp")});
+        const Outcome streamed =
+            Render({"--force", "--method", method, Path("tall.bmp"), Path("out.bmp")});
         EXPECT_EQ(streamed.exitCode, 0) << streamed.err;
         const int captured =
             open(Path("captured").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -612,6 +652,7 @@ TEST_F(RenderCliTest, JobsAndThreadsChangeNoOutputByte) {
         std::vector<std::string> args = single.args;
         args.push_back(Path("large.bmp"));
         args.push_back(Path("single.png"));
+        fs::remove(Path("single.png"));
         const Outcome run = Render(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(testing_support::ReadFile(Path("single.png")), first.at(single.name));
@@ -746,6 +787,295 @@ TEST_F(RenderCliTest, SheetAndReportFromTheCommandLine) {
                                         "index.html", "metrics.json", "metrics.tsv"}));
     const std::string tsv(files.at("metrics.tsv").begin(), files.at("metrics.tsv").end());
     EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 3);
+}
+
+// getopt_long moves the operands behind the options: they are read from where it leaves them.
+TEST_F(RenderCliTest, OptionsMayComeBeforeBetweenAndAfterTheOperands) {
+    testing_support::WriteFile(Path("b.bmp"), m_input);
+    testing_support::WriteFile(Path("-j"), m_input);
+    const std::string in = Path("in.bmp"), b = Path("b.bmp"), out = Path("out");
+    using Written = std::map<std::string, std::vector<std::uint8_t>>;
+    const Written both{{"b.fs.bmp", Expected(30, false)}, {"in.fs.bmp", Expected(30, false)}};
+    const struct {
+        std::vector<std::string> args;
+        Written written;  // into out/
+    } cases[] = {
+        {{in, b, "-m", "fs", "--format", "bmp", "-o", out}, both},
+        {{"-m", "fs", in, "-o", out, b, "--format=bmp"}, both},
+        {{"-m", "fs", "--format", "bmp", in, b, "-j", "2", "-o", out}, both},
+        {{"-g", "-m", "fs", "--format", "bmp", "-o", out, "--", "-j"},
+         {{"-j.fs.bmp", Expected(30, true)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+        fs::remove_all(out);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), QUENBY_RENDER);
+        Spawning how;
+        how.folder = m_dir.string();  // where -j is
+        const Outcome run = Spawn(args, how);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(Folder("out"), c.written);
+    }
+    // An option after the single render's operands is an option, not its output.
+    fs::remove_all(out);
+    const Outcome run = Render({"-m", "fs", in, Path("gray.bmp"), "--gray"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(Path("gray.bmp")), Expected(30, true));
+    EXPECT_EQ(Files(), (std::vector<std::string>{"-j", "b.bmp", "gray.bmp", "in.bmp"}));
+}
+
+// `-m fs ./*.png` in a folder of two pictures is the single-render form by its argument count
+// alone: the second picture is kept unless the user says to replace it.
+TEST_F(RenderCliTest, TheSingleRenderFormKeepsAPictureAtItsOutputUnlessForced) {
+    const std::vector<std::uint8_t> picture = Encoded(m_input, image::OutputFormat::kPng);
+    const std::vector<std::uint8_t> rendered =
+        Encoded(Expected(30, false), image::OutputFormat::kPng);
+    const std::vector<std::uint8_t> text{'n', 'o', 't', 'e', 's'};
+    const std::string in = Path("in.bmp"), out = Path("b.png");
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::uint8_t> before;
+        int exitCode;
+        std::vector<std::uint8_t> after;
+    } cases[] = {
+        {{}, picture, 2, picture},     {{"--force"}, picture, 0, rendered},
+        {{"-n"}, picture, 0, picture},  // kept anyway, silently
+        {{}, text, 0, rendered},        // not a picture: replaced as always
+        {{}, m_input, 2, m_input},      // a BMP as much as a PNG
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options) + " " + std::to_string(c.before.size()));
+        testing_support::WriteFile(out, c.before);
+        std::vector<std::string> args = c.options;
+        for (const std::string& a : {std::string("-m"), std::string("fs"), in, out})
+            args.push_back(a);
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(testing_support::ReadFile(out), c.after);
+        if (c.exitCode == 2) {
+            EXPECT_EQ(run.err, "quenby-render: " + out +
+                                   " is a picture already, and would be replaced by the render "
+                                   "of " +
+                                   in + " (to render both: quenby-render -m fs -o DIR " + in + " " +
+                                   out +
+                                   "; to replace it: --force)\nTry 'quenby-render --help' for "
+                                   "more information.\n");
+        }
+    }
+    EXPECT_EQ(Render({"--force", "-n", "-m", "fs", in, out}).exitCode, 2);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"b.png", "in.bmp"}));
+}
+
+// With descriptors 0, 1 and 2 closed, the first files opened would take them, and the figures
+// and messages would be written into outputs. Many renders side by side and many messages, so
+// that some output is open when a line is printed; a few runs, since that is a matter of timing.
+TEST_F(RenderCliTest, ClosedStandardStreamsPutNothingIntoOutputs) {
+    const auto picture = testing_support::BuildBmp(testing_support::Awkward(440, 415));
+    testing_support::WriteFile(Path("a.bmp"), picture);
+    testing_support::WriteFile(Path("b.bmp"), picture);
+    std::vector<std::string> args{QUENBY_RENDER, "--json",   "-m",         "all", "-l",
+                                  "3",           "--format", "bmp",        "-j",  "16",
+                                  "-o",          "",         Path("a.bmp")};
+    for (int i = 0; i < 12; ++i) args.push_back(Path("missing" + std::to_string(i) + ".bmp"));
+    args.push_back(Path("b.bmp"));
+    args[11] = Path("open");
+    const Outcome open = Run(args);
+    EXPECT_EQ(open.exitCode, 1);
+    auto expected = Folder("open");
+    expected.erase("metrics.tsv");
+    EXPECT_EQ(expected.size(), 2 * pipeline::Methods().size());
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        Spawning how;
+        how.closeStandard = true;
+        args[11] = Path("closed");
+        fs::remove_all(args[11]);
+        EXPECT_EQ(Spawn(args, how).exitCode, 1);
+        auto files = Folder("closed");
+        files.erase("metrics.tsv");
+        EXPECT_TRUE(files == expected);
+    }
+}
+
+TEST_F(RenderCliTest, WriteErrorsOnStandardOutputExitOne) {
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    const std::vector<std::string> cases[] = {
+        {"--help"},
+        {"--version"},
+        {"--list-methods"},
+        {"--metrics", "-m", "2", "-o", Path("out"), Path("in.bmp")},
+        {"--json", "-m", "2", "-o", Path("json"), Path("in.bmp")},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        const Outcome run = Render(args, full);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err,
+                  "quenby-render: cannot write standard output: No space left on device\n");
+    }
+    close(full);
+    // The renders themselves are still written.
+    EXPECT_EQ(Folder("json").size(), 2u);  // and metrics.tsv
+    EXPECT_EQ(Folder("out").size(), 2u);   // and metrics.tsv
+}
+
+// A render reading another's output would read it before or after it is written, as -j has it.
+TEST_F(RenderCliTest, AnOutputThatIsAlsoAnInputIsRefusedBeforeAnythingIsWritten) {
+    const std::vector<std::uint8_t> other = Encoded(m_input, image::OutputFormat::kPpm);
+    fs::create_directories(m_dir / "d");
+    testing_support::WriteFile(Path("d/in.bmp"), m_input);
+    testing_support::WriteFile(Path("d/in.fs.bmp"), other);
+    fs::create_directories(m_dir / "r");
+    fs::create_symlink("../in.bmp", m_dir / "r/in.bayer2.png");  // the same file by another name
+    const struct {
+        std::vector<std::string> args;
+        std::string output, job, input;
+    } cases[] = {
+        {{"-m", "fs,2", "--format", "bmp", "-o", Path("d"), Path("d/in.bmp"), Path("d/in.fs.bmp")},
+         Path("d/in.fs.bmp"),
+         "fs on " + Path("d/in.bmp"),
+         Path("d/in.fs.bmp")},
+        {{"--report", Path("r"), "-m", "2", Path("in.bmp")},
+         Path("r/in.bayer2.png"),
+         "bayer2 on " + Path("in.bmp"),
+         Path("in.bmp")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const Outcome run = Render(c.args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "quenby-render: " + c.output + " (" + c.job + ") is also the input " +
+                               c.input +
+                               ": a render would read what another writes; write the results "
+                               "into another folder\nTry 'quenby-render --help' for more "
+                               "information.\n");
+    }
+    EXPECT_EQ(Folder("d"), (std::map<std::string, std::vector<std::uint8_t>>{
+                               {"in.bmp", m_input}, {"in.fs.bmp", other}}));
+    EXPECT_EQ(testing_support::FileNames(m_dir / "r"), (std::vector<std::string>{"in.bayer2.png"}));
+    EXPECT_EQ(testing_support::ReadFile(Path("in.bmp")), m_input);
+
+    // One render may replace its own input: it has read it whole first.
+    const Outcome single =
+        Render({"--force", "--format", "bmp", "-m", "fs", Path("d/in.bmp"), Path("d/in.bmp")});
+    EXPECT_EQ(single.exitCode, 0) << single.err;
+    EXPECT_EQ(testing_support::ReadFile(Path("d/in.bmp")), Expected(30, false));
+}
+
+// Standard input is held whole: what is no picture is not read on, and a picture's stream ends
+// within the memory the run may use, with a reason; an allocation that fails anywhere is an exit
+// with a message, never an abort. The address-space limit keeps a fault from taking the machine's
+// memory; the sanitizers reserve more than it allows, so they go without it.
+TEST_F(RenderCliTest, StandardInputThatNeverEndsIsStoppedWithAReason) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v 400000; ";
+#endif
+    const struct {
+        std::string command;
+        std::string error;
+    } cases[] = {
+        {"exec \"$0\" -m 2 -o out - </dev/zero",
+         "quenby-render: standard input: not a picture Quenby reads (starts with 00 00 00 00)\n"},
+        {"(printf 'P6 9000 9000 255\\n'; exec cat /dev/zero) | QUENBY_MEMORY_MIB=16 \"$0\" -m 2 -o "
+         "out -",
+         "quenby-render: cannot read standard input: more than the 16 MiB of memory this run may "
+         "use; name the file instead, so that it is read as it is rendered\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        Spawning how;
+        how.folder = m_dir.string();
+        const Outcome run = Spawn({"/bin/sh", "-c", limit + c.command, QUENBY_RENDER}, how);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.error);
+    }
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Memory that runs out while standard input is read.
+    Spawning how;
+    how.folder = m_dir.string();
+    const Outcome run = Spawn({"/bin/sh", "-c",
+                               "ulimit -v 60000; (printf 'P6 9000 9000 255\\n'; exec cat "
+                               "/dev/zero) | \"$0\" -m 2 -o out -",
+                               QUENBY_RENDER},
+                              how);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "quenby-render: not enough memory\n");
+#endif
+    EXPECT_TRUE(!fs::exists(m_dir / "out") || fs::is_empty(m_dir / "out"));
+}
+
+// The budget bounds what the renders in flight hold together; one that alone needs more is
+// refused, and the others are still done.
+TEST_F(RenderCliTest, RendersStartOnlyWhileTheirMemoryFitsTheBudget) {
+    testing_support::WriteFile(Path("large.bmp"),
+                               testing_support::BuildBmp(testing_support::Awkward(2000, 2000)));
+    const std::string large = Path("large.bmp");
+    const struct {
+        std::vector<std::string> args;
+        std::string error;  // empty: done
+    } cases[] = {
+        // The figures need the picture three times over.
+        {{"--metrics", "-m", "fs", "-o", Path("a"), large},
+         "quenby-render: " + large +
+             ": fs on 2000 x 2000 needs about 110 MiB, more than the 100 MiB of memory this run "
+             "may use\n"},
+        {{"-m", "fs", "-o", Path("b"), large}, ""},
+        // A stream holds bands of rows only.
+        {{"-m", "fs", "--format", "bmp", "-o", Path("c"), large}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        const Outcome run = RenderWithin("100", c.args);
+        EXPECT_EQ(run.exitCode, c.error.empty() ? 0 : 1);
+        EXPECT_EQ(run.err, c.error);
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "a/large.fs.png"));
+    EXPECT_TRUE(fs::exists(m_dir / "b/large.fs.png"));
+    EXPECT_TRUE(fs::exists(m_dir / "c/large.fs.bmp"));
+
+    for (const std::string value : {"0", "12x", ""}) {
+        const Outcome run = RenderWithin(value, {"-m", "2", "-o", Path("e"), large});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err,
+                  "quenby-render: QUENBY_MEMORY_MIB must be a whole number of MiB, 1 or "
+                  "more, not '" +
+                      value + "'\n");
+    }
+}
+
+// Four renders side by side would not fit the address space; the budget lets one in at a time,
+// and the results are those of renders one after the other. One malloc arena: each thread's own
+// would reserve 64 MiB of address space that no render uses.
+TEST_F(RenderCliTest, TheBudgetKeepsRendersSideBySideWithinTheMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "an address-space limit does not go with the sanitizers";
+#endif
+    testing_support::WriteFile(Path("large.bmp"),
+                               testing_support::BuildBmp(testing_support::Awkward(2000, 2000)));
+    const std::vector<std::string> batch = {"--metrics", "-m", "fs,sierra,2,bayer4", "-j", "4"};
+    std::vector<std::string> args = batch;
+    for (const std::string& a : {std::string("-o"), Path("one"), Path("large.bmp")})
+        args.push_back(a);
+    ASSERT_EQ(Render(args).exitCode, 0);
+    args = {"/bin/sh", "-c",
+            "ulimit -v 130000 && MALLOC_ARENA_MAX=1 QUENBY_THREADS=1 QUENBY_MEMORY_MIB=150 exec "
+            "\"$0\" \"$@\"",
+            QUENBY_RENDER};
+    args.insert(args.end(), batch.begin(), batch.end());
+    for (const std::string& a : {std::string("-o"), Path("four"), Path("large.bmp")})
+        args.push_back(a);
+    const Outcome run = Run(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    auto one = Folder("one"), four = Folder("four");
+    one.erase("metrics.tsv");  // its times differ
+    four.erase("metrics.tsv");
+    EXPECT_EQ(four.size(), 4u);
+    EXPECT_TRUE(four == one);
 }
 
 }  // namespace
