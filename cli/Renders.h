@@ -14,6 +14,7 @@
 #include "cli/MethodList.h"
 #include "image/OutputFormat.h"
 #include "parallel/ThreadPool.h"
+#include "platform/ReplaceFile.h"
 #include "report/MetricsTable.h"
 #include "sheet/ContactSheet.h"
 
@@ -55,6 +56,8 @@ struct RunSettings {
     int slots = 1;           // renders side by side
     int threads = 1;         // threads in all, shared out among the slots
     parallel::Sharing sharing = parallel::Sharing::kExact;  // of each slot's pool
+    // Set: every output but "-" is this folder's path and a name, and is written in it only.
+    std::shared_ptr<const platform::OutputFolder> folder;
 };
 
 // Runs every job, slots at a time, and returns their outcomes in the jobs' order. Failures are
