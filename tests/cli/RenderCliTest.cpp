@@ -442,7 +442,7 @@ TEST_F(RenderCliTest, ALinkInAnOutputFolderIsRefusedAndItsTargetKept) {
 }
 
 // Many renders side by side each make a new file, which takes the umask they were started with.
-TEST_F(RenderCliTest, OutputsTakeTheUmaskHoweverManyRenderAtOnce) {
+TEST_F(RenderCliTest, OutputsTakeTheUmaskHoweverManyThreadsRender) {
     std::vector<std::string> args{"/bin/sh",     "-c",       "umask 027 && exec \"$0\" \"$@\"",
                                   QUENBY_RENDER, "-j",       "8",
                                   "--no-sync",   "-m",       "all",

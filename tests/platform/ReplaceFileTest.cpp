@@ -145,6 +145,20 @@ TEST_F(ReplaceFileTest, UnsyncedReplacementsRenameWithoutSyncing) {
     for (const auto* calls : {&whole, &atOffsets}) ExpectNamedInTurn(*calls, m_dir.string(), Out());
 }
 
+// Where the kernel lets only the privileged link a descriptor itself (ENOENT), the unnamed file
+// is linked through /proc/self/fd.
+TEST_F(ReplaceFileTest, AnUnnamedFileIsNamedWithoutPrivilegeToo) {
+    for (const bool fresh : {false, true}) {
+        SCOPED_TRACE(fresh ? "a new file" : "a file replaced");
+        if (fresh) fs::remove(Out());
+        spy::Recording spied;
+        spied.Fail("linkat", 0, ENOENT);
+        ASSERT_EQ(Write(), 0);
+        ExpectSyncedThenNamed(spied.Calls(), m_dir.string(), Out());
+        ExpectOnly(kNew);
+    }
+}
+
 TEST_F(ReplaceFileTest, AFailedSyncIsAFailedWrite) {
     {
         SCOPED_TRACE("the file's");
@@ -422,7 +436,7 @@ TEST_F(ReplaceFileTest, AnOutputFolderIsWrittenWhereverItsPathLeadsLater) {
 
 // A new file takes the process's umask, however many are written side by side: nothing may
 // read the umask by changing it while another thread creates a file.
-TEST_F(ReplaceFileTest, NewFilesTakeTheUmaskWhateverRunsBeside) {
+TEST_F(ReplaceFileTest, NewFilesTakeTheUmaskWhateverThreadsRunBeside) {
     constexpr int kThreads = 16, kFilesEach = 40;
     ForEachTemporaryForm([this](bool) {
         const fs::path folder = m_dir / "many";
