@@ -12,6 +12,7 @@
 #include "halftone/Threads.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
+#include "platform/ReplaceFile.h"
 #include "ui/qt/QtApplication.h"
 #include "ui/qt/QtDialogWindow.h"
 
@@ -81,6 +82,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A save into a full or size-limited file system fails with a message, not a silent kill.
+    if (const int error = platform::TakeWriteSignalsAsErrors(); error != 0) {
+        std::fprintf(stderr, "quenby: %s\n", platform::DescribeError(error).c_str());
+        return 1;
+    }
     // An allocation that fails outside Qt's event loop ends the program with a message, not an
     // abort.
     try {

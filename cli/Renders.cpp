@@ -53,14 +53,23 @@ bool Load(Input& input, image::CMyDIB& picture, Messages& messages) {
     return false;
 }
 
+// Where the job's output goes: within its folder when it has one, else the path as given.
+platform::Destination DestinationOf(const RenderJob& job, const RunSettings& settings) {
+    if (job.output == "-") return "/dev/stdout";
+    if (!settings.folder) return job.output;
+    return {settings.folder, job.output.substr(job.output.rfind('/') + 1)};
+}
+
 // Writes the picture's stored rows; returns the file's size, or nothing once the failure is told.
 std::optional<std::uint64_t> Write(const image::CMyDIB& picture, const RenderJob& job,
-                                   parallel::ThreadPool* pool, Messages& messages) {
-    const std::string path = job.output == "-" ? "/dev/stdout" : job.output;
+                                   const RunSettings& settings, parallel::ThreadPool* pool,
+                                   Messages& messages) {
+    const platform::Destination destination = DestinationOf(job, settings);
     const std::string label = job.output == "-" ? "standard output" : job.output;
     if (job.format == image::OutputFormat::kBmp) {
         // BMP rows go out straight from the picture: no copy of a large block.
-        const image::WriteResult written = image::WritePicture(picture, path, job.format, pool);
+        const image::WriteResult written =
+            image::WritePicture(picture, destination, job.format, pool);
         switch (written.kind) {
             case image::WriteFailure::kNone:
                 return image::kBmpHeadersSize + picture.GetBlockSize();
@@ -77,7 +86,7 @@ std::optional<std::uint64_t> Write(const image::CMyDIB& picture, const RenderJob
         messages.Error(label + ": " + file.refusal);
         return std::nullopt;
     }
-    if (const int error = platform::WriteFileReplacing(path, {file.bytes}); error != 0) {
+    if (const int error = platform::WriteFileReplacing(destination, {file.bytes}); error != 0) {
         messages.Error("cannot write " + label + ": " + platform::DescribeError(error));
         return std::nullopt;
     }
@@ -121,8 +130,9 @@ std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
     if (input.bytes || !NeedsOnlyTheOutput(job, settings) || job.output.empty() ||
         job.output == "-")
         return std::nullopt;
-    const stream::StreamResult result = stream::RenderFileStream(
-        input.name, job.output, job.format, SettingsOf(*job.method, settings.gray));
+    const stream::StreamResult result =
+        stream::RenderFileStream(input.name, DestinationOf(job, settings), job.format,
+                                 SettingsOf(*job.method, settings.gray));
     RenderOutcome outcome;
     outcome.width = result.width;
     outcome.height = result.height;
@@ -240,7 +250,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
     picture.ReleaseWork();  // its pages can then hold the output file's
 
     if (!job.output.empty()) {
-        const auto bytes = Write(picture, job, &pool, messages);
+        const auto bytes = Write(picture, job, settings, &pool, messages);
         if (!bytes) return outcome;
         record.output = job.output;
         record.bytes = *bytes;

@@ -15,6 +15,7 @@
 #include "cli/MethodList.h"
 #include "image/OutputFormat.h"
 #include "parallel/ThreadPool.h"
+#include "platform/ReplaceFile.h"
 #include "report/MetricsTable.h"
 #include "sheet/ContactSheet.h"
 
@@ -58,6 +59,8 @@ struct RunSettings {
     parallel::Sharing sharing = parallel::Sharing::kExact;  // of each slot's pool
     // Renders start only while what they hold fits its budget; none: as slots come free.
     MemoryGate* memory = nullptr;
+    // Set: every output but "-" is this folder's path and a name, and is written in it only.
+    std::shared_ptr<const platform::OutputFolder> folder;
 };
 
 // Why the run is refused when an output is also an input (by device and inode): a render would

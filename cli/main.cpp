@@ -126,14 +126,21 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool MakeFolder(const std::string& dir, cli::Messages& messages) {
+// The folder, made if need be and held open: its outputs are written in it by name, and nothing
+// in it leads them elsewhere.
+std::shared_ptr<const platform::OutputFolder> MakeFolder(const std::string& dir,
+                                                         cli::Messages& messages) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) {
         messages.Error("cannot make the folder " + dir + ": " + error.message());
-        return false;
+        return nullptr;
     }
-    return true;
+    const platform::OutputFolder::Opened opened = platform::OutputFolder::Open(dir);
+    if (!opened.folder)
+        messages.Error("cannot open the folder " + dir + ": " +
+                       platform::DescribeError(opened.error));
+    return opened.folder;
 }
 
 // Prints the figures' lines in the jobs' order, each as soon as those before it are over.
@@ -237,10 +244,14 @@ int RenderFiles(Run& run) {
         }
     if (const std::string refusal = cli::OutputsThatAreInputs(run.inputs, jobs); !refusal.empty())
         return UsageError(refusal);
-    if (!options.outputDir.empty() && !MakeFolder(options.outputDir, run.messages)) return 1;
+    std::shared_ptr<const platform::OutputFolder> folder;
+    if (!options.outputDir.empty() && !(folder = MakeFolder(options.outputDir, run.messages)))
+        return 1;
 
     MetricsPrinter printer(options.metrics, options.json, jobs.size());
-    const auto outcomes = run.Go(jobs, run.Settings(options.metrics), printer);
+    cli::RunSettings settings = run.Settings(options.metrics);
+    if (!options.output) settings.folder = folder;
+    const auto outcomes = run.Go(jobs, settings, printer);
     int status = Status(outcomes);
 
     if (options.metrics && !options.outputDir.empty()) {
@@ -250,7 +261,8 @@ int RenderFiles(Run& run) {
             if (o.done) tsv += report::TsvLine(o.record);
         if (!(options.noClobber && Exists(path))) {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(tsv.data());
-            if (const int error = platform::WriteFileReplacing(path, {{bytes, tsv.size()}})) {
+            if (const int error =
+                    platform::WriteFileReplacing({folder, "metrics.tsv"}, {{bytes, tsv.size()}})) {
                 run.messages.Error("cannot write " + path + ": " + platform::DescribeError(error));
                 status = 1;
             }
@@ -341,10 +353,13 @@ int RenderReport(Run& run) {
     for (cli::RenderJob& job : placed) job.output = cli::InFolder(dir, job.output);
     if (const std::string refusal = cli::OutputsThatAreInputs(run.inputs, placed); !refusal.empty())
         return UsageError(refusal);
-    if (!MakeFolder(dir, run.messages)) return 1;
+    const std::shared_ptr<const platform::OutputFolder> folder = MakeFolder(dir, run.messages);
+    if (!folder) return 1;
 
     MetricsPrinter printer(options.metrics, options.json, jobs.size());
-    const auto outcomes = run.Go(placed, run.Settings(true), printer);
+    cli::RunSettings settings = run.Settings(true);
+    settings.folder = folder;
+    const auto outcomes = run.Go(placed, settings, printer);
     int status = Status(outcomes);
     if (!outcomes[0].done) return 1;
 
@@ -363,7 +378,7 @@ int RenderReport(Run& run) {
         entry.file = jobs[i].output;
         entries.push_back(std::move(entry));
     }
-    if (const std::string error = report::WriteReport(dir, original, entries); !error.empty()) {
+    if (const std::string error = report::WriteReport(folder, original, entries); !error.empty()) {
         run.messages.Error("cannot write " + error);
         return 1;
     }
@@ -455,6 +470,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ios::sync_with_stdio(false);
+    if (const int error = platform::TakeWriteSignalsAsErrors(); error != 0) {
+        std::cerr << kProgram << ": " << platform::DescribeError(error) << '\n';
+        return 1;
+    }
     try {
         return Main(argc, argv);
     } catch (const std::bad_alloc&) {

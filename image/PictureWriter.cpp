@@ -26,19 +26,19 @@ EncodedFile EncodePicture(const CMyDIB& picture, OutputFormat format, parallel::
     return EncodeNetpbm(rows, colours, format);
 }
 
-WriteResult WritePicture(const CMyDIB& picture, const std::string& path, OutputFormat format,
-                         parallel::ThreadPool* pool) {
+WriteResult WritePicture(const CMyDIB& picture, const platform::Destination& destination,
+                         OutputFormat format, parallel::ThreadPool* pool) {
     int error = 0;
     if (format == OutputFormat::kBmp) {
         // The rows go out straight from the picture: no copy of a large block.
         const auto headers = EncodeBmpHeaders(picture);
         if (!headers) return {WriteFailure::kRefused, kTooLargeForBmp};
         const std::span<const std::uint8_t> rows(picture.GetBits(), picture.GetBlockSize());
-        error = platform::WriteFileReplacing(path, {*headers, rows});
+        error = platform::WriteFileReplacing(destination, {*headers, rows});
     } else {
         const EncodedFile file = EncodePicture(picture, format, pool);
         if (!file.refusal.empty()) return {WriteFailure::kRefused, file.refusal};
-        error = platform::WriteFileReplacing(path, {file.bytes});
+        error = platform::WriteFileReplacing(destination, {file.bytes});
     }
     if (error != 0) return {WriteFailure::kInputOutput, platform::DescribeError(error)};
     return {};

@@ -7,6 +7,7 @@
 #include "image/EncodedFile.h"
 #include "image/MyDIB.h"
 #include "image/OutputFormat.h"
+#include "platform/ReplaceFile.h"
 
 namespace parallel {
 class ThreadPool;
@@ -34,9 +35,9 @@ struct WriteResult {
 EncodedFile EncodePicture(const CMyDIB& picture, OutputFormat format,
                           parallel::ThreadPool* pool = nullptr);
 
-// Encodes and writes path whole or not at all: on any failure a file already at path stays as it
-// was.
-WriteResult WritePicture(const CMyDIB& picture, const std::string& path, OutputFormat format,
-                         parallel::ThreadPool* pool = nullptr);
+// Encodes and writes the destination whole or not at all: on any failure a file already there
+// stays as it was.
+WriteResult WritePicture(const CMyDIB& picture, const platform::Destination& destination,
+                         OutputFormat format, parallel::ThreadPool* pool = nullptr);
 
 }  // namespace image

@@ -84,6 +84,10 @@ std::string DescribeError(int error) {
             return "symbolic link to a missing file";
         case kUnsupportedOutput:
             return "not a regular file, character device or FIFO";
+        case kLinkInFolder:
+            return "a symbolic link, which is never followed in an output folder";
+        case kNotFileInFolder:
+            return "not a regular file, the only kind an output folder takes";
         default:
             return std::strerror(error);
     }

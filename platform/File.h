@@ -12,6 +12,8 @@ namespace platform {
 inline constexpr int kNotRegularFile = -1;     // an input that is a FIFO, a device, a socket
 inline constexpr int kDanglingLink = -2;       // an output that is a link to nothing
 inline constexpr int kUnsupportedOutput = -3;  // an output neither file, character device nor FIFO
+inline constexpr int kLinkInFolder = -4;       // a symbolic link where an output folder's file goes
+inline constexpr int kNotFileInFolder = -5;    // anything else there that is not a regular file
 
 // The outcome of one read: how many bytes came, and an input/output error (errno-style code,
 // 0 for none). A short count without an error means the end of the file was reached.

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +14,13 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <utility>
 
 #include "platform/File.h"
 
@@ -27,13 +29,21 @@ namespace {
 
 // ---- Temporaries removed when a signal ends the process ----
 
-constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGTERM};
+// Every signal whose default action ends the process and that a program may be sent in earnest;
+// SIGPIPE and SIGXFSZ are left to TakeWriteSignalsAsErrors, the faults' own to the crash.
+constexpr int kCleanupSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGALRM,
+                                   SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
 
-// The handler may only read these, so a path is copied in before its slot is armed.
+// ".quenby-" and six characters: a short name of our own, so that a target name near the length
+// limit still has room.
+constexpr std::size_t kTemporaryNameSize = 16;
+
+// The handler may only read these, so a name is copied in before its slot is armed.
 struct TemporarySlot {
     std::atomic<bool> armed{false};
     bool claimed = false;  // under g_slotsMutex
-    char path[PATH_MAX];
+    int folder = -1;
+    char name[kTemporaryNameSize];
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -43,9 +53,9 @@ std::mutex g_slotsMutex;  // slot claims and handler installation; never taken i
 std::condition_variable g_slotFreed;
 int g_slotsInUse = 0;
 
-// A signal reaches one thread while others may be making a temporary (with the signals held off
+// A signal reaches one thread while others may be naming a temporary (with the signals held off
 // in their own thread only): the handler says it is ending the process, waits until no
-// temporary is half made, and from then on none is begun.
+// temporary is half named, and from then on none is named.
 std::atomic<bool> g_ending{false};
 std::atomic<int> g_inTheMaking{0};
 static_assert(std::atomic<int>::is_always_lock_free);
@@ -53,19 +63,19 @@ static_assert(std::atomic<int>::is_always_lock_free);
 extern "C" void RemoveTemporariesAndResignal(int signal) {
     const int savedErrno = errno;
     g_ending.store(true);
-    // A temporary takes one open call to make; the bound only guards against a stuck one.
+    // A name takes one call to make; the bound only guards against a stuck one.
     for (long spin = 0; g_inTheMaking.load() > 0 && spin < 100'000'000; ++spin) {
     }
     for (TemporarySlot& slot : g_temporaries)
-        if (slot.armed.load(std::memory_order_acquire)) ::unlink(slot.path);
+        if (slot.armed.load(std::memory_order_acquire)) ::unlinkat(slot.folder, slot.name, 0);
     // The signal is blocked while this runs; it takes its former effect once this returns.
     ::sigaction(signal, &g_previous[signal], nullptr);
     ::raise(signal);
     errno = savedErrno;
 }
 
-// Claims a slot for a temporary about to be made, waiting while every slot is taken: a file
-// written unguarded would outlive a signal.
+// Claims a slot for a temporary about to be named, waiting while every slot is taken: a file
+// named unguarded would outlive a signal.
 int ClaimSlot() {
     std::unique_lock lock(g_slotsMutex);
     for (;;) {
@@ -90,11 +100,10 @@ int ClaimSlot() {
     }
 }
 
-// Arms a claimed slot with the temporary's path; the caller holds the cleanup signals off.
-void ArmSlot(int index, const char* path) {
-    // The kernel refuses longer paths, so a temporary that exists always fits.
-    if (std::strlen(path) >= PATH_MAX) return;
-    std::strcpy(g_temporaries[index].path, path);
+// Arms a claimed slot with the temporary's name; the caller holds the cleanup signals off.
+void ArmSlot(int index, int folder, const char* name) {
+    g_temporaries[index].folder = folder;
+    std::strcpy(g_temporaries[index].name, name);
     g_temporaries[index].armed.store(true, std::memory_order_release);
 }
 
@@ -112,6 +121,54 @@ void ReleaseSlot(int index) {
             }
     }
     g_slotFreed.notify_one();
+}
+
+// A fresh ".quenby-XXXXXX" in name. Only unique, not secret: the name is always made with
+// O_EXCL or linkat, which never follow a link and fail on a name that exists.
+void NextTemporaryName(char (&name)[kTemporaryNameSize]) {
+    static std::atomic<std::uint64_t> counter{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t value = (counter.fetch_add(1) + 1) * 0x9E3779B97F4A7C15u ^
+                          static_cast<std::uint64_t>(::getpid()) << 40 ^
+                          static_cast<std::uint64_t>(now.tv_nsec) ^
+                          static_cast<std::uint64_t>(now.tv_sec) << 30;
+    constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::memcpy(name, ".quenby-", 8);
+    for (int i = 8; i < 14; ++i) {
+        name[i] = kDigits[value % 62];
+        value /= 62;
+    }
+    name[14] = '\0';
+}
+
+// Gives a file a temporary name in folder by make(name) (0 or an errno), guarded from then on:
+// the name is removed should one of the cleanup signals end the process. On success guard holds
+// the claimed slot.
+template <typename Make>
+int NameGuarded(int folder, char (&name)[kTemporaryNameSize], int& guard, const Make& make) {
+    sigset_t cleanupSignals, previousMask;
+    sigemptyset(&cleanupSignals);
+    for (const int signal : kCleanupSignals) sigaddset(&cleanupSignals, signal);
+    const int slot = ClaimSlot();
+    // Held off while the name exists but is not yet guarded.
+    pthread_sigmask(SIG_BLOCK, &cleanupSignals, &previousMask);
+    g_inTheMaking.fetch_add(1);
+    int error = EINTR;  // the process is ending: name nothing it would leave behind
+    for (int attempt = 0; attempt < 100 && !g_ending.load(); ++attempt) {
+        NextTemporaryName(name);
+        error = make(static_cast<const char*>(name));
+        if (error == 0) ArmSlot(slot, folder, name);
+        if (error != EEXIST) break;
+    }
+    g_inTheMaking.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    if (error != 0) {
+        ReleaseSlot(slot);
+        return error;
+    }
+    guard = slot;
+    return 0;
 }
 
 // ---- Writing ----
@@ -157,11 +214,25 @@ int WritePieces(int fd, std::initializer_list<std::span<const std::uint8_t>> pie
     return 0;
 }
 
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-}
+// A descriptor closed when it goes.
+class OwnedFd {
+public:
+    OwnedFd() = default;
+    explicit OwnedFd(int fd) : m_fd(fd) {}
+    OwnedFd(OwnedFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~OwnedFd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd = -1;
+};
 
 // The folder part of path with its slash ("a/b/" for "a/b/c"), or "" for a bare name.
 std::string FolderOf(const std::string& path) {
@@ -169,75 +240,150 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-int SyncFolder(const std::string& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int OpenFolder(const std::string& path, OwnedFd& folder) {
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
-    int error = ::fsync(fd) != 0 ? errno : 0;
-    // Some file systems cannot sync a folder at all; the rename is then as durable as it gets.
-    if (error == EINVAL) error = 0;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    return error;
-}
-
-// A temporary file in path's folder, guarded against the cleanup signals from its creation on.
-struct Temporary {
-    std::vector<char> name;
-    int fd = -1;
-    int guard = -1;
-};
-
-int CreateTemporary(const std::string& path, mode_t mode, Temporary& temporary) {
-    // A short name of our own, so that a target name near the length limit still has room.
-    const std::string pattern = FolderOf(path) + ".quenby-XXXXXX";
-    temporary.name.assign(pattern.begin(), pattern.end());
-    temporary.name.push_back('\0');
-    // Held off while the file exists but is not yet guarded.
-    sigset_t cleanupSignals, previousMask;
-    sigemptyset(&cleanupSignals);
-    for (const int signal : kCleanupSignals) sigaddset(&cleanupSignals, signal);
-    const int slot = ClaimSlot();
-    pthread_sigmask(SIG_BLOCK, &cleanupSignals, &previousMask);
-    g_inTheMaking.fetch_add(1);
-    int createError = EINTR;  // the process is ending: make nothing it would leave behind
-    if (!g_ending.load()) {
-        temporary.fd = ::mkostemp(temporary.name.data(), O_CLOEXEC);
-        createError = errno;
-        if (temporary.fd >= 0) ArmSlot(slot, temporary.name.data());
-    }
-    g_inTheMaking.fetch_sub(1);
-    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    if (temporary.fd < 0) {
-        ReleaseSlot(slot);
-        return createError;
-    }
-    temporary.guard = slot;
-    if (::fchmod(temporary.fd, mode) != 0) return errno;
+    folder = OwnedFd(fd);
     return 0;
 }
 
-// Syncs the temporary and renames it over path when error is 0, else removes it; returns the
-// first error.
-int FinishTemporary(const std::string& path, Temporary& temporary, int error) {
+int SyncFolder(int folder) {
+    // Some file systems cannot sync a folder at all; the rename is then as durable as it gets.
+    if (::fsync(folder) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+// What a destination names, as a target: a file in a folder to replace, one to write directly
+// (by its path), or a refusal.
+struct Target {
+    enum Kind { kReplace, kDirect, kRefused } kind = kRefused;
+    OwnedFd folder;      // kReplace: where the file goes
+    std::string name;    // kReplace: its name in folder; kDirect: the path to open
+    bool fresh = false;  // kReplace: nothing has the name yet
+    mode_t mode = 0;     // kReplace: the replaced file's permission bits
+    int error = 0;       // kRefused: why
+};
+
+Target Refused(int error) {
+    Target target;
+    target.error = error;
+    return target;
+}
+
+// path names a regular file (fresh: nothing yet) to be replaced in its own folder.
+Target Replacing(const std::string& path, bool fresh, mode_t mode) {
+    Target target;
+    const std::size_t slash = path.rfind('/');
+    target.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (target.name.empty()) return Refused(EISDIR);
+    if (const int error = OpenFolder(FolderOf(path), target.folder); error != 0)
+        return Refused(error);
+    target.kind = Target::kReplace;
+    target.fresh = fresh;
+    target.mode = mode;
+    return target;
+}
+
+// A temporary in the target's folder: unnamed where the file system allows it, else named and
+// guarded against the cleanup signals from its creation on.
+struct Temporary {
+    OwnedFd folder;
+    std::string target;  // the name the file takes in folder
+    int fd = -1;
+    bool named = false;  // has the temporary name in name
+    char name[kTemporaryNameSize] = {};
+    int guard = -1;
+};
+
+// Whether an unnamed file can be given a name: linkat needs /proc/self/fd without privileges.
+bool CanNameUnnamedFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+int CreateTemporary(Target& target, Temporary& temporary) {
+    temporary.folder = std::move(target.folder);
+    temporary.target = target.name;
+    const int folder = temporary.folder.get();
+    // A new file's mode is the kernel's to finish (umask, or a folder's default ACL).
+    const mode_t mode = target.fresh ? 0666 : target.mode;
+    if (CanNameUnnamedFiles()) {
+        temporary.fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        // File systems without unnamed files refuse in one of these ways.
+        if (temporary.fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno;
+    }
+    if (temporary.fd < 0) {
+        const int error = NameGuarded(folder, temporary.name, temporary.guard, [&](const char* n) {
+            temporary.fd =
+                ::openat(folder, n, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, mode);
+            return temporary.fd < 0 ? errno : 0;
+        });
+        if (error != 0) return error;
+        temporary.named = true;
+    }
+    if (!target.fresh && ::fchmod(temporary.fd, target.mode) != 0) return errno;
+    return 0;
+}
+
+// Links the open file fd, unnamed so far, as name in folder; returns 0 or an errno (EEXIST when
+// something has the name).
+int LinkUnnamed(int fd, int folder, const char* name) {
+    // Privileged, or on kernels that let the file's own opener do it.
+    if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT) return errno;
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+    return errno;
+}
+
+// Gives a complete unnamed temporary the target's name where nothing has it yet (inPlace), or
+// else a temporary name of its own for the rename over the file there.
+int NameComplete(Temporary& temporary, int folder, bool& inPlace) {
+    const int error = LinkUnnamed(temporary.fd, folder, temporary.target.c_str());
+    if (error != EEXIST) {
+        inPlace = error == 0;
+        return error;
+    }
+    if (const int named =
+            NameGuarded(folder, temporary.name, temporary.guard,
+                        [&](const char* n) { return LinkUnnamed(temporary.fd, folder, n); });
+        named != 0)
+        return named;
+    temporary.named = true;
+    return 0;
+}
+
+// Syncs the temporary and gives it the target's name when error is 0, else removes it; returns
+// the first error.
+int FinishTemporary(Temporary& temporary, int error) {
+    OwnedFd folderHeld = std::move(temporary.folder);
+    const int folder = folderHeld.get();
     if (temporary.fd < 0) return error;
     const bool syncing = Syncing();
     if (error == 0 && syncing && ::fsync(temporary.fd) != 0) error = errno;
+    bool inPlace = false;
+    if (error == 0 && !temporary.named) error = NameComplete(temporary, folder, inPlace);
     if (::close(temporary.fd) != 0 && error == 0) error = errno;
     temporary.fd = -1;
-    if (error == 0 && ::rename(temporary.name.data(), path.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(temporary.name.data());
-    ReleaseSlot(temporary.guard);
+    if (error == 0 && !inPlace &&
+        ::renameat(folder, temporary.name, folder, temporary.target.c_str()) != 0)
+        error = errno;
+    if (error != 0 && temporary.named) ::unlinkat(folder, temporary.name, 0);
+    // Nothing had the name before: a file whose last bytes may be lost goes again.
+    if (error != 0 && inPlace) ::unlinkat(folder, temporary.target.c_str(), 0);
+    if (temporary.guard >= 0) ReleaseSlot(temporary.guard);
     temporary.guard = -1;
-    if (error == 0 && syncing) error = SyncFolder(FolderOf(path));
+    if (error == 0 && syncing) error = SyncFolder(folder);
     return error;
 }
 
-int Replace(const std::string& path, mode_t mode,
-            std::initializer_list<std::span<const std::uint8_t>> pieces) {
+int Replace(Target& target, std::initializer_list<std::span<const std::uint8_t>> pieces) {
     Temporary temporary;
-    int error = CreateTemporary(path, mode, temporary);
+    int error = CreateTemporary(target, temporary);
     if (error == 0) error = WritePieces(temporary.fd, pieces);
-    return FinishTemporary(path, temporary, error);
+    return FinishTemporary(temporary, error);
 }
 
 int WriteDirectly(const std::string& path,
@@ -271,43 +417,72 @@ bool LeadsThroughDescriptor(std::string path) {
     return false;
 }
 
-// What a path names as a target: a file to replace (by its own path and permission bits), one to
-// write directly, or a refusal.
-struct Target {
-    enum Kind { kReplace, kDirect, kRefused } kind = kRefused;
-    std::string path;
-    mode_t mode = 0;
-    int error = 0;
-};
-
 Target OfKind(const std::string& path, const struct stat& st) {
-    if (S_ISREG(st.st_mode)) return {Target::kReplace, path, st.st_mode & 0777};
-    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return {Target::kDirect, path};
-    return {Target::kRefused, path, 0, S_ISDIR(st.st_mode) ? EISDIR : kUnsupportedOutput};
+    if (S_ISREG(st.st_mode)) return Replacing(path, false, st.st_mode & 0777);
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+        Target target;
+        target.kind = Target::kDirect;
+        target.name = path;
+        return target;
+    }
+    return Refused(S_ISDIR(st.st_mode) ? EISDIR : kUnsupportedOutput);
 }
 
-Target ResolveTarget(const std::string& path) {
+// A path as the user gave it: links followed.
+Target ResolvePath(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) return {Target::kRefused, path, 0, errno};
-        return {Target::kReplace, path, 0666 & ~CurrentUmask()};
+        if (errno != ENOENT) return Refused(errno);
+        return Replacing(path, true, 0);
     }
     if (!S_ISLNK(st.st_mode)) return OfKind(path, st);
 
-    if (::stat(path.c_str(), &st) != 0)
-        return {Target::kRefused, path, 0, errno == ENOENT ? kDanglingLink : errno};
+    if (::stat(path.c_str(), &st) != 0) return Refused(errno == ENOENT ? kDanglingLink : errno);
     if (LeadsThroughDescriptor(path)) {
-        if (S_ISDIR(st.st_mode)) return {Target::kRefused, path, 0, EISDIR};
-        return {Target::kDirect, path};
+        if (S_ISDIR(st.st_mode)) return Refused(EISDIR);
+        Target target;
+        target.kind = Target::kDirect;
+        target.name = path;
+        return target;
     }
     if (!S_ISREG(st.st_mode)) return OfKind(path, st);
     // The file the link leads to is replaced in its own folder, so the rename stays on its
     // file system and the link keeps pointing at the result.
     char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved) return {Target::kRefused, path, 0, errno};
-    Target target{Target::kReplace, resolved, st.st_mode & 0777};
+    if (!resolved) return Refused(errno);
+    const std::string real = resolved;
     std::free(resolved);
+    return Replacing(real, false, st.st_mode & 0777);
+}
+
+// A name in an output folder: looked at, never through.
+Target ResolveInFolder(const OutputFolder& in, const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return Refused(EINVAL);
+    Target target;
+    const int fd = ::fcntl(in.Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return Refused(errno);
+    target.folder = OwnedFd(fd);
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return Refused(errno);
+        target.fresh = true;
+    } else if (S_ISLNK(st.st_mode)) {
+        return Refused(kLinkInFolder);
+    } else if (S_ISDIR(st.st_mode)) {
+        return Refused(EISDIR);
+    } else if (!S_ISREG(st.st_mode)) {
+        return Refused(kNotFileInFolder);
+    }
+    target.kind = Target::kReplace;
+    target.name = name;
+    target.mode = st.st_mode & 0777;
     return target;
+}
+
+Target Resolve(const Destination& destination) {
+    return destination.folder ? ResolveInFolder(*destination.folder, destination.name)
+                              : ResolvePath(destination.name);
 }
 
 }  // namespace
@@ -316,14 +491,35 @@ void SetDurability(Durability durability) {
     g_durability.store(durability, std::memory_order_relaxed);
 }
 
-int WriteFileReplacing(const std::string& path,
+OutputFolder::Opened OutputFolder::Open(const std::string& path) {
+    OwnedFd folder;
+    if (const int error = OpenFolder(path, folder); error != 0) return {nullptr, error};
+    std::shared_ptr<const OutputFolder> opened(new OutputFolder(folder.get(), path));
+    folder.release();
+    return {std::move(opened), 0};
+}
+
+OutputFolder::~OutputFolder() {
+    ::close(m_fd);
+}
+
+int TakeWriteSignalsAsErrors() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (const int signal : {SIGPIPE, SIGXFSZ})
+        if (::sigaction(signal, &ignore, nullptr) != 0) return errno;
+    return 0;
+}
+
+int WriteFileReplacing(const Destination& destination,
                        std::initializer_list<std::span<const std::uint8_t>> pieces) {
-    const Target target = ResolveTarget(path);
+    Target target = Resolve(destination);
     switch (target.kind) {
         case Target::kReplace:
-            return Replace(target.path, target.mode, pieces);
+            return Replace(target, pieces);
         case Target::kDirect:
-            return WriteDirectly(target.path, pieces);
+            return WriteDirectly(target.name, pieces);
         case Target::kRefused:
             break;
     }
@@ -332,24 +528,21 @@ int WriteFileReplacing(const std::string& path,
 
 class ReplacingFile::Impl {
 public:
-    std::string path;
     Temporary temporary;
 };
 
 ReplacingFile::ReplacingFile() : m_impl(std::make_unique<Impl>()) {}
 
 ReplacingFile::~ReplacingFile() {
-    (void)FinishTemporary(m_impl->path, m_impl->temporary, ECANCELED);
+    (void)FinishTemporary(m_impl->temporary, ECANCELED);
 }
 
-ReplacingFile::Opened ReplacingFile::Open(const std::string& path) {
-    const Target target = ResolveTarget(path);
+ReplacingFile::Opened ReplacingFile::Open(const Destination& destination) {
+    Target target = Resolve(destination);
     if (target.kind == Target::kRefused) return {nullptr, target.error, false};
     if (target.kind == Target::kDirect) return {nullptr, 0, true};
     std::unique_ptr<ReplacingFile> file(new ReplacingFile());
-    file->m_impl->path = target.path;
-    if (const int error = CreateTemporary(target.path, target.mode, file->m_impl->temporary);
-        error != 0)
+    if (const int error = CreateTemporary(target, file->m_impl->temporary); error != 0)
         return {nullptr, error, false};
     return {std::move(file), 0, false};
 }
@@ -382,7 +575,7 @@ int ReplacingFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> b
 }
 
 int ReplacingFile::Commit() {
-    return FinishTemporary(m_impl->path, m_impl->temporary, 0);
+    return FinishTemporary(m_impl->temporary, 0);
 }
 
 }  // namespace platform

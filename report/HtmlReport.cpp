@@ -262,22 +262,33 @@ std::string ReportPage(const ReportOriginal& original, const std::vector<ReportE
 
 std::string WriteReport(const std::string& dir, const ReportOriginal& original,
                         const std::vector<ReportEntry>& entries) {
+    const platform::OutputFolder::Opened opened = platform::OutputFolder::Open(dir);
+    if (!opened.folder) {
+        // Named by its first file, as a failure to write there would be.
+        const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+        return base + "metrics.tsv: " + platform::DescribeError(opened.error);
+    }
+    return WriteReport(opened.folder, original, entries);
+}
+
+std::string WriteReport(const std::shared_ptr<const platform::OutputFolder>& folder,
+                        const ReportOriginal& original, const std::vector<ReportEntry>& entries) {
     std::string tsv = TsvHeader(), json;
     for (const ReportEntry& e : entries) {
         tsv += TsvLine(e.record);
         json += JsonLine(e.record);
     }
     const std::string page = ReportPage(original, entries);
+    const std::string& dir = folder->Path();
     const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     for (const auto& [name, content] :
          {std::pair<const char*, const std::string*>{"metrics.tsv", &tsv},
           {"metrics.json", &json},
           {"index.html", &page}}) {
-        const std::string path = base + name;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(content->data());
         if (const int error =
-                platform::WriteFileReplacing(path, {std::span(bytes, content->size())}))
-            return path + ": " + platform::DescribeError(error);
+                platform::WriteFileReplacing({folder, name}, {std::span(bytes, content->size())}))
+            return base + name + ": " + platform::DescribeError(error);
     }
     return {};
 }

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/ReplaceFile.h"
 #include "report/MetricsTable.h"
 
 namespace report {
@@ -35,9 +37,14 @@ struct ReportEntry {
 std::string ReportPage(const ReportOriginal& original, const std::vector<ReportEntry>& entries);
 
 // Writes DIR/metrics.tsv, DIR/metrics.json and DIR/index.html, each whole or not at all (a file
-// already there stays as it was when its replacement fails). The folder must exist. Returns an
-// empty string on success, otherwise a message that names the file and the reason.
+// already there stays as it was when its replacement fails), within the folder: a link there is
+// refused, never followed. The folder must exist. Returns an empty string on success, otherwise
+// a message that names the file and the reason.
 [[nodiscard]] std::string WriteReport(const std::string& dir, const ReportOriginal& original,
+                                      const std::vector<ReportEntry>& entries);
+// The same into a folder already open.
+[[nodiscard]] std::string WriteReport(const std::shared_ptr<const platform::OutputFolder>& folder,
+                                      const ReportOriginal& original,
                                       const std::vector<ReportEntry>& entries);
 
 }  // namespace report

@@ -263,7 +263,7 @@ StreamResult NotStreamed() {
 
 }  // namespace
 
-StreamResult RenderFileStream(const std::string& input, const std::string& output,
+StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
                               image::OutputFormat format, const pipeline::ProcessSettings& settings,
                               std::int32_t bandRows) {
     if (format == image::OutputFormat::kPng) return NotStreamed();

@@ -11,6 +11,7 @@
 
 #include "image/OutputFormat.h"
 #include "pipeline/ProcessPicture.h"
+#include "platform/ReplaceFile.h"
 
 namespace stream {
 
@@ -36,7 +37,7 @@ struct StreamResult {
 // The bytes WritePicture writes in format (BMP, PBM, PGM or PPM; PNG is never streamed, its
 // encoding needs the whole picture's colours first) after ProcessPicture on the loaded input, or
 // its refusal. bandRows 0 takes BandRowsFor's; any other must suit the method (BandRowsSuit).
-StreamResult RenderFileStream(const std::string& input, const std::string& output,
+StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
                               image::OutputFormat format, const pipeline::ProcessSettings& settings,
                               std::int32_t bandRows = 0);
 

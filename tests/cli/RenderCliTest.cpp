@@ -437,6 +437,102 @@ TEST_F(RenderCliTest, AReplacedFileKeepsItsModeAndALinkedFileKeepsItsLink) {
     EXPECT_EQ(fs::directory_iterator(m_dir / "real")->path().filename(), "picture.bmp");
 }
 
+// A link planted in an output folder, where the outputs' names are known beforehand, leads no
+// write out of the folder: that output is refused with the reason, the others are written.
+TEST_F(RenderCliTest, ALinkInAnOutputFolderIsRefusedAndItsTargetKept) {
+    const std::vector<std::uint8_t> victim{'k', 'e', 'e', 'p'};
+    const struct {
+        std::vector<std::string> options;
+        std::string link;  // in the folder
+        std::vector<std::string> written;
+    } cases[] = {
+        {{"-m", "fs", "-o"}, "in.fs.png", {}},
+        {{"-m", "fs,sierra", "-o"}, "in.fs.png", {"in.sierra.png"}},
+        {{"-m", "fs", "--format", "bmp", "-o"}, "in.fs.bmp", {}},  // streamed
+        {{"-m", "fs", "--metrics", "-o"}, "metrics.tsv", {"in.fs.png"}},
+        {{"-m", "fs", "--report"},
+         "index.html",
+         {"in.fs.png", "in.original.png", "metrics.json", "metrics.tsv"}},
+        {{"-m", "fs", "--report"}, "in.original.png", {"in.fs.png"}},  // and no page
+        {{"-m", "fs", "--report"}, "metrics.json", {"in.fs.png", "in.original.png", "metrics.tsv"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.back() + " " + c.link);
+        fs::remove_all(m_dir / "out");
+        fs::remove_all(m_dir / "elsewhere");
+        fs::create_directory(m_dir / "out");
+        fs::create_directory(m_dir / "elsewhere");
+        testing_support::WriteFile(Path("elsewhere/victim"), victim);
+        fs::create_symlink("../elsewhere/victim", m_dir / "out" / c.link);
+        std::vector<std::string> args = c.options;
+        args.push_back(Path("out"));
+        args.push_back(Path("in.bmp"));
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(Path("out/" + c.link) + ": a symbolic link"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(testing_support::ReadFile(Path("elsewhere/victim")), victim);
+        EXPECT_TRUE(IsLink(Path("out/" + c.link)));
+        std::vector<std::string> names = c.written;
+        names.push_back(c.link);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(testing_support::FileNames(m_dir / "out"), names);
+    }
+}
+
+// Many renders side by side each make a new file, which takes the umask they were started with.
+TEST_F(RenderCliTest, OutputsTakeTheUmaskHoweverManyThreadsRender) {
+    std::vector<std::string> args{"/bin/sh",     "-c",       "umask 027 && exec \"$0\" \"$@\"",
+                                  QUENBY_RENDER, "-j",       "8",
+                                  "--no-sync",   "-m",       "all",
+                                  "-o",          Path("out")};
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "in" + std::to_string(i) + ".bmp";
+        testing_support::WriteFile(Path(name), m_input);
+        args.push_back(Path(name));
+    }
+    const Outcome run = Run(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(m_dir / "out")) {
+        ++files;
+        EXPECT_EQ(ModeOf(entry.path().string()), 0640u) << entry.path();
+    }
+    EXPECT_EQ(files, 8 * pipeline::Methods().size());
+}
+
+// A closed pipe and the file size limit are write errors like any other: told, and nothing left
+// behind, where their signals would end the program without a word.
+TEST_F(RenderCliTest, AClosedPipeOrTheFileSizeLimitIsAWriteError) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    const Outcome piped = Render({"-m", "fs", Path("in.bmp"), "-"}, ends[1]);
+    close(ends[1]);
+    EXPECT_EQ(piped.exitCode, 1);
+    EXPECT_EQ(piped.err, "quenby-render: cannot write standard output: Broken pipe\n");
+
+    // Each output is larger than the one block of 512 bytes the limit lets through.
+    const std::vector<std::string> cases[] = {
+        {Path("out.bmp")},               // streamed
+        {"--metrics", Path("out.bmp")},  // the whole picture
+        {Path("out.ppm")},               // streamed, as Netpbm
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.back());
+        std::vector<std::string> args{"/bin/sh",     "-c", "ulimit -f 1 && exec \"$0\" \"$@\"",
+                                      QUENBY_RENDER, "-m", "fs",
+                                      Path("in.bmp")};
+        args.insert(args.begin() + 6, c.begin(), c.end() - 1);
+        args.push_back(c.back());
+        const Outcome run = Run(args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("cannot write " + c.back() + ": File too large"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(Files(), std::vector<std::string>{"in.bmp"});
+    }
+}
+
 // Names up to the system's limit, whatever room a temporary name would need beside them.
 TEST_F(RenderCliTest, OutputNamesUpToTheLongestAllowedAreWritten) {
     for (const std::size_t length : {245u, 250u, 255u}) {

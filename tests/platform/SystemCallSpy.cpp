@@ -3,6 +3,7 @@
 #include "tests/platform/SystemCallSpy.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -40,6 +42,7 @@ State& Spied() {
 std::atomic<int> g_meetWriters{0};
 std::atomic<int> g_meetSignal{0};
 std::atomic<int> g_writersMet{0};
+std::atomic<int> g_unnamedRefusal{0};
 
 void MeetOtherWriters() {
     const int writers = g_meetWriters.load();
@@ -101,6 +104,33 @@ std::string PathOf(int fd) {
     return n < 0 ? std::string("?") : std::string(target, static_cast<std::size_t>(n));
 }
 
+// Where a name relative to dir leads, as the calls that take one see it.
+std::string PathAt(int dir, const char* name) {
+    const std::string given = name;
+    if (given.empty()) return PathOf(dir);  // AT_EMPTY_PATH: the descriptor itself
+    if (given.rfind("/proc/self/fd/", 0) == 0) {
+        char target[4096];
+        const ssize_t n = readlink(name, target, sizeof target);
+        return n < 0 ? given : std::string(target, static_cast<std::size_t>(n));
+    }
+    if (given.front() == '/') return given;
+    if (dir == AT_FDCWD) {
+        char cwd[4096];
+        return std::string(getcwd(cwd, sizeof cwd) ? cwd : "?") + "/" + given;
+    }
+    return PathOf(dir) + "/" + given;
+}
+
+int OpenAt(const char* function, int dir, const char* path, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        if (const int error = g_unnamedRefusal.load()) {
+            errno = error;
+            return -1;
+        }
+    }
+    return Next<int(int, const char*, int, ...)>(function)(dir, path, flags, mode);
+}
+
 }  // namespace
 
 Recording::Recording() {
@@ -128,6 +158,9 @@ void Recording::RaiseInFirstWrite(int signal) {
     const std::lock_guard lock(g_stateMutex);
     Spied().raiseInWrite = signal;
 }
+void RefuseUnnamedFiles(int error) {
+    g_unnamedRefusal = error;
+}
 void RaiseWhenWritersMeet(int writers, int signal) {
     g_meetSignal = signal;
     g_writersMet = 0;
@@ -154,6 +187,46 @@ int rename(const char* from, const char* to) noexcept {
         return -1;
     }
     return spy::Next<int(const char*, const char*)>("rename")(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept {
+    if (const int error = spy::Planned("renameat")) {
+        errno = error;
+        return -1;
+    }
+    const std::string what = spy::PathAt(fromDir, from) + " -> " + spy::PathAt(toDir, to);
+    const int result =
+        spy::Next<int(int, const char*, int, const char*)>("renameat")(fromDir, from, toDir, to);
+    if (result == 0) spy::Record({"renameat", what});
+    return result;
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept {
+    if (const int error = spy::Planned("linkat")) {
+        errno = error;
+        return -1;
+    }
+    const std::string what = spy::PathAt(fromDir, from) + " -> " + spy::PathAt(toDir, to);
+    const int result = spy::Next<int(int, const char*, int, const char*, int)>("linkat")(
+        fromDir, from, toDir, to, flags);
+    if (result == 0) spy::Record({"linkat", what});
+    return result;
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & (O_CREAT | __O_TMPFILE)) ? va_arg(rest, mode_t) : 0;
+    va_end(rest);
+    return spy::OpenAt("openat", dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & (O_CREAT | __O_TMPFILE)) ? va_arg(rest, mode_t) : 0;
+    va_end(rest);
+    return spy::OpenAt("openat64", dir, path, flags, mode);
 }
 
 int fstat(int fd, struct stat* st) noexcept {

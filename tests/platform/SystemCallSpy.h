@@ -11,8 +11,8 @@
 namespace spy {
 
 struct Call {
-    std::string function;  // "fsync" or "rename"
-    std::string what;      // the synced file's path, or "FROM -> TO"
+    std::string function;  // "fsync", "rename", "renameat" or "linkat"
+    std::string what;      // the synced file's path, or "FROM -> TO" (as /proc/self/fd shows them)
 };
 
 // Spies while it lives; only one at a time.
@@ -23,7 +23,7 @@ public:
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 
-    // The calls of fsync and rename so far, in order.
+    // The calls of fsync, and the renames and links that succeeded, so far, in order.
     std::vector<Call> Calls() const;
     // Call number index (from 0) of function ("fsync", "rename", "fstat", "pwrite") fails with
     // error.
@@ -34,6 +34,10 @@ public:
     // The first write or pwrite raises signal before it writes anything.
     void RaiseInFirstWrite(int signal);
 };
+
+// From now on, in any thread and without a Recording: opening an unnamed file (O_TMPFILE) fails
+// with error, as on a file system without them; 0 lets it through again.
+void RefuseUnnamedFiles(int error);
 
 // From now on, in any thread: every write waits until writers writes have begun (or two
 // seconds have passed), and the one that completes the count raises signal. Needs no Recording.
