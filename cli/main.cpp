@@ -39,7 +39,7 @@ constexpr const char* kProgram = "quenby-render";
 void ListMethods() {
     for (const pipeline::MethodInfo& m : pipeline::Methods())
         std::cout << m.code << '\t' << m.function << '\t' << m.caption << '\t' << m.name << '\t'
-                  << m.outputs << '\n';
+                  << m.description << '\n';
 }
 
 int UsageError(const std::string& message) {

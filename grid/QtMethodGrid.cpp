@@ -33,29 +33,16 @@ constexpr int kTileHeight = 200;
 constexpr int kInset = 2;
 constexpr platform::Rect kArea{kInset, kInset, kTileWidth - 2 * kInset, kTileHeight - 2 * kInset};
 
-int LevelCountOf(int code, const pipeline::LevelCounts& levels) {
-    switch (code) {
-        case 100:
-            return levels.bayer;
-        case 200:
-            return levels.fs;
-        default:
-            return levels.sierra;
-    }
-}
-
-pipeline::LevelCounts Cut(const pipeline::LevelCounts& levels) {
-    return {pipeline::CutLevelCount(levels.bayer), pipeline::CutLevelCount(levels.fs),
-            pipeline::CutLevelCount(levels.sierra)};
-}
-
 QString Title(int code, const GridSettings& settings) {
     if (code == 0) return QStringLiteral("Original");
-    const pipeline::MethodInfo* info = pipeline::FindMethod(code);
-    QString title = platform::qt::ToQString(info->caption);
-    if (info->takesLevelCount)
-        title += QStringLiteral(" = %1").arg(LevelCountOf(code, Cut(settings.levels)));
-    return title;
+    for (const pipeline::RenderSpec& render : settings.renders) {
+        if (render.method->code != code) continue;
+        QString title = platform::qt::ToQString(render.method->caption);
+        if (render.method->TakesLevelCount())
+            title += QStringLiteral(" = %1").arg(pipeline::DisplayedRender(render).levelCount);
+        return title;
+    }
+    return {};
 }
 
 // Sorting: a larger key first; the original always leads.
@@ -209,8 +196,8 @@ void QtMethodGrid::StartBatch() {
     input->width = width;
     input->height = height;
     input->work.assign(picture.GetWork(), picture.GetWork() + std::size_t(width) * height * 3);
-    input->gray = m_settings.gray;
-    input->levels = Cut(m_settings.levels);
+    for (const pipeline::RenderSpec& render : m_settings.renders)
+        input->renders.push_back(pipeline::DisplayedRender(render));
 
     m_threads = BatchThreads(halftone::ThreadPoolInUse());
     m_status->setText(
@@ -332,15 +319,18 @@ void QtMethodGrid::closeEvent(QCloseEvent* event) {
     if (m_batches.empty()) deleteLater();
 }
 
+GridSettings DialogGridSettings(const CQuenbyDlg& dialog) {
+    GridSettings settings{dialog.Picture(), {}};
+    for (const pipeline::MethodInfo& method : pipeline::Methods())
+        settings.renders.push_back(dialog.RenderOf(method.code));
+    return settings;
+}
+
 void AddMethodGrid(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
     platform::qt::QtFrameLink* link = window.FrameLink();
     if (!link) return;
     auto grid = std::make_shared<QPointer<QtMethodGrid>>();
-    const auto settings = [&dialog] {
-        return GridSettings{dialog.Picture(),
-                            dialog.m_bGrayscale != 0,
-                            {dialog.m_nBayerLevels, dialog.m_nFsLevels, dialog.m_nSierraLevels}};
-    };
+    const auto settings = [&dialog] { return DialogGridSettings(dialog); };
     link->AddMenuAction(QStringLiteral("All methods…"), QKeySequence(Qt::CTRL | Qt::Key_M),
                         [&window, &dialog, link, grid, settings] {
                             if (*grid && (*grid)->isVisible()) {

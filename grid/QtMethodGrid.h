@@ -33,12 +33,10 @@ namespace grid {
 // What the methods run on and with.
 struct GridSettings {
     std::string picture;  // the file, read once per run
-    bool gray = false;
-    pipeline::LevelCounts levels;  // as typed; cut as a display cuts them
-    friend bool operator==(const GridSettings& a, const GridSettings& b) {
-        return a.picture == b.picture && a.gray == b.gray && a.levels.bayer == b.levels.bayer &&
-               a.levels.fs == b.levels.fs && a.levels.sierra == b.levels.sierra;
-    }
+    // One render for each method of the table, in its order, all with the same gray choice; the
+    // counts as typed, cut as a display cuts them.
+    std::vector<pipeline::RenderSpec> renders;
+    friend bool operator==(const GridSettings&, const GridSettings&) = default;
 };
 
 // The order of the tiles after the original.
@@ -104,6 +102,9 @@ private:
     // By run; the current one last, the others cancelled and waiting for their methods to end.
     std::vector<std::pair<std::uint64_t, std::unique_ptr<MethodBatch>>> m_batches;
 };
+
+// The dialog's picture, and a render of every method of the table as the dialog would show it.
+GridSettings DialogGridSettings(const CQuenbyDlg& dialog);
 
 // Adds "All methods…" (Ctrl+M) to the dialog's frames: opens the grid on the dialog's picture
 // and settings, or raises it; the dialog's displays reach it.

@@ -31,16 +31,15 @@ std::int32_t CutLevelCount(std::int32_t count) {
     return count;
 }
 
-ProcessSettings DisplayedSettings(const ProcessSettings& settings) {
-    ProcessSettings cut = settings;
-    cut.levels = {CutLevelCount(settings.levels.bayer), CutLevelCount(settings.levels.fs),
-                  CutLevelCount(settings.levels.sierra)};
+RenderSpec DisplayedRender(const RenderSpec& spec) {
+    RenderSpec cut = spec;
+    cut.levelCount = CutLevelCount(spec.levelCount);
     return cut;
 }
 
 void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
-                 const ProcessSettings& settings, const MessageSink& show,
-                 const std::string& path) {
+                 const RenderSpec& spec, const MessageSink& show, const std::string& path,
+                 halftone::PlaneAllocator& planes) {
     const platform::Rect inner = InnerArea(right.GetClientRect());
     image::CMyDIB unprocessed;
     image::CMyDIB processed;
@@ -57,10 +56,9 @@ void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right
     }
 
     DrawWhole(left, inner, unprocessed);
-    if (ProcessPicture(processed, DisplayedSettings(settings)) == Applied::kNoMemory) {
-        const MethodInfo* method = FindMethod(settings.code);
-        show(NoMemoryMessage(method ? method->caption : "this method", processed.GetWidth(),
-                             processed.GetHeight()));
+    if (ProcessPicture(processed, DisplayedRender(spec), planes) == Applied::kNoMemory) {
+        show(NoMemoryMessage(spec.method ? spec.method->caption : "this method",
+                             processed.GetWidth(), processed.GetHeight()));
         return right.FillBackground(inner);
     }
     DrawWhole(right, inner, processed);

@@ -9,6 +9,7 @@
 #include "halftone/Halftone.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ProcessPicture.h"
+#include "pipeline/RenderSpec.h"
 #include "platform/DrawingSurface.h"
 
 namespace pipeline {
@@ -27,19 +28,21 @@ using halftone::kMinLevelCount;
 // re-check's rule); counts in 1..256 pass unchanged.
 std::int32_t CutLevelCount(std::int32_t count);
 
-// The settings a display runs the method with: every level count cut by CutLevelCount.
-ProcessSettings DisplayedSettings(const ProcessSettings& settings);
+// The render a display runs: the level count cut by CutLevelCount.
+RenderSpec DisplayedRender(const RenderSpec& spec);
 
 // Loads path twice, draws the first picture stretched into the inner area of left (2 pixels in
-// from every side, sized from right's client rectangle), runs the gray pass and the code's method
-// on the second with every level count cut by CutLevelCount, and draws it stretched into the same
+// from every side, sized from right's client rectangle), runs the gray pass and the method on the
+// second with the level count cut by CutLevelCount (error planes from planes), and draws it
+// stretched into the same
 // area of right. A failed load ends the display before the next: nothing is drawn, converted or
 // processed, both inner areas are cleared, and an unopenable file goes to show as "Unable to open
 // file: PATH", while a file that opened but is no picture the methods can read has its reason
 // written into the right frame.
 // When the method cannot have its memory, that goes to show and the right area is cleared.
 void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
-                 const ProcessSettings& settings, const MessageSink& show,
-                 const std::string& path = kPicturePath);
+                 const RenderSpec& spec, const MessageSink& show,
+                 const std::string& path = kPicturePath,
+                 halftone::PlaneAllocator& planes = halftone::SystemPlanes());
 
 }  // namespace pipeline
