@@ -121,9 +121,7 @@ bool ReadPlainBmp(platform::File& file, PlainBmp& bmp) {
     const BitmapFileHeader fh = BitmapFileHeader::Decode(head);
     const std::uint8_t* info = head + kFileHeaderSize;
     const BitmapInfoHeader ih = BitmapInfoHeader::Decode(info);
-    if (fh.bfType != kBmpSignature || ih.biSize == kOs2InfoHeaderSize ||
-        ih.biSize == kOs2ShortInfoHeaderSize || ih.biBitCount != 24 || ih.biCompression != 0 ||
-        ih.biWidth <= 0 || ih.biHeight <= 0)
+    if (fh.bfType != kBmpSignature || !IsPlain24BitBmp(ih) || ih.biWidth == 0 || ih.biHeight == 0)
         return false;
     const std::uint64_t stride = StrideOf(24, ih.biWidth);
     const std::uint64_t block = stride * static_cast<std::uint64_t>(ih.biHeight);
