@@ -45,7 +45,7 @@ std::string ChoiceCaption(const MethodChoice& choice) {
     return caption;
 }
 
-std::int32_t ChoiceLevels(const MethodChoice& choice) {
+std::int32_t ChoiceValuesPerChannel(const MethodChoice& choice) {
     return pipeline::ValuesPerChannel(*choice.method, choice.levelCount);
 }
 

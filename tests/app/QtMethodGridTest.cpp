@@ -127,7 +127,8 @@ private slots:
         // The gray box is a display with other settings: the methods run again.
         QTest::mouseClick(m_window->Item(kGrayscaleBox), Qt::LeftButton);
         QTRY_VERIFY(m_dlg->m_bGrayscale != 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!Grid()->Running() && Grid()->Done() == 23, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !Grid()->Running() && Grid()->Done() == int(pipeline::Methods().size()), 60000);
         QVERIFY(TilesAreTheCoresOutput());
         QVERIFY(m_messages.isEmpty());
     }
