@@ -6,21 +6,24 @@
 #include <memory>
 
 #include "app/QuenbyDlg.h"
+#include "pipeline/MethodCodes.h"
 #include "ui/grid/QtMethodGrid.h"
 #include "ui/qt/QtDialogWindow.h"
 #include "ui/qt/QtFrameLink.h"
+
+grid::GridSettings DialogGridSettings(const CQuenbyDlg& dialog) {
+    grid::GridSettings settings{dialog.Picture(), {}};
+    for (const pipeline::MethodInfo& method : pipeline::Methods())
+        settings.renders.push_back(dialog.RenderOf(method.code));
+    return settings;
+}
 
 void AddMethodGrid(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
     platform::qt::QtFrameLink* link = window.FrameLink();
     if (!link) return;
     // The grid window while it is open.
     auto shown = std::make_shared<QPointer<grid::QtMethodGrid>>();
-    const auto settings = [&dialog] {
-        return grid::GridSettings{
-            dialog.Picture(),
-            dialog.m_bGrayscale != 0,
-            {dialog.m_nBayerLevels, dialog.m_nFsLevels, dialog.m_nSierraLevels}};
-    };
+    const auto settings = [&dialog] { return DialogGridSettings(dialog); };
     link->AddMenuAction(QStringLiteral("All methods…"), QKeySequence(Qt::CTRL | Qt::Key_M),
                         [&window, &dialog, link, shown, settings] {
                             if (*shown && (*shown)->isVisible()) {

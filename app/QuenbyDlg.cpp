@@ -16,6 +16,17 @@ using namespace resources;
 
 namespace {
 
+// The one place the dialog's level-count fields meet the methods: each field holds the level
+// count of the method whose caption labels it.
+struct LevelCountField {
+    int code;
+    std::int32_t CQuenbyDlg::*count;
+};
+constexpr LevelCountField kBayerCount{100, &CQuenbyDlg::m_nBayerLevels};
+constexpr LevelCountField kFsCount{200, &CQuenbyDlg::m_nFsLevels};
+constexpr LevelCountField kSierraCount{300, &CQuenbyDlg::m_nSierraLevels};
+constexpr LevelCountField kLevelCountFields[] = {kBayerCount, kFsCount, kSierraCount};
+
 // A spin step may leave at most 255: the step that writes 256 is the spin's own.
 constexpr std::int32_t kMaxSteppedLevelCount = 255;
 
@@ -108,9 +119,9 @@ void CQuenbyDlg::OnSaveResult() {
     Busy busy(*this);
     // Beside the picture, named after it and the method.
     const std::filesystem::path picture(m_picture);
-    const pipeline::MethodInfo* method = pipeline::FindMethod(m_shown.code);
-    std::string name = picture.stem().string() + "-" +
-                       (method ? std::string(method->function) : std::to_string(m_shown.code));
+    std::string name =
+        picture.stem().string() + "-" +
+        (m_shown.method ? std::string(m_shown.method->function) : std::to_string(m_nMethod));
     const std::string suggested = (picture.parent_path() / (name + ".png")).string();
     const std::vector<platform::FileFilter> filters = WritableFilters();
     if (auto path = Window().ChooseFileToSave("Save result as", filters, suggested))
@@ -240,7 +251,7 @@ void CQuenbyDlg::SetReadLimits(std::uint64_t rowLimit, std::uint64_t waitLimit) 
 void CQuenbyDlg::RunMethod(int code) {
     Busy busy(*this);
     UpdateData(true);
-    m_shown = {code, m_bGrayscale != 0, {m_nBayerLevels, m_nFsLevels, m_nSierraLevels}};
+    m_shown = RenderOf(code);
     // The right frame is about to show another result; its memory goes to the new read.
     m_result.reset();
     m_noResult.clear();
@@ -292,6 +303,13 @@ void CQuenbyDlg::Arrived(Read& read) {
         m_noResult = reported.empty() ? m_picture + ": " + read.picture.error.message : reported;
 }
 
+pipeline::RenderSpec CQuenbyDlg::RenderOf(int code) const {
+    pipeline::RenderSpec spec{pipeline::FindMethod(code), 0, m_bGrayscale != 0};
+    for (const LevelCountField& field : kLevelCountFields)
+        if (field.code == code) spec.levelCount = this->*field.count;
+    return spec;
+}
+
 void CQuenbyDlg::ShowMethod(int code) {
     UserAction action(*this);
     RunMethod(code);
@@ -340,11 +358,11 @@ void CQuenbyDlg::Recheck(std::int32_t& levels, int code) {
 }
 
 void CQuenbyDlg::ApplyFsLevels() {
-    Recheck(m_nFsLevels, 200);
+    Recheck(this->*kFsCount.count, kFsCount.code);
 }
 void CQuenbyDlg::ApplyBayerLevels() {
-    Recheck(m_nBayerLevels, 100);
+    Recheck(this->*kBayerCount.count, kBayerCount.code);
 }
 void CQuenbyDlg::ApplySierraLevels() {
-    Recheck(m_nSierraLevels, 300);
+    Recheck(this->*kSierraCount.count, kSierraCount.code);
 }

@@ -56,6 +56,9 @@ public:
 
     // One display of code with the fields' current settings; m_nMethod takes the code.
     void RunMethod(int code);
+    // The render of code with the fields as they hold now (the gray box, and the level count of
+    // the field that belongs to the code's method), uncut; no method for an unknown code.
+    pipeline::RenderSpec RenderOf(int code) const;
     // One user action that shows a method as its button would (codes 100, 200 and 300 too).
     void ShowMethod(int code);
     // Called at the end of every display, for views that follow the dialog's settings.
@@ -109,9 +112,9 @@ private:
     // What the right frame shows, at full size, for the save; else why there is none.
     std::unique_ptr<image::CMyDIB> m_result;
     std::string m_noResult;
-    pipeline::ProcessSettings m_shown;  // what the last display ran, as it was asked
-    int m_nBusy = 0;                    // actions, displays and message boxes under way
-    int m_nActions = 0;                 // user actions under way
+    pipeline::RenderSpec m_shown;  // what the last display ran, as it was asked
+    int m_nBusy = 0;               // actions, displays and message boxes under way
+    int m_nActions = 0;            // user actions under way
     std::set<std::string, std::less<>> m_shownMessages;  // since the current action began
     std::function<void()> m_onDisplay;
 };

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/MethodGridMenu.h"
 #include "app/QuenbyDlg.h"
 #include "halftone/Threads.h"
 #include "parallel/ThreadCount.h"
@@ -141,10 +142,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(1000, &window, [&] {
             const platform::qt::QtFrameLink& link = *window.FrameLink();
             methods = new grid::QtMethodGrid(
-                {dialog.Picture(),
-                 dialog.m_bGrayscale != 0,
-                 {dialog.m_nBayerLevels, dialog.m_nFsLevels, dialog.m_nSierraLevels}},
-                link.Viewport().zoom, link.CentrePixel(),
+                DialogGridSettings(dialog), link.Viewport().zoom, link.CentrePixel(),
                 [&](int code) { dialog.ShowMethod(code); }, &window);
             methods->resize(1500, 960);
             methods->show();

@@ -78,11 +78,11 @@ void Method(benchmark::State& state, int code) {
     const int size = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& pristine = Pristine(size);
     std::vector<std::uint8_t> work(pristine.size());
-    const pipeline::LevelCounts levels{kLevels, kLevels, kLevels};
+    const pipeline::MethodInfo& method = *pipeline::FindMethod(code);
     const halftone::ThreadPoolScope poolScope(&Pool(static_cast<int>(state.range(1))));
     for (auto _ : state) {
         std::memcpy(work.data(), pristine.data(), pristine.size());
-        if (pipeline::ApplyMethod(code, work.data(), size, size, levels) !=
+        if (pipeline::ApplyMethod(method, kLevels, work.data(), size, size) !=
             pipeline::Applied::kRan) {
             state.SkipWithError("the method did not run");
             break;
@@ -141,9 +141,7 @@ void Display(benchmark::State& state, int code) {
         }
     }
     platform::MemorySurface left({480, 360}), right({480, 360});
-    pipeline::ProcessSettings settings;
-    settings.code = code;
-    settings.levels = {kLevels, kLevels, kLevels};
+    const pipeline::RenderSpec settings{pipeline::FindMethod(code), kLevels, false};
     bool failed = false;
     const halftone::ThreadPoolScope poolScope(&Pool(static_cast<int>(state.range(0))));
     for (auto _ : state)

@@ -67,11 +67,8 @@ const std::string& InputFile() {
     return path;
 }
 
-pipeline::ProcessSettings SettingsOf(int code) {
-    pipeline::ProcessSettings settings;
-    settings.code = code;
-    settings.levels = {kLevels, kLevels, kLevels};
-    return settings;
+pipeline::RenderSpec SettingsOf(int code) {
+    return {pipeline::FindMethod(code), kLevels, false};
 }
 
 void StreamBands(benchmark::State& state, int code) {

@@ -38,8 +38,7 @@ const image::CMyDIB* Result(int code) {
             }
         platform::MemoryFile in(std::move(file));
         picture = std::make_unique<image::CMyDIB>();
-        pipeline::ProcessSettings settings;
-        settings.code = code;
+        const pipeline::RenderSpec settings{pipeline::FindMethod(code), 0, false};
         if (!picture->Read(in) ||
             pipeline::ProcessPicture(*picture, settings) != pipeline::Applied::kRan) {
             picture.reset();

@@ -29,7 +29,7 @@ const pipeline::MethodInfo* Resolve(std::string_view text) {
 
 std::string ChoiceName(const MethodChoice& choice) {
     std::string name(choice.method->name);
-    if (choice.method->takesLevelCount) {
+    if (choice.method->TakesLevelCount()) {
         name += '-';
         name += std::to_string(choice.levelCount);
     }
@@ -38,15 +38,15 @@ std::string ChoiceName(const MethodChoice& choice) {
 
 std::string ChoiceCaption(const MethodChoice& choice) {
     std::string caption(choice.method->caption);
-    if (choice.method->takesLevelCount) {
+    if (choice.method->TakesLevelCount()) {
         caption += '=';
         caption += std::to_string(choice.levelCount);
     }
     return caption;
 }
 
-std::int32_t ChoiceLevels(const MethodChoice& choice) {
-    return pipeline::LevelsPerChannel(*choice.method, choice.levelCount);
+std::int32_t ChoiceValuesPerChannel(const MethodChoice& choice) {
+    return pipeline::ValuesPerChannel(*choice.method, choice.levelCount);
 }
 
 std::optional<std::int32_t> ParseLevelCount(std::string_view text) {
@@ -73,10 +73,10 @@ std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
         }
         if (item == "all") {
             for (const pipeline::MethodInfo& m : pipeline::Methods())
-                choices.push_back({&m, m.takesLevelCount ? levels.value_or(allLevels) : 0});
+                choices.push_back({&m, m.TakesLevelCount() ? levels.value_or(allLevels) : 0});
             anyTakesLevels = true;
         } else if (const pipeline::MethodInfo* m = Resolve(item)) {
-            if (m->takesLevelCount) {
+            if (m->TakesLevelCount()) {
                 if (!levels) {
                     error = "method " + std::to_string(m->code) + " needs --levels N (" +
                             std::to_string(halftone::kMinLevelCount) + " to " +
@@ -85,14 +85,14 @@ std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
                 }
                 anyTakesLevels = true;
             }
-            choices.push_back({m, m->takesLevelCount ? *levels : 0});
+            choices.push_back({m, m->TakesLevelCount() ? *levels : 0});
         } else {
             // A level-count method with its count: "fs-rgb-n-6".
             const std::size_t dash = item.rfind('-');
             const pipeline::MethodInfo* n = dash == std::string_view::npos
                                                 ? nullptr
                                                 : pipeline::FindMethod(item.substr(0, dash));
-            if (n == nullptr || !n->takesLevelCount || n->name != item.substr(0, dash)) {
+            if (n == nullptr || !n->TakesLevelCount() || n->name != item.substr(0, dash)) {
                 error = "unknown method: " + std::string(item);
                 return std::nullopt;
             }

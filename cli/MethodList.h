@@ -24,8 +24,8 @@ std::string ChoiceName(const MethodChoice& choice);
 // The caption, with N=COUNT for a level-count method: "Bayer RGB N=6".
 std::string ChoiceCaption(const MethodChoice& choice);
 
-// Output levels per channel.
-std::int32_t ChoiceLevels(const MethodChoice& choice);
+// Output values per channel (see pipeline::ValuesPerChannel).
+std::int32_t ChoiceValuesPerChannel(const MethodChoice& choice);
 
 // Reads a list such as "all", "2,30,fs-rgb-9bit" or "fs-rgb-n-6". Each item is a code, a
 // function name, a short name, or a level-count method's short name with -N. A level-count

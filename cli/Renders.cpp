@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -17,6 +16,7 @@
 #include "image/MyDIB.h"
 #include "image/PictureWriter.h"
 #include "parallel/ThreadPool.h"
+#include "pipeline/RenderRows.h"
 #include "pipeline/ToGray.h"
 #include "platform/File.h"
 #include "platform/MemoryFile.h"
@@ -109,12 +109,9 @@ std::vector<std::uint8_t> CropOf(const std::uint8_t* work, std::int32_t width,
     return out;
 }
 
-pipeline::ProcessSettings SettingsOf(const MethodChoice& choice, bool gray) {
-    pipeline::ProcessSettings settings;
-    settings.code = choice.method->code;
-    settings.gray = gray;
-    settings.levels = {choice.levelCount, choice.levelCount, choice.levelCount};
-    return settings;
+pipeline::RenderSpec SpecOf(const std::optional<MethodChoice>& choice, bool gray) {
+    if (!choice) return {nullptr, 0, gray};
+    return {choice->method, choice->levelCount, gray};
 }
 
 // A render that needs no more of the picture than its output: a band of rows at a time does.
@@ -130,9 +127,8 @@ std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
     if (input.bytes || !NeedsOnlyTheOutput(job, settings) || job.output.empty() ||
         job.output == "-")
         return std::nullopt;
-    const stream::StreamResult result =
-        stream::RenderFileStream(input.name, DestinationOf(job, settings), job.format,
-                                 SettingsOf(*job.method, settings.gray));
+    const stream::StreamResult result = stream::RenderFileStream(
+        input.name, DestinationOf(job, settings), job.format, SpecOf(job.method, settings.gray));
     RenderOutcome outcome;
     outcome.width = result.width;
     outcome.height = result.height;
@@ -163,7 +159,7 @@ std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
     record.gray = settings.gray;
     record.method = ChoiceName(*job.method);
     record.code = job.method->method->code;
-    record.levels = ChoiceLevels(*job.method);
+    record.levels = ChoiceValuesPerChannel(*job.method);
     record.ms = result.methodMs;
     record.output = job.output;
     record.bytes = result.fileBytes;
@@ -207,8 +203,8 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
         const MethodChoice& choice = *job.method;
         record.method = ChoiceName(choice);
         record.code = choice.method->code;
-        record.levels = ChoiceLevels(choice);
-        if (stream::ProcessInBands(picture, SettingsOf(choice, settings.gray), 0, &record.ms) ==
+        record.levels = ChoiceValuesPerChannel(choice);
+        if (stream::ProcessInBands(picture, SpecOf(choice, settings.gray), 0, &record.ms) ==
             pipeline::Applied::kNoMemory) {
             const std::string text =
                 pipeline::NoMemoryMessage(choice.method->function, width, height);
@@ -218,31 +214,29 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
     } else {
         picture.BitsToWork();
         std::uint8_t* work = picture.GetWork();
-        if (settings.gray) pipeline::ToGray(work, width, height);
+        // The picture the method is given, for the figures: the gray pass runs on it apart.
+        std::vector<std::uint8_t> given;
+        if (settings.figures && job.method)
+            given.assign(work, work + static_cast<std::size_t>(width) * height * 3);
+        pipeline::RenderRows render(SpecOf(job.method, settings.gray), width, height,
+                                    pipeline::RenderRows::kWholePicture);
+        const pipeline::Applied applied = render.Rows(work, height);
         if (job.method) {
             const MethodChoice& choice = *job.method;
             record.method = ChoiceName(choice);
             record.code = choice.method->code;
-            record.levels = ChoiceLevels(choice);
-            std::vector<std::uint8_t> given;
-            if (settings.figures)
-                given.assign(work, work + static_cast<std::size_t>(width) * height * 3);
-            const pipeline::LevelCounts levels{choice.levelCount, choice.levelCount,
-                                               choice.levelCount};
-            const auto start = std::chrono::steady_clock::now();
-            const pipeline::Applied applied =
-                pipeline::ApplyMethod(choice.method->code, work, width, height, levels);
-            record.ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
+            record.levels = ChoiceValuesPerChannel(choice);
+            record.ms = render.MethodMilliseconds();
             if (applied == pipeline::Applied::kNoMemory) {
                 const std::string text =
                     pipeline::NoMemoryMessage(choice.method->function, width, height);
                 messages.Error(settings.nameInputs ? InputLabel(input.name) + ": " + text : text);
                 return outcome;
             }
-            if (settings.figures)
+            if (settings.figures) {
+                if (settings.gray) pipeline::ToGray(given.data(), width, height);
                 record.figures = quality::MeasureFigures(given.data(), work, width, height, &pool);
+            }
         }
         if (settings.keepCrop) outcome.crop = CropOf(work, width, crop);
         picture.WorkToBits();

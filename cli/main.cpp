@@ -82,7 +82,7 @@ bool OpenClosedStandardDescriptors() {
 void ListMethods() {
     for (const pipeline::MethodInfo& m : pipeline::Methods())
         std::cout << m.code << '\t' << m.function << '\t' << m.caption << '\t' << m.name << '\t'
-                  << m.outputs << '\n';
+                  << m.description << '\n';
 }
 
 int UsageError(const std::string& message) {

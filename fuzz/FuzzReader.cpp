@@ -14,12 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image::CMyDIB picture;
     if (!picture.Read(file)) return 0;
     const auto methods = pipeline::Methods();
-    pipeline::ProcessSettings settings;
-    settings.code = methods[selector % methods.size()].code;
-    settings.gray = (selector & 0x80) != 0;
-    const std::int32_t levels =
-        static_cast<std::int32_t>(selector) - 8;  // -8..247: some out of range
-    settings.levels = {levels, levels, levels};
-    (void)pipeline::ProcessPicture(picture, settings);  // any outcome will do; crashes will not
+    pipeline::RenderSpec spec;
+    spec.method = &methods[selector % methods.size()];
+    spec.gray = (selector & 0x80) != 0;
+    spec.levelCount = static_cast<std::int32_t>(selector) - 8;  // -8..247: some out of range
+    (void)pipeline::ProcessPicture(picture, spec);  // any outcome will do; crashes will not
     return 0;
 }

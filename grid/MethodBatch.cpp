@@ -1,11 +1,11 @@
-// The worker threads take the methods one at a time, in the table's order.
+// The worker threads take the renders one at a time, in their order.
 #include "grid/MethodBatch.h"
 
 #include <algorithm>
-#include <chrono>
 #include <new>
 
 #include "parallel/ThreadPool.h"
+#include "pipeline/RenderRows.h"
 #include "pipeline/ToGray.h"
 
 namespace grid {
@@ -20,9 +20,11 @@ MethodBatch::MethodBatch(std::shared_ptr<const BatchInput> input, int threads, R
       m_given(m_input->work),
       m_done(std::move(done)),
       m_finished(std::move(finished)) {
-    // The gray pass is the same for every method: once, before any starts.
-    if (m_input->gray) pipeline::ToGray(m_given.data(), m_input->width, m_input->height);
-    const int count = std::clamp<int>(threads, 1, int(pipeline::Methods().size()));
+    // The gray pass is the same for every render: once, before any starts, and the renders run
+    // without it on the picture it gave.
+    if (!m_input->renders.empty() && m_input->renders.front().gray)
+        pipeline::ToGray(m_given.data(), m_input->width, m_input->height);
+    const int count = std::clamp<int>(threads, 1, int(m_input->renders.size()));
     m_working = count;
     for (int i = 0; i < count; ++i)
         m_threads.emplace_back([this](std::stop_token stop) { Work(stop); });
@@ -48,24 +50,24 @@ void MethodBatch::Work(std::stop_token stop) {
 }
 
 void MethodBatch::Run(std::stop_token stop) {
-    const auto methods = pipeline::Methods();
     const BatchInput& input = *m_input;
     while (!stop.stop_requested()) {
         const std::size_t i = m_next.fetch_add(1);
-        if (i >= methods.size()) return;
+        if (i >= input.renders.size()) return;
+        const pipeline::MethodInfo& method = *input.renders[i].method;
         try {
             BatchResult result;
-            result.code = methods[i].code;
+            result.code = method.code;
             result.work = m_given;
-            const auto start = std::chrono::steady_clock::now();
-            const pipeline::Applied applied = pipeline::ApplyMethod(
-                result.code, result.work.data(), input.width, input.height, input.levels);
-            result.seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            pipeline::RenderSpec spec = input.renders[i];
+            spec.gray = false;  // m_given has had it
+            pipeline::RenderRows render(spec, input.width, input.height,
+                                        pipeline::RenderRows::kWholePicture);
+            const pipeline::Applied applied = render.Rows(result.work.data(), input.height);
+            result.seconds = render.MethodMilliseconds() / 1000;
             if (applied == pipeline::Applied::kNoMemory) {
                 result.work = {};
-                result.error =
-                    pipeline::NoMemoryMessage(methods[i].caption, input.width, input.height);
+                result.error = pipeline::NoMemoryMessage(method.caption, input.width, input.height);
             } else {
                 // The calling thread alone: the batch already keeps the processors busy.
                 result.figures = quality::MeasureFigures(m_given.data(), result.work.data(),
@@ -76,8 +78,8 @@ void MethodBatch::Run(std::stop_token stop) {
             // No memory for the copy or the figures: the method's tile says so, and the next
             // method tries again with what has been freed meanwhile.
             BatchResult failed;
-            failed.code = methods[i].code;
-            failed.error = pipeline::NoMemoryMessage(methods[i].caption, input.width, input.height);
+            failed.code = method.code;
+            failed.error = pipeline::NoMemoryMessage(method.caption, input.width, input.height);
             if (!stop.stop_requested()) m_done(std::move(failed));
         }
     }

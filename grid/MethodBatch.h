@@ -1,7 +1,6 @@
-// Every method of the method table run on one picture, on worker threads, for the grid that
-// shows them all at once. Each result is the core's output for its method, byte for byte: the
-// gray pass when asked, then the method, on a copy of the picture's work image, exactly as one
-// display runs it.
+// Many renders of one picture (for the grid, one for each method of the table) run on worker
+// threads. Each result is the core's output for its render, byte for byte: the gray pass when
+// asked, then the method, on a copy of the picture's work image, exactly as one display runs it.
 #pragma once
 
 #include <atomic>
@@ -12,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "pipeline/MethodCodes.h"
+#include "pipeline/RenderSpec.h"
 #include "quality/Figures.h"
 
 namespace parallel {
@@ -22,13 +21,14 @@ class ThreadPool;
 namespace grid {
 
 // A picture as a work image (top-down rows of exactly width x 3 bytes, blue, green, red) and
-// what every method of the batch runs with.
+// the renders to run on it.
 struct BatchInput {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::vector<std::uint8_t> work;
-    bool gray = false;
-    pipeline::LevelCounts levels;  // as a method receives them (already cut)
+    // Each with a method, all with the same gray choice; the counts as a method receives them
+    // (already cut).
+    std::vector<pipeline::RenderSpec> renders;
 };
 
 // One method's result.
@@ -53,7 +53,7 @@ public:
     // Called once on the last worker thread to leave, after its last result.
     using FinishedFunction = std::function<void()>;
 
-    // Starts the methods of the table at once on up to threads worker threads (at least one).
+    // Starts the renders at once on up to threads worker threads (at least one).
     MethodBatch(std::shared_ptr<const BatchInput> input, int threads, ResultFunction done,
                 FinishedFunction finished = {});
     // Cancels, then waits for the methods still running: no thread is left behind.

@@ -103,6 +103,13 @@ struct BitmapInfoHeader {
     }
 };
 
+// A plain 24-bit BMP: a 40-byte (or longer) information header, 24 bits a pixel, uncompressed,
+// bottom-up rows. Its rows are read and kept as stored; every other layout is decoded.
+constexpr bool IsPlain24BitBmp(const BitmapInfoHeader& ih) {
+    return ih.biSize != kOs2InfoHeaderSize && ih.biSize != kOs2ShortInfoHeaderSize &&
+           ih.biBitCount == 24 && ih.biCompression == 0 && ih.biWidth >= 0 && ih.biHeight >= 0;
+}
+
 // Colour-table entries that follow the information header: 2, 16 or 256 for 1, 4 or 8 bits per
 // pixel, none otherwise (biClrUsed is not consulted).
 constexpr std::uint32_t ColourTableEntries(std::uint16_t bitCount) {

@@ -40,6 +40,18 @@ std::string Plural(std::uint64_t n, const char* unit) {
     return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
 }
 
+// Why a 24-bit BMP on this path is not a plain one, in the order the reader has always told it.
+std::string WhyNotPlain(const BitmapInfoHeader& ih) {
+    if (ih.biBitCount != 24)
+        return "not a 24-bit BMP (" + Plural(ih.biBitCount, "bit") + " per pixel)";
+    if (ih.biCompression != 0)
+        return "compressed BMP (compression " + std::to_string(ih.biCompression) + ")";
+    if (ih.biWidth < 0) return "negative width (" + std::to_string(ih.biWidth) + ")";
+    if (ih.biHeight < 0)
+        return "top-down BMP (negative height " + std::to_string(ih.biHeight) + ")";
+    return "BMP header of " + std::to_string(ih.biSize) + " bytes is not supported";
+}
+
 }  // namespace
 
 std::string UnableToOpenText(const std::string& path) {
@@ -179,18 +191,7 @@ int CMyDIB::ReadBmp(platform::File& file, std::uint64_t start) {
                                                      std::to_string(tableBytes) + " bytes)");
     }
 
-    if (ih.biBitCount != 24)
-        return Fail(LoadFailure::kUnsupported,
-                    "not a 24-bit BMP (" + Plural(ih.biBitCount, "bit") + " per pixel)");
-    if (ih.biCompression != 0)
-        return Fail(LoadFailure::kUnsupported,
-                    "compressed BMP (compression " + std::to_string(ih.biCompression) + ")");
-    if (ih.biWidth < 0)
-        return Fail(LoadFailure::kUnsupported,
-                    "negative width (" + std::to_string(ih.biWidth) + ")");
-    if (ih.biHeight < 0)
-        return Fail(LoadFailure::kUnsupported,
-                    "top-down BMP (negative height " + std::to_string(ih.biHeight) + ")");
+    if (!IsPlain24BitBmp(ih)) return Fail(LoadFailure::kUnsupported, WhyNotPlain(ih));
 
     const std::uint64_t blockSize =
         StrideOf(ih.biBitCount, ih.biWidth) * static_cast<std::uint64_t>(ih.biHeight);

@@ -67,10 +67,9 @@ std::int32_t CutLevelCount(std::int32_t count) {
     return count;
 }
 
-ProcessSettings DisplayedSettings(const ProcessSettings& settings) {
-    ProcessSettings cut = settings;
-    cut.levels = {CutLevelCount(settings.levels.bayer), CutLevelCount(settings.levels.fs),
-                  CutLevelCount(settings.levels.sierra)};
+RenderSpec DisplayedRender(const RenderSpec& spec) {
+    RenderSpec cut = spec;
+    cut.levelCount = CutLevelCount(spec.levelCount);
     return cut;
 }
 
@@ -103,8 +102,8 @@ DisplayPicture ReadForDisplay(const std::string& path, std::uint64_t rowLimit,
 }
 
 void ShowPicture(platform::DrawingSurface& left, platform::DrawingSurface& right,
-                 const ProcessSettings& settings, const MessageSink& show, const std::string& path,
-                 DisplayPicture& read) {
+                 const RenderSpec& spec, const MessageSink& show, const std::string& path,
+                 DisplayPicture& read, halftone::PlaneAllocator& planes) {
     const platform::Rect inner = InnerArea(right.GetClientRect());
     if (!read.picture) {
         left.FillBackground(inner);
@@ -120,9 +119,8 @@ void ShowPicture(platform::DrawingSurface& left, platform::DrawingSurface& right
 
     image::CMyDIB& picture = *read.picture;
     DrawWhole(left, inner, picture);  // before the method rewrites the rows
-    if (ProcessPicture(picture, DisplayedSettings(settings)) == Applied::kNoMemory) {
-        const MethodInfo* method = FindMethod(settings.code);
-        show(NoMemoryMessage(method ? method->caption : "this method", picture.GetWidth(),
+    if (ProcessPicture(picture, DisplayedRender(spec), planes) == Applied::kNoMemory) {
+        show(NoMemoryMessage(spec.method ? spec.method->caption : "this method", picture.GetWidth(),
                              picture.GetHeight()));
         read.picture.reset();
         return right.FillBackground(inner);
@@ -141,10 +139,10 @@ void ShowReading(platform::DrawingSurface& left, platform::DrawingSurface& right
 }
 
 void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
-                 const ProcessSettings& settings, const MessageSink& show,
-                 const std::string& path) {
+                 const RenderSpec& spec, const MessageSink& show, const std::string& path,
+                 halftone::PlaneAllocator& planes) {
     DisplayPicture read = ReadForDisplay(path, DisplayRowLimit());
-    ShowPicture(left, right, settings, show, path, read);
+    ShowPicture(left, right, spec, show, path, read, planes);
 }
 
 }  // namespace pipeline

@@ -11,6 +11,7 @@
 #include "image/MyDIB.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ProcessPicture.h"
+#include "pipeline/RenderSpec.h"
 #include "surface/DrawingSurface.h"
 
 namespace pipeline {
@@ -29,8 +30,8 @@ using halftone::kMinLevelCount;
 // re-check's rule); counts in 1..256 pass unchanged.
 std::int32_t CutLevelCount(std::int32_t count);
 
-// The settings a display runs the method with: every level count cut by CutLevelCount.
-ProcessSettings DisplayedSettings(const ProcessSettings& settings);
+// The render a display runs: the level count cut by CutLevelCount.
+RenderSpec DisplayedRender(const RenderSpec& spec);
 
 // A picture read for one display, or why it was not.
 struct DisplayPicture {
@@ -57,16 +58,17 @@ DisplayPicture ReadForDisplay(const std::string& path, std::uint64_t rowLimit,
                               const SizeKnown& sizeKnown = {});
 
 // Draws the picture read into the inner area of left (2 pixels in from every side, sized from
-// right's client rectangle), runs the gray pass and the code's method on it in place with every
-// level count cut by CutLevelCount, and draws the result the same way into right. After a failed
-// read nothing is drawn, converted or processed and both inner areas are cleared: an unopenable
-// file or a picture over the row limit goes to show, while a file that opened but is no picture
-// the methods can read has its reason written into the right frame. When the method cannot have
-// its memory, that goes to show and the right area is cleared. read.picture keeps the result the
-// right frame shows (its work image released), and is null when the right frame shows none.
+// right's client rectangle), runs the gray pass and the method on it in place with the level
+// count cut by CutLevelCount (error planes from planes), and draws the result the same way into
+// right. After a failed read nothing is drawn, converted or processed and both inner areas are
+// cleared: an unopenable file or a picture over the row limit goes to show, while a file that
+// opened but is no picture the methods can read has its reason written into the right frame. When
+// the method cannot have its memory, that goes to show and the right area is cleared. read.picture
+// keeps the result the right frame shows (its work image released), and is null when the right
+// frame shows none.
 void ShowPicture(platform::DrawingSurface& left, platform::DrawingSurface& right,
-                 const ProcessSettings& settings, const MessageSink& show, const std::string& path,
-                 DisplayPicture& read);
+                 const RenderSpec& spec, const MessageSink& show, const std::string& path,
+                 DisplayPicture& read, halftone::PlaneAllocator& planes = halftone::SystemPlanes());
 
 // While a picture of these sides is being read for a display: both inner areas cleared, and the
 // right one says what is coming.
@@ -75,7 +77,8 @@ void ShowReading(platform::DrawingSurface& left, platform::DrawingSurface& right
 
 // ReadForDisplay with DisplayRowLimit, then ShowPicture: one whole display, on this thread.
 void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
-                 const ProcessSettings& settings, const MessageSink& show,
-                 const std::string& path = kPicturePath);
+                 const RenderSpec& spec, const MessageSink& show,
+                 const std::string& path = kPicturePath,
+                 halftone::PlaneAllocator& planes = halftone::SystemPlanes());
 
 }  // namespace pipeline

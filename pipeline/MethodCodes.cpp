@@ -1,61 +1,144 @@
-// The method-code table and its dispatch.
+// The method table. Each row's functions are the halftone functions behind one uniform signature,
+// so that running or streaming a method is a call through its row.
 #include "pipeline/MethodCodes.h"
 
 #include <algorithm>
 
-#include "halftone/Halftone.h"
-
 namespace pipeline {
 namespace {
 
+using halftone::Diffusion;
+using halftone::PlaneAllocator;
+using W = std::uint8_t*;
+using I = std::int32_t;
+
+Applied Ran(Diffusion outcome) {
+    return outcome == Diffusion::kDone ? Applied::kRan : Applied::kNoMemory;
+}
+
+template <void (*F)(W, I, I)>
+Applied Threshold(W work, I width, I height, I, PlaneAllocator&) {
+    F(work, width, height);
+    return Applied::kRan;
+}
+
+template <void (*F)(W, I, I, I)>
+Applied ThresholdN(W work, I width, I height, I levelCount, PlaneAllocator&) {
+    F(work, width, height, levelCount);
+    return Applied::kRan;
+}
+
+template <Diffusion (*F)(W, I, I, PlaneAllocator&)>
+Applied Diffuse(W work, I width, I height, I, PlaneAllocator& planes) {
+    return Ran(F(work, width, height, planes));
+}
+
+template <Diffusion (*F)(W, I, I, I, PlaneAllocator&)>
+Applied DiffuseN(W work, I width, I height, I levelCount, PlaneAllocator& planes) {
+    return Ran(F(work, width, height, levelCount, planes));
+}
+
+using Stream = std::unique_ptr<halftone::DiffusionStream>;
+
+template <Stream (*F)(I, I, I)>
+Stream Streamed(I width, I height, I, I bandRows) {
+    return F(width, height, bandRows);
+}
+
+template <Stream (*F)(I, I, I, I)>
+Stream StreamedN(I width, I height, I levelCount, I bandRows) {
+    return F(width, height, levelCount, bandRows);
+}
+
+constexpr auto kThreshold = MethodKind::kThreshold;
+constexpr auto kDiffusion = MethodKind::kDiffusion;
+constexpr auto kNoCount = CountMeaning::kNone;
+constexpr auto kLevels = CountMeaning::kLevelsPerChannel;
+
+// clang-format off
 constexpr MethodInfo kMethods[] = {
-    {2, "OrderedMono2x2", "Quenby 2x2", false, "bayer2",
-     "black and white (2 colours), 2x2 threshold matrix", 2},
-    {3, "OrderedMono3x3", "Quenby 3x3", false, "bayer3",
-     "black and white (2 colours), 3x3 threshold matrix", 2},
-    {4, "OrderedMono4x4", "Quenby 4x4", false, "bayer4",
-     "black and white (2 colours), 4x4 threshold matrix", 2},
-    {8, "OrderedMono8x8", "Quenby 8x8", false, "bayer8",
-     "black and white (2 colours), 8x8 threshold matrix", 2},
-    {16, "OrderedMono16x16", "Quenby 16x16", false, "bayer16",
-     "black and white (2 colours), 16x16 threshold matrix", 2},
-    {30, "FloydSteinbergMono", "Quenby FS", false, "fs",
-     "black and white (2 colours), Floyd-Steinberg error diffusion", 2},
-    {31, "SierraMono", "Quenby Sierra", false, "sierra",
-     "black and white (2 colours), Sierra error diffusion", 2},
-    {32, "SierraLiteMono", "Quenby Sierra L", false, "sierra-lite",
-     "black and white (2 colours), Sierra Lite error diffusion", 2},
-    {100, "OrderedRgbN", "Bayer RGB N", true, "bayer-rgb-n",
-     "N + 1 levels per channel (multiples of 256/N), 16x16 threshold matrix per channel", 0},
-    {101, "OrderedRgb3Bit", "Bayer RGB 3bit", false, "bayer-rgb-3bit",
-     "2 levels per channel, 8 colours, 16x16 threshold matrix per channel", 2},
-    {102, "OrderedRgb6Bit", "Bayer RGB 6bit", false, "bayer-rgb-6bit",
-     "4 levels per channel, 64 colours, 16x16 threshold matrix per channel", 4},
-    {103, "OrderedRgb9Bit", "Bayer RGB 9bit", false, "bayer-rgb-9bit",
-     "8 levels per channel, 512 colours, 16x16 threshold matrix per channel", 8},
-    {104, "OrderedRgb12Bit", "Bayer RGB 12bit", false, "bayer-rgb-12bit",
-     "16 levels per channel, 4096 colours, 16x16 threshold matrix per channel", 16},
-    {105, "OrderedRgb15Bit", "Bayer RGB 15bit", false, "bayer-rgb-15bit",
-     "32 levels per channel, 32768 colours, 16x16 threshold matrix per channel", 32},
-    {106, "OrderedRgb18Bit", "Bayer RGB 18bit", false, "bayer-rgb-18bit",
-     "64 levels per channel, 262144 colours, 16x16 threshold matrix per channel", 64},
-    {200, "FloydSteinbergRgbN", "FS RGB N", true, "fs-rgb-n",
-     "N + 1 levels per channel (multiples of 256/N), Floyd-Steinberg per channel", 0},
-    {201, "FloydSteinbergRgb3Bit", "FS RGB 3bit", false, "fs-rgb-3bit",
-     "2 levels per channel, 8 colours, Floyd-Steinberg per channel", 2},
-    {202, "FloydSteinbergRgb6Bit", "FS RGB 6bit", false, "fs-rgb-6bit",
-     "4 levels per channel, 64 colours, Floyd-Steinberg per channel", 4},
-    {203, "FloydSteinbergRgb9Bit", "FS RGB 9bit", false, "fs-rgb-9bit",
-     "8 levels per channel, 512 colours, Floyd-Steinberg per channel", 8},
-    {204, "FloydSteinbergRgb12Bit", "FS RGB 12bit", false, "fs-rgb-12bit",
-     "16 levels per channel, 4096 colours, Floyd-Steinberg per channel", 16},
-    {205, "FloydSteinbergRgb15Bit", "FS RGB 15bit", false, "fs-rgb-15bit",
-     "32 levels per channel, 32768 colours, Floyd-Steinberg per channel", 32},
-    {206, "FloydSteinbergRgb18Bit", "FS RGB 18bit", false, "fs-rgb-18bit",
-     "64 levels per channel, 262144 colours, Floyd-Steinberg per channel", 64},
-    {300, "SierraRgbN", "Sierra RGB N", true, "sierra-rgb-n",
-     "N + 1 levels per channel (multiples of 256/N), Sierra per channel", 0},
+    {2, "OrderedMono2x2", "Quenby 2x2", "bayer2",
+     "black and white (2 colours), 2x2 threshold matrix",
+     kThreshold, kNoCount, 2, Threshold<halftone::OrderedMono2x2>, nullptr, {1005, 7, 666, 71}},
+    {3, "OrderedMono3x3", "Quenby 3x3", "bayer3",
+     "black and white (2 colours), 3x3 threshold matrix",
+     kThreshold, kNoCount, 2, Threshold<halftone::OrderedMono3x3>, nullptr, {1004, 6, 666, 55}},
+    {4, "OrderedMono4x4", "Quenby 4x4", "bayer4",
+     "black and white (2 colours), 4x4 threshold matrix",
+     kThreshold, kNoCount, 2, Threshold<halftone::OrderedMono4x4>, nullptr, {1003, 5, 666, 39}},
+    {8, "OrderedMono8x8", "Quenby 8x8", "bayer8",
+     "black and white (2 colours), 8x8 threshold matrix",
+     kThreshold, kNoCount, 2, Threshold<halftone::OrderedMono8x8>, nullptr, {1002, 4, 666, 23}},
+    {16, "OrderedMono16x16", "Quenby 16x16", "bayer16",
+     "black and white (2 colours), 16x16 threshold matrix",
+     kThreshold, kNoCount, 2, Threshold<halftone::OrderedMono16x16>, nullptr, {1006, 3, 666, 7}},
+    {30, "FloydSteinbergMono", "Quenby FS", "fs",
+     "black and white (2 colours), Floyd-Steinberg error diffusion",
+     kDiffusion, kNoCount, 2, Diffuse<halftone::FloydSteinbergMono>,
+     Streamed<halftone::StreamFloydSteinbergMono>, {1013, 0, 605, 7}},
+    {31, "SierraMono", "Quenby Sierra", "sierra",
+     "black and white (2 colours), Sierra error diffusion",
+     kDiffusion, kNoCount, 2, Diffuse<halftone::SierraMono>,
+     Streamed<halftone::StreamSierraMono>, {1021, 1, 605, 23}},
+    {32, "SierraLiteMono", "Quenby Sierra L", "sierra-lite",
+     "black and white (2 colours), Sierra Lite error diffusion",
+     kDiffusion, kNoCount, 2, Diffuse<halftone::SierraLiteMono>,
+     Streamed<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}},
+    {100, "OrderedRgbN", "Bayer RGB N", "bayer-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), 16x16 threshold matrix per channel",
+     kThreshold, kLevels, 0, ThresholdN<halftone::OrderedRgbN>, nullptr, {}},
+    {101, "OrderedRgb3Bit", "Bayer RGB 3bit", "bayer-rgb-3bit",
+     "2 levels per channel, 8 colours, 16x16 threshold matrix per channel",
+     kThreshold, kNoCount, 2, Threshold<halftone::OrderedRgb3Bit>, nullptr, {1007, 14, 666, 93}},
+    {102, "OrderedRgb6Bit", "Bayer RGB 6bit", "bayer-rgb-6bit",
+     "4 levels per channel, 64 colours, 16x16 threshold matrix per channel",
+     kThreshold, kNoCount, 4, Threshold<halftone::OrderedRgb6Bit>, nullptr, {1008, 15, 666, 110}},
+    {103, "OrderedRgb9Bit", "Bayer RGB 9bit", "bayer-rgb-9bit",
+     "8 levels per channel, 512 colours, 16x16 threshold matrix per channel",
+     kThreshold, kNoCount, 8, Threshold<halftone::OrderedRgb9Bit>, nullptr, {1009, 16, 666, 127}},
+    {104, "OrderedRgb12Bit", "Bayer RGB 12bit", "bayer-rgb-12bit",
+     "16 levels per channel, 4096 colours, 16x16 threshold matrix per channel",
+     kThreshold, kNoCount, 16, Threshold<halftone::OrderedRgb12Bit>, nullptr, {1010, 17, 666, 144}},
+    {105, "OrderedRgb15Bit", "Bayer RGB 15bit", "bayer-rgb-15bit",
+     "32 levels per channel, 32768 colours, 16x16 threshold matrix per channel",
+     kThreshold, kNoCount, 32, Threshold<halftone::OrderedRgb15Bit>, nullptr, {1011, 18, 666, 161}},
+    {106, "OrderedRgb18Bit", "Bayer RGB 18bit", "bayer-rgb-18bit",
+     "64 levels per channel, 262144 colours, 16x16 threshold matrix per channel",
+     kThreshold, kNoCount, 64, Threshold<halftone::OrderedRgb18Bit>, nullptr, {1012, 19, 666, 178}},
+    {200, "FloydSteinbergRgbN", "FS RGB N", "fs-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), Floyd-Steinberg per channel",
+     kDiffusion, kLevels, 0, DiffuseN<halftone::FloydSteinbergRgbN>,
+     StreamedN<halftone::StreamFloydSteinbergRgbN>, {}},
+    {201, "FloydSteinbergRgb3Bit", "FS RGB 3bit", "fs-rgb-3bit",
+     "2 levels per channel, 8 colours, Floyd-Steinberg per channel",
+     kDiffusion, kNoCount, 2, Diffuse<halftone::FloydSteinbergRgb3Bit>,
+     Streamed<halftone::StreamFloydSteinbergRgb3Bit>, {1014, 8, 605, 93}},
+    {202, "FloydSteinbergRgb6Bit", "FS RGB 6bit", "fs-rgb-6bit",
+     "4 levels per channel, 64 colours, Floyd-Steinberg per channel",
+     kDiffusion, kNoCount, 4, Diffuse<halftone::FloydSteinbergRgb6Bit>,
+     Streamed<halftone::StreamFloydSteinbergRgb6Bit>, {1015, 9, 605, 110}},
+    {203, "FloydSteinbergRgb9Bit", "FS RGB 9bit", "fs-rgb-9bit",
+     "8 levels per channel, 512 colours, Floyd-Steinberg per channel",
+     kDiffusion, kNoCount, 8, Diffuse<halftone::FloydSteinbergRgb9Bit>,
+     Streamed<halftone::StreamFloydSteinbergRgb9Bit>, {1016, 10, 605, 127}},
+    {204, "FloydSteinbergRgb12Bit", "FS RGB 12bit", "fs-rgb-12bit",
+     "16 levels per channel, 4096 colours, Floyd-Steinberg per channel",
+     kDiffusion, kNoCount, 16, Diffuse<halftone::FloydSteinbergRgb12Bit>,
+     Streamed<halftone::StreamFloydSteinbergRgb12Bit>, {1017, 11, 605, 144}},
+    {205, "FloydSteinbergRgb15Bit", "FS RGB 15bit", "fs-rgb-15bit",
+     "32 levels per channel, 32768 colours, Floyd-Steinberg per channel",
+     kDiffusion, kNoCount, 32, Diffuse<halftone::FloydSteinbergRgb15Bit>,
+     Streamed<halftone::StreamFloydSteinbergRgb15Bit>, {1018, 12, 605, 161}},
+    {206, "FloydSteinbergRgb18Bit", "FS RGB 18bit", "fs-rgb-18bit",
+     "64 levels per channel, 262144 colours, Floyd-Steinberg per channel",
+     kDiffusion, kNoCount, 64, Diffuse<halftone::FloydSteinbergRgb18Bit>,
+     Streamed<halftone::StreamFloydSteinbergRgb18Bit>, {1019, 13, 605, 178}},
+    {300, "SierraRgbN", "Sierra RGB N", "sierra-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), Sierra per channel",
+     kDiffusion, kLevels, 0, DiffuseN<halftone::SierraRgbN>,
+     StreamedN<halftone::StreamSierraRgbN>, {}},
 };
+// clang-format on
 
 }  // namespace
 
@@ -76,84 +159,14 @@ const MethodInfo* FindMethod(std::string_view name) {
     return it == std::end(kMethods) ? nullptr : &*it;
 }
 
-std::int32_t LevelsPerChannel(const MethodInfo& method, std::int32_t levelCount) {
-    if (!method.takesLevelCount) return method.levels;
+std::int32_t ValuesPerChannel(const MethodInfo& method, std::int32_t levelCount) {
+    if (!method.TakesLevelCount()) return method.fixedValuesPerChannel;
     return std::min(levelCount + 1, std::int32_t{256});
 }
 
-namespace {
-
-Applied Ran(halftone::Diffusion outcome) {
-    return outcome == halftone::Diffusion::kDone ? Applied::kRan : Applied::kNoMemory;
-}
-
-}  // namespace
-
-Applied ApplyMethod(int code, std::uint8_t* work, std::int32_t width, std::int32_t height,
-                    const LevelCounts& levels, halftone::PlaneAllocator& planes) {
-    using namespace halftone;
-    switch (code) {
-        case 2:
-            OrderedMono2x2(work, width, height);
-            return Applied::kRan;
-        case 3:
-            OrderedMono3x3(work, width, height);
-            return Applied::kRan;
-        case 4:
-            OrderedMono4x4(work, width, height);
-            return Applied::kRan;
-        case 8:
-            OrderedMono8x8(work, width, height);
-            return Applied::kRan;
-        case 16:
-            OrderedMono16x16(work, width, height);
-            return Applied::kRan;
-        case 30:
-            return Ran(FloydSteinbergMono(work, width, height, planes));
-        case 31:
-            return Ran(SierraMono(work, width, height, planes));
-        case 32:
-            return Ran(SierraLiteMono(work, width, height, planes));
-        case 100:
-            OrderedRgbN(work, width, height, levels.bayer);
-            return Applied::kRan;
-        case 101:
-            OrderedRgb3Bit(work, width, height);
-            return Applied::kRan;
-        case 102:
-            OrderedRgb6Bit(work, width, height);
-            return Applied::kRan;
-        case 103:
-            OrderedRgb9Bit(work, width, height);
-            return Applied::kRan;
-        case 104:
-            OrderedRgb12Bit(work, width, height);
-            return Applied::kRan;
-        case 105:
-            OrderedRgb15Bit(work, width, height);
-            return Applied::kRan;
-        case 106:
-            OrderedRgb18Bit(work, width, height);
-            return Applied::kRan;
-        case 200:
-            return Ran(FloydSteinbergRgbN(work, width, height, levels.fs, planes));
-        case 201:
-            return Ran(FloydSteinbergRgb3Bit(work, width, height, planes));
-        case 202:
-            return Ran(FloydSteinbergRgb6Bit(work, width, height, planes));
-        case 203:
-            return Ran(FloydSteinbergRgb9Bit(work, width, height, planes));
-        case 204:
-            return Ran(FloydSteinbergRgb12Bit(work, width, height, planes));
-        case 205:
-            return Ran(FloydSteinbergRgb15Bit(work, width, height, planes));
-        case 206:
-            return Ran(FloydSteinbergRgb18Bit(work, width, height, planes));
-        case 300:
-            return Ran(SierraRgbN(work, width, height, levels.sierra, planes));
-        default:
-            return Applied::kNoMethod;
-    }
+Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount, std::uint8_t* work,
+                    std::int32_t width, std::int32_t height, halftone::PlaneAllocator& planes) {
+    return method.wholePicture(work, width, height, levelCount, planes);
 }
 
 std::string NoMemoryMessage(std::string_view method, std::int32_t width, std::int32_t height) {

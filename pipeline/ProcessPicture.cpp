@@ -2,19 +2,18 @@
 #include "pipeline/ProcessPicture.h"
 
 #include "halftone/Threads.h"
-#include "pipeline/ToGray.h"
+#include "pipeline/RenderRows.h"
 
 namespace pipeline {
 
-Applied ProcessPicture(image::CMyDIB& picture, const ProcessSettings& settings) {
+Applied ProcessPicture(image::CMyDIB& picture, const RenderSpec& spec,
+                       halftone::PlaneAllocator& planes) {
     parallel::ThreadPool* const pool = halftone::ThreadPoolInUse();
     picture.BitsToWork(pool);
     const std::int32_t width = picture.GetWidth();
     const std::int32_t height = picture.GetHeight();
-    if (settings.gray) ToGray(picture.GetWork(), width, height);
-    const Applied applied =
-        ApplyMethod(settings.code, picture.GetWork(), width, height, settings.levels,
-                    settings.planes ? *settings.planes : halftone::SystemPlanes());
+    RenderRows render(spec, width, height, RenderRows::kWholePicture, planes);
+    const Applied applied = render.Rows(picture.GetWork(), height);
     // Without memory the gray pass alone would show as the method's result.
     if (applied != Applied::kNoMemory) picture.WorkToBits(pool);
     return applied;

@@ -3,20 +3,14 @@
 
 #include "image/MyDIB.h"
 #include "pipeline/MethodCodes.h"
+#include "pipeline/RenderSpec.h"
 
 namespace pipeline {
 
-// What one display or one render runs.
-struct ProcessSettings {
-    int code = 101;
-    bool gray = false;
-    LevelCounts levels;
-    halftone::PlaneAllocator* planes =
-        nullptr;  // where error planes come from; null: the C allocator
-};
-
-// BitsToWork, the gray pass when asked, the code's method, WorkToBits. The picture must be loaded.
-// When the method has no memory, the picture's rows are as they were before.
-Applied ProcessPicture(image::CMyDIB& picture, const ProcessSettings& settings);
+// BitsToWork, the gray pass when asked, the method, WorkToBits, the whole picture at once (error
+// planes from planes). The picture must be loaded. When the method has no memory, the picture's
+// rows are as they were before.
+Applied ProcessPicture(image::CMyDIB& picture, const RenderSpec& spec,
+                       halftone::PlaneAllocator& planes = halftone::SystemPlanes());
 
 }  // namespace pipeline

@@ -1,4 +1,5 @@
-// The dialog template: the method buttons from their table, then the other controls, in tab order.
+// The dialog template: the method buttons from the method table, then the other controls, in tab
+// order.
 #include "resources/QuenbyDialog.h"
 
 #include <algorithm>
@@ -13,31 +14,31 @@ using platform::ControlKind;
 using platform::ControlTemplate;
 using enum platform::ControlStyle;
 
-constexpr MethodButton kMethodButtons[] = {
-    {kQuenbyFsButton, 30, {605, 7, 60, 16}},
-    {kQuenbySierraButton, 31, {605, 23, 60, 16}},
-    {kQuenbySierraLiteButton, 32, {605, 39, 60, 16}},
-    {kQuenby16x16Button, 16, {666, 7, 60, 16}},
-    {kQuenby8x8Button, 8, {666, 23, 60, 16}},
-    {kQuenby4x4Button, 4, {666, 39, 60, 16}},
-    {kQuenby3x3Button, 3, {666, 55, 60, 16}},
-    {kQuenby2x2Button, 2, {666, 71, 60, 16}},
-    {kFsRgb3BitButton, 201, {605, 93, 60, 16}},
-    {kFsRgb6BitButton, 202, {605, 110, 60, 16}},
-    {kFsRgb9BitButton, 203, {605, 127, 60, 16}},
-    {kFsRgb12BitButton, 204, {605, 144, 60, 16}},
-    {kFsRgb15BitButton, 205, {605, 161, 60, 16}},
-    {kFsRgb18BitButton, 206, {605, 178, 60, 16}},
-    {kBayerRgb3BitButton, 101, {666, 93, 60, 16}},
-    {kBayerRgb6BitButton, 102, {666, 110, 60, 16}},
-    {kBayerRgb9BitButton, 103, {666, 127, 60, 16}},
-    {kBayerRgb12BitButton, 104, {666, 144, 60, 16}},
-    {kBayerRgb15BitButton, 105, {666, 161, 60, 16}},
-    {kBayerRgb18BitButton, 106, {666, 178, 60, 16}},
-};
+// Every method button is 60 x 16 dialog units.
+constexpr int kButtonWidth = 60, kButtonHeight = 16;
 
 // Enter runs this one unless another push button has the focus.
-constexpr int kDefaultMethodButton = kQuenby16x16Button;
+constexpr int kDefaultMethodCode = 16;
+
+std::vector<MethodButton> ButtonsInTabOrder() {
+    std::vector<MethodButton> buttons;
+    std::vector<int> order;
+    for (const pipeline::MethodInfo& method : pipeline::Methods()) {
+        const pipeline::DialogButtonPlace& place = method.button;
+        if (place.id == 0) continue;
+        buttons.push_back({place.id, method.code, {place.x, place.y, kButtonWidth, kButtonHeight}});
+        order.push_back(place.tabOrder);
+    }
+    std::vector<MethodButton> sorted(buttons.size());
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        sorted.at(static_cast<std::size_t>(order[i])) = buttons[i];
+    return sorted;
+}
+
+const std::vector<MethodButton>& Buttons() {
+    static const std::vector<MethodButton> buttons = ButtonsInTabOrder();
+    return buttons;
+}
 
 std::string_view CaptionOf(int code) {
     const pipeline::MethodInfo* method = pipeline::FindMethod(code);
@@ -46,9 +47,9 @@ std::string_view CaptionOf(int code) {
 
 std::vector<ControlTemplate> Controls() {
     std::vector<ControlTemplate> controls;
-    for (const MethodButton& b : kMethodButtons)
+    for (const MethodButton& b : Buttons())
         controls.push_back({b.id, ControlKind::kPushButton, CaptionOf(b.code), b.rect,
-                            b.id == kDefaultMethodButton ? kTabStop | kDefaultButton : kTabStop});
+                            b.code == kDefaultMethodCode ? kTabStop | kDefaultButton : kTabStop});
     const ControlTemplate rest[] = {
         {-1, ControlKind::kLabel, CaptionOf(100), {605, 203, 83, 8}, kAlignRight | kGroup},
         {kBayerField, ControlKind::kEdit, "", {692, 201, 34, 14}, kAlignRight | kTabStop},
@@ -76,13 +77,18 @@ struct Template {
 }  // namespace
 
 std::span<const MethodButton> MethodButtons() {
-    return kMethodButtons;
+    return Buttons();
 }
 
 const MethodButton* FindMethodButton(int id) {
-    const auto it = std::find_if(std::begin(kMethodButtons), std::end(kMethodButtons),
+    const auto it = std::find_if(Buttons().begin(), Buttons().end(),
                                  [id](const MethodButton& b) { return b.id == id; });
-    return it == std::end(kMethodButtons) ? nullptr : &*it;
+    return it == Buttons().end() ? nullptr : &*it;
+}
+
+int MethodButtonId(int code) {
+    const pipeline::MethodInfo* method = pipeline::FindMethod(code);
+    return method ? method->button.id : 0;
 }
 
 const platform::DialogTemplate& QuenbyDialogTemplate() {

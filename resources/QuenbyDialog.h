@@ -9,28 +9,6 @@ namespace resources {
 
 inline constexpr int kMainIcon = 128;
 
-// Method buttons.
-inline constexpr int kQuenbyFsButton = 1013;
-inline constexpr int kQuenbySierraButton = 1021;
-inline constexpr int kQuenbySierraLiteButton = 1022;
-inline constexpr int kQuenby16x16Button = 1006;
-inline constexpr int kQuenby8x8Button = 1002;
-inline constexpr int kQuenby4x4Button = 1003;
-inline constexpr int kQuenby3x3Button = 1004;
-inline constexpr int kQuenby2x2Button = 1005;
-inline constexpr int kFsRgb3BitButton = 1014;
-inline constexpr int kFsRgb6BitButton = 1015;
-inline constexpr int kFsRgb9BitButton = 1016;
-inline constexpr int kFsRgb12BitButton = 1017;
-inline constexpr int kFsRgb15BitButton = 1018;
-inline constexpr int kFsRgb18BitButton = 1019;
-inline constexpr int kBayerRgb3BitButton = 1007;
-inline constexpr int kBayerRgb6BitButton = 1008;
-inline constexpr int kBayerRgb9BitButton = 1009;
-inline constexpr int kBayerRgb12BitButton = 1010;
-inline constexpr int kBayerRgb15BitButton = 1011;
-inline constexpr int kBayerRgb18BitButton = 1012;
-
 // Frames: the result on the right, the picture as loaded on the left.
 inline constexpr int kRightFrame = 1000;
 inline constexpr int kLeftFrame = 1001;
@@ -50,7 +28,8 @@ inline constexpr int kExitButton = 2;  // the cancel command
 inline constexpr int kOpenPictureCommand = 1040;
 inline constexpr int kSaveResultCommand = 1041;
 
-// A button that runs one method. Its caption is the method's caption in the method table.
+// A button that runs one method: a row of the method table that has a button, its caption the
+// method's caption.
 struct MethodButton {
     int id;
     int code;
@@ -62,6 +41,9 @@ std::span<const MethodButton> MethodButtons();
 
 // The button of an id; null when the id is no method button.
 const MethodButton* FindMethodButton(int id);
+
+// The id of the button of code's method; 0 when it has none.
+int MethodButtonId(int code);
 
 // The dialog "Quenby", 733 x 288 dialog units.
 const platform::DialogTemplate& QuenbyDialogTemplate();

@@ -45,10 +45,10 @@ private:
 class Bands {
 public:
     // With at most places places (1..kPlaces).
-    Bands(StoredBands& rows, BandMethod& method, std::int32_t width, std::int32_t height,
+    Bands(StoredBands& rows, pipeline::RenderRows& render, std::int32_t width, std::int32_t height,
           std::size_t stride, std::int32_t bandRows, std::int32_t places)
         : m_rows(rows),
-          m_method(method),
+          m_render(render),
           m_height(height),
           m_stride(stride),
           m_rowBytes(3 * static_cast<std::size_t>(width)),
@@ -90,7 +90,8 @@ public:
         return true;
     }
 
-    void Process(std::int32_t k) { m_method.Band(Work(Place(k)), Rows(k)); }
+    // In bands the method has its rows from the start: no band fails.
+    void Process(std::int32_t k) { (void)m_render.Rows(Work(Place(k)), Rows(k)); }
 
     bool Store(std::int32_t k) {
         const std::size_t place = Place(k);
@@ -113,7 +114,7 @@ private:
     }
 
     StoredBands& m_rows;
-    BandMethod& m_method;
+    pipeline::RenderRows& m_render;
     std::int32_t m_height;
     std::size_t m_stride, m_rowBytes;
     std::int32_t m_band;           // rows of every band but the last
@@ -249,15 +250,15 @@ private:
 
 }  // namespace
 
-BandsOutcome RunBands(StoredBands& rows, BandMethod& method, std::int32_t width,
+BandsOutcome RunBands(StoredBands& rows, pipeline::RenderRows& render, std::int32_t width,
                       std::int32_t height, std::size_t stride, std::int32_t bandRows) {
-    if (method.Start() == pipeline::Applied::kNoMemory) return BandsOutcome::kNoMemory;
+    if (render.Start() == pipeline::Applied::kNoMemory) return BandsOutcome::kNoMemory;
     if (width <= 0 || height <= 0) return BandsOutcome::kDone;
     // One band has nothing to overlap. Nor has a threshold method in memory but its copies,
     // which are as quick as the method: beside it they only took longer, the rows passing from
     // one processor's caches to another's.
-    const bool overlap = bandRows < height && (!rows.InPlace() || method.Diffuses());
-    Bands bands(rows, method, width, height, stride, bandRows, overlap ? kPlaces : 1);
+    const bool overlap = bandRows < height && (!rows.InPlace() || render.Diffuses());
+    Bands bands(rows, render, width, height, stride, bandRows, overlap ? kPlaces : 1);
     if (!bands.Allocate()) return BandsOutcome::kNoMemory;
     if (overlap) {
         Pipeline pipeline(bands);
@@ -266,24 +267,24 @@ BandsOutcome RunBands(StoredBands& rows, BandMethod& method, std::int32_t width,
     return OneAfterAnother(bands);
 }
 
-pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::ProcessSettings& settings,
+pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::RenderSpec& spec,
                                  std::int32_t bandRows, double* methodMs) {
     const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
-    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(settings.code, width);
-    BandMethod method(settings, width, height, band);
-    if (method.Start() == pipeline::Applied::kNoMemory) return method.Start();
+    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(spec.method, width);
+    pipeline::RenderRows render(spec, width, height, band);
+    if (render.Start() == pipeline::Applied::kNoMemory) return render.Start();
     // A picture 0 pixels wide may still claim two billion empty rows; there is nothing to do.
-    if (picture.GetBlockSize() == 0) return method.Start();
+    if (picture.GetBlockSize() == 0) return render.Start();
     PictureBands bands(picture.GetBits(), height, picture.GetStride());
-    switch (RunBands(bands, method, width, height, picture.GetStride(), band)) {
+    switch (RunBands(bands, render, width, height, picture.GetStride(), band)) {
         case BandsOutcome::kDone:
         case BandsOutcome::kFailed:  // cannot happen in memory
             break;
         case BandsOutcome::kNoMemory:
             return pipeline::Applied::kNoMemory;
     }
-    if (methodMs) *methodMs = method.MethodMilliseconds();
-    return method.Start();
+    if (methodMs) *methodMs = render.MethodMilliseconds();
+    return render.Start();
 }
 
 }  // namespace stream

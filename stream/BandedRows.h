@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "image/MyDIB.h"
-#include "pipeline/ProcessPicture.h"
-#include "stream/BandMethod.h"
+#include "pipeline/RenderRows.h"
+#include "pipeline/RenderSpec.h"
+#include "stream/BandHeight.h"
 
 namespace stream {
 
@@ -38,7 +39,7 @@ enum class BandsOutcome {
     kFailed,    // a Fetch or a Store failed, and the loop stopped there
 };
 
-// Runs method over the picture's bands of bandRows rows (the last one shorter), top to bottom:
+// Runs render over the picture's bands of bandRows rows (the last one shorter), top to bottom:
 // each fetched, copied into work rows with the fill bytes left out, processed, copied back over
 // the same stored bytes (the fill bytes keep what was fetched) and stored. The method runs on the
 // calling thread; the fetches with their copies run on a thread of the loop's and the stores with
@@ -48,14 +49,14 @@ enum class BandsOutcome {
 // processed and stored, as in a plain loop, while after a failed Store a few bands below it may
 // have been fetched already. So the first failure in the plain loop's order (a band's Fetch, its
 // Store, the next band's Fetch) is a failed Store when any Store failed.
-BandsOutcome RunBands(StoredBands& rows, BandMethod& method, std::int32_t width,
+BandsOutcome RunBands(StoredBands& rows, pipeline::RenderRows& render, std::int32_t width,
                       std::int32_t height, std::size_t stride, std::int32_t bandRows);
 
 // What ProcessPicture does to a loaded picture, the same bytes, but band by band in the stored
 // rows themselves: the work image is never touched, so it costs no memory. bandRows 0 takes
 // BandRowsFor's; any other must suit the method (BandRowsSuit). methodMs, when given, receives
 // the method's own time, the gray pass left out.
-pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::ProcessSettings& settings,
+pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::RenderSpec& spec,
                                  std::int32_t bandRows = 0, double* methodMs = nullptr);
 
 }  // namespace stream

@@ -19,9 +19,10 @@
 #include "image/PictureFormat.h"
 #include "image/PngReader.h"
 #include "image/StoredRows.h"
+#include "pipeline/RenderRows.h"
 #include "platform/File.h"
 #include "platform/ReplaceFile.h"
-#include "stream/BandMethod.h"
+#include "stream/BandHeight.h"
 #include "stream/BandedRows.h"
 
 namespace stream {
@@ -120,9 +121,7 @@ bool ReadPlainBmp(platform::File& file, PlainBmp& bmp) {
     const BitmapFileHeader fh = BitmapFileHeader::Decode(head);
     const std::uint8_t* info = head + kFileHeaderSize;
     const BitmapInfoHeader ih = BitmapInfoHeader::Decode(info);
-    if (fh.bfType != kBmpSignature || ih.biSize == kOs2InfoHeaderSize ||
-        ih.biSize == kOs2ShortInfoHeaderSize || ih.biBitCount != 24 || ih.biCompression != 0 ||
-        ih.biWidth <= 0 || ih.biHeight <= 0)
+    if (fh.bfType != kBmpSignature || !IsPlain24BitBmp(ih) || ih.biWidth == 0 || ih.biHeight == 0)
         return false;
     const std::uint64_t stride = StrideOf(24, ih.biWidth);
     const std::uint64_t block = stride * static_cast<std::uint64_t>(ih.biHeight);
@@ -264,7 +263,7 @@ StreamResult NotStreamed() {
 }  // namespace
 
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
-                              image::OutputFormat format, const pipeline::ProcessSettings& settings,
+                              image::OutputFormat format, const pipeline::RenderSpec& spec,
                               std::int32_t bandRows) {
     if (format == image::OutputFormat::kPng) return NotStreamed();
     const platform::OpenResult opened = platform::OpenForReading(input);
@@ -318,10 +317,10 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
         netpbmOut = std::make_unique<NetpbmOutput>(bmp, format);
     }
 
-    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(settings.code, bmp.width);
+    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(spec.method, bmp.width);
     const std::int32_t rows = band < bmp.height ? band : bmp.height;
-    BandMethod method(settings, bmp.width, bmp.height, rows);
-    if (method.Start() == pipeline::Applied::kNoMemory) {
+    pipeline::RenderRows render(spec, bmp.width, bmp.height, rows);
+    if (render.Start() == pipeline::Applied::kNoMemory) {
         result.kind = StreamResult::kNoMemory;
         return result;
     }
@@ -343,7 +342,7 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
     int error = target.file->Reserve(out->FileBytes());
     if (error == 0) error = target.file->WriteAt(0, out->Header());
     if (error == 0) {
-        switch (RunBands(bands, method, bmp.width, bmp.height, bmp.stride, rows)) {
+        switch (RunBands(bands, render, bmp.width, bmp.height, bmp.stride, rows)) {
             case BandsOutcome::kDone:
                 // Refused as the whole path refuses it; the temporary goes.
                 if (std::string refusal = out->Refusal(); !refusal.empty()) {
@@ -352,7 +351,7 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
                     return result;
                 }
                 error = target.file->Commit();
-                result.methodMs = method.MethodMilliseconds();
+                result.methodMs = render.MethodMilliseconds();
                 result.fileBytes = out->FileBytes();
                 break;
             case BandsOutcome::kNoMemory:

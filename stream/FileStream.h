@@ -10,7 +10,7 @@
 #include <string>
 
 #include "image/OutputFormat.h"
-#include "pipeline/ProcessPicture.h"
+#include "pipeline/RenderSpec.h"
 #include "platform/ReplaceFile.h"
 
 namespace stream {
@@ -38,7 +38,7 @@ struct StreamResult {
 // encoding needs the whole picture's colours first) after ProcessPicture on the loaded input, or
 // its refusal. bandRows 0 takes BandRowsFor's; any other must suit the method (BandRowsSuit).
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
-                              image::OutputFormat format, const pipeline::ProcessSettings& settings,
+                              image::OutputFormat format, const pipeline::RenderSpec& spec,
                               std::int32_t bandRows = 0);
 
 }  // namespace stream

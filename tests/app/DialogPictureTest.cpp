@@ -22,6 +22,7 @@ namespace {
 
 using namespace resources;
 using dialog_testing::ExpectedInner;
+using dialog_testing::RenderOf;
 namespace fs = std::filesystem;
 
 constexpr char kOpen[] = "Open picture\u2026";
@@ -40,7 +41,7 @@ protected:
     platform::Size FrameSize() { return dialog_testing::FrameSize(window); }
     std::vector<platform::Pixel> Shown(int frame) { return dialog_testing::Shown(window, frame); }
     std::vector<platform::Pixel> Expected(const std::string& picture, int code) {
-        return ExpectedInner(FrameSize(), pipeline::ProcessSettings{code, false, {}}, picture);
+        return ExpectedInner(FrameSize(), RenderOf(code), picture);
     }
     std::vector<platform::Pixel> AsLoaded(const std::string& picture) {
         return ExpectedInner(FrameSize(), std::nullopt, picture);
@@ -48,7 +49,7 @@ protected:
 
     // The picture processed as the dialog shows it, at full size, top-down.
     static std::vector<std::uint8_t> Result(const std::string& picture,
-                                            const pipeline::ProcessSettings& settings) {
+                                            const pipeline::RenderSpec& settings) {
         image::CMyDIB loaded;
         EXPECT_TRUE(loaded.Load(picture));
         EXPECT_EQ(pipeline::ProcessPicture(loaded, settings), pipeline::Applied::kRan);
@@ -96,14 +97,14 @@ TEST_F(DialogPictureTest, ThePictureGivenAtStartIsShownAndReadForEveryDisplay) {
 
     // Read again: a replaced file shows on the next display.
     dialog_testing::WritePng("photo.png", testing_support::Awkward(13, 17, 9));
-    window.Click(kQuenbyFsButton);
+    window.Click(MethodButtonId(30));
     EXPECT_EQ(Shown(kRightFrame), Expected("photo.png", 30));
     EXPECT_TRUE(window.Messages().empty());
 }
 
 TEST_F(DialogPictureTest, ADroppedFileBecomesThePicture) {
     Start(dlg);
-    window.Click(kQuenby4x4Button);
+    window.Click(MethodButtonId(4));
     EXPECT_TRUE(window.AcceptsDroppedFiles());
     window.DropFiles({"photo.png", "bitmap.bmp"});  // the first one counts
     EXPECT_EQ(dlg.Picture(), "photo.png");
@@ -143,7 +144,7 @@ TEST_F(DialogPictureTest, OpenPictureOffersTheReadableFormatsAndShowsTheChoice) 
 
 TEST_F(DialogPictureTest, SaveResultWritesTheRightFramesPictureAtFullSizeAsPng) {
     Start(DialogOn("photo.png"));
-    window.Click(kQuenbyFsButton);
+    window.Click(MethodButtonId(30));
     window.nextChosenFile = "saved";  // no extension: PNG
     ASSERT_TRUE(window.ChooseFrameCommand(kSave));
     ASSERT_TRUE(window.LastChooser());
@@ -158,17 +159,17 @@ TEST_F(DialogPictureTest, SaveResultWritesTheRightFramesPictureAtFullSizeAsPng) 
     ASSERT_TRUE(back);
     EXPECT_EQ(back->width, 29);
     EXPECT_EQ(back->height, 31);
-    EXPECT_EQ(back->bytes, Result("photo.png", {30, false, {}}));
+    EXPECT_EQ(back->bytes, Result("photo.png", RenderOf(30)));
 
     // With the gray pass, as the frame shows it.
     window.Click(kGrayscaleBox);
-    window.Click(kBayerRgb6BitButton);
+    window.Click(MethodButtonId(102));
     window.nextChosenFile = "gray.png";
     ASSERT_TRUE(window.ChooseFrameCommand(kSave));
     const auto gray = testing_support::ReadPng(testing_support::ReadFile("gray.png"));
     ASSERT_TRUE(gray);
-    EXPECT_EQ(gray->bytes, Result("photo.png", {102, true, {}}));
-    EXPECT_NE(gray->bytes, Result("photo.png", {102, false, {}}));
+    EXPECT_EQ(gray->bytes, Result("photo.png", RenderOf(102, true)));
+    EXPECT_NE(gray->bytes, Result("photo.png", RenderOf(102)));
     EXPECT_TRUE(window.Messages().empty());
 }
 
@@ -185,7 +186,7 @@ TEST_F(DialogPictureTest, SaveResultTakesTheFormatOfTheExtensionAndTheLevelCount
         image::CMyDIB saved;
         ASSERT_EQ(saved.Read(file), 1) << name;
         saved.BitsToWork();
-        const auto expected = Result("./bitmap.bmp", {200, false, {1, 7, 1}});
+        const auto expected = Result("./bitmap.bmp", RenderOf(200, false, 7));
         ASSERT_EQ(expected.size(), 3u * 37 * 23);
         EXPECT_EQ(std::vector<std::uint8_t>(saved.GetWork(), saved.GetWork() + expected.size()),
                   expected)
@@ -217,7 +218,7 @@ TEST_F(DialogPictureTest, ASaveThatCannotBeDoneSaysWhyAndWritesNothing) {
     }
     // With no result shown, the save says why, as the display did.
     folder.Remove();
-    window.Click(kQuenby2x2Button);
+    window.Click(MethodButtonId(2));
     window.nextChosenFile = "out.png";
     ASSERT_TRUE(window.ChooseFrameCommand(kSave));
     EXPECT_EQ(window.Messages(),
@@ -241,10 +242,10 @@ public:
 // shows, even once the file has changed.
 TEST_F(DialogPictureTest, ADisplayReadsThePictureOnceAndTheSaveWritesWhatItShows) {
     Start(DialogOn("photo.png"));
-    const std::vector<std::uint8_t> shown = Result("photo.png", {204, false, {}});
+    const std::vector<std::uint8_t> shown = Result("photo.png", RenderOf(204));
     {
         CountingReads counting;
-        window.Click(kFsRgb12BitButton);
+        window.Click(MethodButtonId(204));
         EXPECT_EQ(counting.reads, 1);
     }
     dialog_testing::WritePng("photo.png", testing_support::Awkward(29, 31, 5));

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,9 @@ protected:
     platform::Size FrameSize() { return dialog_testing::FrameSize(window); }
     std::vector<platform::Pixel> Shown(int frame) { return dialog_testing::Shown(window, frame); }
     std::vector<platform::Pixel> Expected(int code, bool gray = false,
-                                          pipeline::LevelCounts levels = {}) {
-        return ExpectedInner(FrameSize(), pipeline::ProcessSettings{code, gray, levels});
+                                          std::int32_t levelCount = 0) {
+        return ExpectedInner(FrameSize(),
+                             pipeline::RenderSpec{pipeline::FindMethod(code), levelCount, gray});
     }
 
     dialog_testing::PictureFolder folder;
@@ -87,7 +89,7 @@ TEST_F(DialogTest, StartsWithCountsOfOneAndShowsCode101) {
     EXPECT_EQ(window.Log(), Join({Write("1", "1", "1", "0"),
                                   {"big icon 128", "small icon 128", "default paint"},
                                   Read()}));
-    EXPECT_EQ(window.Focus(), kQuenbyFsButton);  // the first tab stop
+    EXPECT_EQ(window.Focus(), MethodButtonId(30));  // the first tab stop
     EXPECT_EQ(dlg.m_nMethod, 101);
     EXPECT_EQ(dlg.m_bGrayscale, 0);
     EXPECT_EQ(Shown(kRightFrame), Expected(101));
@@ -103,7 +105,7 @@ struct SpinCase {
     Log log;                                // what the click does to the controls, in order
     std::map<int, std::string> textsAfter;  // fields checked afterwards
     int code;                               // the code displayed
-    pipeline::LevelCounts displayed;        // the counts its method received
+    std::int32_t displayed;                 // the count its method received
 };
 
 std::string SpinCaseName(const ::testing::TestParamInfo<SpinCase>& info) {
@@ -140,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                        SpinWrites(kSierraField, "6")}),
                  {{kSierraField, "6"}},
                  300,
-                 {1, 1, 6}},
+                 6},
         // The display uses 255; the spin's own step then moves from 255 to 256.
         SpinCase{"BayerAt255Up",
                  {{kBayerField, "255"}},
@@ -150,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                        SpinWrites(kBayerField, "256")}),
                  {{kBayerField, "256"}},
                  100,
-                 {255, 1, 1}},
+                 255},
         // The handler cuts 257 to 255; the spin is at its bound and writes nothing.
         SpinCase{
             "BayerTyped256Up",
@@ -160,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
             Join({SpinTakes(kBayerField), Read(), Write("1", "255", "1", "0"), Read(), Read()}),
             {{kBayerField, "255"}},
             100,
-            {255, 1, 1}},
+            255},
         SpinCase{"FsAtOneDown",
                  {},
                  kFsSpin,
@@ -168,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Join({SpinTakes(kFsField), Read(), Write("1", "1", "1", "0"), Read(), Read()}),
                  {{kFsField, "1"}},
                  200,
-                 {1, 1, 1}},
+                 1},
         // Three failed reads (three focus moves), one box: each message once per user action.
         SpinCase{
             "FsHolds300WhileSierraSteps",
@@ -179,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ReadOutOfRange(false), ReadOutOfRange(false), SpinWrites(kSierraField, "2")}),
             {{kFsField, "300"}, {kSierraField, "2"}},
             300,
-            {1, 255, 2}},
+            2},
         SpinCase{"OtherRowsTextIsWrittenBackAsItsNumber",
                  {{kBayerField, "12abc"}},
                  kFsSpin,
@@ -188,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                        SpinWrites(kFsField, "2")}),
                  {{kBayerField, "12"}, {kFsField, "2"}},
                  200,
-                 {12, 2, 1}},
+                 2},
         SpinCase{"OtherRowWithoutANumberIsReplaced",
                  {{kBayerField, "abc"}},
                  kSierraSpin,
@@ -197,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                        Write("1", "1", "2", "0"), Read(), Read(), SpinWrites(kSierraField, "2")}),
                  {{kBayerField, "1"}, {kSierraField, "2"}},
                  300,
-                 {1, 1, 2}}),
+                 2}),
     SpinCaseName);
 
 TEST_F(DialogTest, TheSpinsOwnStepIsWhatTheNextReadTakes) {
@@ -243,7 +245,7 @@ TEST_P(FieldReadTest, ReadBeforeTheButtonsDisplay) {
     window.Tick(kGrayscaleBox, 0);  // only a read that gets as far as the box sees this
     window.Type(c.field, c.text);
 
-    window.Click(kQuenby2x2Button);
+    window.Click(MethodButtonId(2));
 
     EXPECT_EQ(Member(c.field), c.member);
     EXPECT_EQ(dlg.m_nMethod, 2);
@@ -284,7 +286,7 @@ TEST_F(DialogTest, RangeMessageComesBeforeTheDisplayAndTheMethodGetsACutCount) {
         frameUnchangedAtMessage = Shown(kRightFrame) == before;
     };
     window.Type(kBayerField, "300");
-    window.Click(kQuenby2x2Button);
+    window.Click(MethodButtonId(2));
     EXPECT_EQ(frameUnchangedAtMessage, true);
     EXPECT_EQ(dlg.m_nBayerLevels, 300);
     EXPECT_EQ(Shown(kRightFrame), Expected(2));
@@ -292,12 +294,31 @@ TEST_F(DialogTest, RangeMessageComesBeforeTheDisplayAndTheMethodGetsACutCount) {
     // A later display of code 100 with the member still at 300 runs the method with 255.
     dlg.RunMethod(100);
     EXPECT_EQ(dlg.m_nBayerLevels, 300);
-    EXPECT_EQ(Shown(kRightFrame), Expected(100, false, {255, 1, 1}));
+    EXPECT_EQ(Shown(kRightFrame), Expected(100, false, 255));
+}
+
+// Every method with a level count has a field of its own, so none runs with another's count.
+TEST_F(DialogTest, EveryLevelCountMethodHasAFieldOfItsOwn) {
+    dlg.m_nBayerLevels = 11;
+    dlg.m_nFsLevels = 12;
+    dlg.m_nSierraLevels = 13;
+    std::set<std::int32_t> counts;
+    std::size_t methods = 0;
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        const pipeline::RenderSpec render = dlg.RenderOf(m.code);
+        EXPECT_EQ(render.method, &m);
+        if (!m.TakesLevelCount()) continue;
+        ++methods;
+        counts.insert(render.levelCount);
+    }
+    EXPECT_EQ(counts.size(), methods);
+    EXPECT_EQ(counts.count(0), 0u);
+    EXPECT_EQ(dlg.RenderOf(200).levelCount, 12);
 }
 
 TEST_F(DialogTest, GrayBoxTogglesThePassOnTheLastCode) {
     Start();
-    window.Click(kQuenby2x2Button);
+    window.Click(MethodButtonId(2));
     const struct {
         int code;  // shown before the clicks
     } codes[] = {{2}, {5}};
@@ -360,7 +381,7 @@ TEST_F(DialogTest, MissingPictureIsReportedOncePerUserActionAndBothFramesAreClea
     window.Paint();
     window.Paint();
     EXPECT_EQ(window.Messages(), Log{kCannotOpen});
-    window.Click(kQuenby2x2Button);
+    window.Click(MethodButtonId(2));
     EXPECT_EQ(window.Messages(), (Log{kCannotOpen, kCannotOpen}));
     const std::vector<platform::Pixel> cleared(Shown(kLeftFrame).size(),
                                                platform::MemorySurface::kBackground);
@@ -381,7 +402,7 @@ TEST_F(DialogTest, RepaintWhileAMessageBoxIsOpenRedrawsWhatTheFramesHold) {
         folder.Replace(dialog_testing::TestPicture());
     };
     window.Type(kFsField, "abc");
-    window.Click(kQuenby2x2Button);
+    window.Click(MethodButtonId(2));
     EXPECT_EQ(unchanged, true);
     EXPECT_EQ(Shown(kRightFrame), Expected(2));
     EXPECT_EQ(window.Messages(), Log{kNotAnInteger});
@@ -390,19 +411,19 @@ TEST_F(DialogTest, RepaintWhileAMessageBoxIsOpenRedrawsWhatTheFramesHold) {
 TEST_F(DialogTest, RepaintsRepeatNoMessageButTheNextActionShowsItAgain) {
     Start();
     window.Type(kFsField, "abc");
-    window.Click(kQuenby2x2Button);
+    window.Click(MethodButtonId(2));
     window.Paint();
     window.Paint();
     EXPECT_EQ(window.Messages(), Log{kNotAnInteger});
     EXPECT_EQ(window.Focus(), kFsField) << "repaints still read the fields";
-    window.Click(kQuenby8x8Button);
+    window.Click(MethodButtonId(8));
     EXPECT_EQ(window.Messages(), (Log{kNotAnInteger, kNotAnInteger}));
 }
 
 TEST_F(DialogTest, ExitAndEscapeEndTheDialogEnterShowsTheDefaultButtonsCode) {
     Start();
     window.Type(kFsField, "abc");
-    window.Click(kQuenby2x2Button);  // the failed read moves the focus into the field
+    window.Click(MethodButtonId(2));  // the failed read moves the focus into the field
     ASSERT_EQ(window.Focus(), kFsField);
     window.Type(kFsField, "40");
     window.PressEnter();

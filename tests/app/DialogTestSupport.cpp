@@ -56,7 +56,7 @@ platform::Rect InnerArea(platform::Size frame) {
 }
 
 std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
-                                           const std::optional<pipeline::ProcessSettings>& settings,
+                                           const std::optional<pipeline::RenderSpec>& settings,
                                            const std::string& path) {
     image::CMyDIB picture;
     if (!picture.Load(path)) throw std::runtime_error("no " + path + " to compare with");

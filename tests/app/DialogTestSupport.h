@@ -42,8 +42,13 @@ platform::Rect InnerArea(platform::Size frame);
 
 // The inner pixels a frame of that size shows for the picture (./bitmap.bmp unless named): as
 // loaded, or processed with settings, stretched to the inner area.
+// The render of code, as test expectations name it.
+inline pipeline::RenderSpec RenderOf(int code, bool gray = false, std::int32_t levelCount = 0) {
+    return {pipeline::FindMethod(code), levelCount, gray};
+}
+
 std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
-                                           const std::optional<pipeline::ProcessSettings>& settings,
+                                           const std::optional<pipeline::RenderSpec>& settings,
                                            const std::string& picture = "./bitmap.bmp");
 
 // The size of the window's right frame, which the left one shares.

@@ -123,7 +123,7 @@ TEST(DisplayTest, APictureOverTheRowLimitIsRefusedFromItsHeader) {
 TEST(DisplayTest, BothFramesShowTheWholePictureStretchedToTheInnerArea) {
     dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
     MemorySurface left(kFrame), right(kFrame);
-    pipeline::ShowDisplay(left, right, {.code = 5, .gray = false, .levels = {}}, Unexpected);
+    pipeline::ShowDisplay(left, right, dialog_testing::RenderOf(5), Unexpected);
     EXPECT_EQ(left.Pixels(InnerArea(kFrame)), dialog_testing::ExpectedInner(kFrame, std::nullopt));
     EXPECT_EQ(right.Pixels(InnerArea(kFrame)), left.Pixels(InnerArea(kFrame)));
     EXPECT_EQ(left.At(1, 1), MemorySurface::kUnpainted);
@@ -145,13 +145,14 @@ TEST(DisplayTest, AMethodWithoutMemorySaysSoOnceAndLeavesTheRightAreaCleared) {
     for (const bool gray : {false, true}) {
         SCOPED_TRACE(gray ? "gray" : "colour");
         MemorySurface left(kFrame), right(kFrame);
-        pipeline::ShowDisplay(left, right, {.code = 30, .gray = false, .levels = {}},
+        pipeline::ShowDisplay(left, right, dialog_testing::RenderOf(30),
                               Unexpected);  // something to clear
         std::vector<std::string> messages;
         testing_support::CountingPlanes refusing(1);
-        pipeline::ShowDisplay(left, right,
-                              {.code = 200, .gray = gray, .levels = {}, .planes = &refusing},
-                              [&](std::string_view text) { messages.emplace_back(text); });
+        pipeline::ShowDisplay(
+            left, right, dialog_testing::RenderOf(200, gray),
+            [&](std::string_view text) { messages.emplace_back(text); }, pipeline::kPicturePath,
+            refusing);
 
         EXPECT_EQ(messages, std::vector<std::string>{"not enough memory for FS RGB N on 37 x 23"});
         EXPECT_EQ(left.Pixels(InnerArea(kFrame)),
@@ -180,14 +181,13 @@ TEST(DisplayTest, CountsOutsideTheAcceptedRangeAreCutForTheMethod) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(pipeline::CutLevelCount(c.given), c.cut);
-        for (const int code : {100, 200, 300}) {
+        for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+            if (!m.TakesLevelCount()) continue;
             MemorySurface left(kFrame), right(kFrame);
-            pipeline::ShowDisplay(left, right, {code, false, {c.given, c.given, c.given}},
-                                  Unexpected);
+            pipeline::ShowDisplay(left, right, {&m, c.given, false}, Unexpected);
             EXPECT_EQ(right.Pixels(InnerArea(kFrame)),
-                      dialog_testing::ExpectedInner(
-                          kFrame, pipeline::ProcessSettings{code, false, {c.cut, c.cut, c.cut}}))
-                << code;
+                      dialog_testing::ExpectedInner(kFrame, pipeline::RenderSpec{&m, c.cut, false}))
+                << m.code;
         }
     }
 }

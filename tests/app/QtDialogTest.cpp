@@ -39,10 +39,7 @@ private:
         return dialog_testing::ShownInner(*Item(frame), FrameSize());
     }
     std::vector<platform::Pixel> Expected(int code) const {
-        const pipeline::LevelCounts levels{m_dlg->m_nBayerLevels, m_dlg->m_nFsLevels,
-                                           m_dlg->m_nSierraLevels};
-        return dialog_testing::ExpectedInner(
-            FrameSize(), pipeline::ProcessSettings{code, m_dlg->m_bGrayscale != 0, levels});
+        return dialog_testing::ExpectedInner(FrameSize(), m_dlg->RenderOf(code));
     }
 
     void Activate() {
@@ -89,7 +86,7 @@ private slots:
         for (const int field : {kBayerField, kFsField, kSierraField})
             QCOMPARE(Field(field)->text(), QStringLiteral("1"));
         QVERIFY(!qobject_cast<QCheckBox*>(Item(kGrayscaleBox))->isChecked());
-        QCOMPARE(m_window->focusWidget(), Item(kQuenbyFsButton));
+        QCOMPARE(m_window->focusWidget(), Item(MethodButtonId(30)));
         QTRY_VERIFY(Shown(kRightFrame) == Expected(101));
         QVERIFY(Shown(kLeftFrame) == dialog_testing::ExpectedInner(FrameSize(), std::nullopt));
         QVERIFY(m_messages.isEmpty());
@@ -120,26 +117,16 @@ private slots:
             const char* caption;
             int id, code;
         } buttons[] = {
-            {"Quenby FS", kQuenbyFsButton, 30},
-            {"Quenby Sierra", kQuenbySierraButton, 31},
-            {"Quenby Sierra L", kQuenbySierraLiteButton, 32},
-            {"Quenby 16x16", kQuenby16x16Button, 16},
-            {"Quenby 8x8", kQuenby8x8Button, 8},
-            {"Quenby 4x4", kQuenby4x4Button, 4},
-            {"Quenby 3x3", kQuenby3x3Button, 3},
-            {"Quenby 2x2", kQuenby2x2Button, 2},
-            {"FS RGB 3bit", kFsRgb3BitButton, 201},
-            {"FS RGB 6bit", kFsRgb6BitButton, 202},
-            {"FS RGB 9bit", kFsRgb9BitButton, 203},
-            {"FS RGB 12bit", kFsRgb12BitButton, 204},
-            {"FS RGB 15bit", kFsRgb15BitButton, 205},
-            {"FS RGB 18bit", kFsRgb18BitButton, 206},
-            {"Bayer RGB 3bit", kBayerRgb3BitButton, 101},
-            {"Bayer RGB 6bit", kBayerRgb6BitButton, 102},
-            {"Bayer RGB 9bit", kBayerRgb9BitButton, 103},
-            {"Bayer RGB 12bit", kBayerRgb12BitButton, 104},
-            {"Bayer RGB 15bit", kBayerRgb15BitButton, 105},
-            {"Bayer RGB 18bit", kBayerRgb18BitButton, 106},
+            {"Quenby FS", 1013, 30},        {"Quenby Sierra", 1021, 31},
+            {"Quenby Sierra L", 1022, 32},  {"Quenby 16x16", 1006, 16},
+            {"Quenby 8x8", 1002, 8},        {"Quenby 4x4", 1003, 4},
+            {"Quenby 3x3", 1004, 3},        {"Quenby 2x2", 1005, 2},
+            {"FS RGB 3bit", 1014, 201},     {"FS RGB 6bit", 1015, 202},
+            {"FS RGB 9bit", 1016, 203},     {"FS RGB 12bit", 1017, 204},
+            {"FS RGB 15bit", 1018, 205},    {"FS RGB 18bit", 1019, 206},
+            {"Bayer RGB 3bit", 1007, 101},  {"Bayer RGB 6bit", 1008, 102},
+            {"Bayer RGB 9bit", 1009, 103},  {"Bayer RGB 12bit", 1010, 104},
+            {"Bayer RGB 15bit", 1011, 105}, {"Bayer RGB 18bit", 1012, 106},
         };
         for (const auto& b : buttons) QTest::newRow(b.caption) << b.id << b.code;
     }
@@ -225,8 +212,8 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::newRow("in a level field") << kFsField << 16;
         QTest::newRow("on the check box") << kGrayscaleBox << 16;
-        QTest::newRow("on Quenby 8x8") << kQuenby8x8Button << 8;
-        QTest::newRow("on Quenby FS") << kQuenbyFsButton << 30;
+        QTest::newRow("on Quenby 8x8") << MethodButtonId(8) << 8;
+        QTest::newRow("on Quenby FS") << MethodButtonId(30) << 30;
     }
 
     void enterActivates() {
@@ -298,13 +285,13 @@ private slots:
     void aPictureOverTheRowLimitIsRefusedWithAMessage() {
         QTRY_VERIFY(Shown(kRightFrame) == Expected(101));
         m_dlg->SetReadLimits(2575, CQuenbyDlg::kWaitLimit);
-        QTest::mouseClick(Item(kQuenby2x2Button), Qt::LeftButton);
+        QTest::mouseClick(Item(MethodButtonId(2)), Qt::LeftButton);
         QCOMPARE(m_messages,
                  QStringList{"./bitmap.bmp: BMP: header claims 37 x 23 pixels, 2576 bytes of rows, "
                              "more than a display may take on this machine (2575 bytes)"});
         QVERIFY(Shown(kRightFrame) != Expected(2));
         m_dlg->SetReadLimits(2576, CQuenbyDlg::kWaitLimit);
-        QTest::mouseClick(Item(kQuenby2x2Button), Qt::LeftButton);
+        QTest::mouseClick(Item(MethodButtonId(2)), Qt::LeftButton);
         QVERIFY(Shown(kRightFrame) == Expected(2));
         QCOMPARE(m_messages.size(), 1);
     }
@@ -314,12 +301,12 @@ private slots:
     void aLargePictureIsReadWhileTheWindowGoesOn() {
         QTRY_VERIFY(Shown(kRightFrame) == Expected(101));
         m_dlg->SetReadLimits(pipeline::DisplayRowLimit(), 0);
-        QTest::mouseClick(Item(kQuenby2x2Button), Qt::LeftButton);
+        QTest::mouseClick(Item(MethodButtonId(2)), Qt::LeftButton);
         QVERIFY(m_dlg->Reading());
         QCOMPARE(m_dlg->m_nMethod, 2);
         QVERIFY(Shown(kRightFrame) != Expected(2));
         QCOMPARE(m_window->Frame(kLeftFrame)->Picture(), nullptr);
-        QTest::mouseClick(Item(kQuenby4x4Button), Qt::LeftButton);
+        QTest::mouseClick(Item(MethodButtonId(4)), Qt::LeftButton);
         QVERIFY(m_dlg->Reading());
         QTRY_VERIFY(!m_dlg->Reading());
         QVERIFY(Shown(kRightFrame) == Expected(4));
@@ -333,11 +320,11 @@ private slots:
         const std::string photo =
             dialog_testing::WritePng("photo.png", testing_support::Awkward(29, 31, 3));
         m_dlg->SetReadLimits(pipeline::DisplayRowLimit(), 0);
-        QTest::mouseClick(Item(kQuenby2x2Button), Qt::LeftButton);
+        QTest::mouseClick(Item(MethodButtonId(2)), Qt::LeftButton);
         QVERIFY(m_dlg->Reading());
         m_dlg->ChoosePicture(photo);
         QTRY_VERIFY(!m_dlg->Reading());
-        const pipeline::ProcessSettings settings{2, false, {1, 1, 1}};
+        const pipeline::RenderSpec settings = dialog_testing::RenderOf(2);
         QVERIFY(Shown(kRightFrame) == dialog_testing::ExpectedInner(FrameSize(), settings, photo));
         QVERIFY(Shown(kLeftFrame) ==
                 dialog_testing::ExpectedInner(FrameSize(), std::nullopt, photo));
@@ -357,7 +344,7 @@ private slots:
             m_folder->Replace(dialog_testing::TestPicture());
         });
         Field(kFsField)->setText(QStringLiteral("abc"));
-        QTest::mouseClick(Item(kQuenby2x2Button), Qt::LeftButton);
+        QTest::mouseClick(Item(MethodButtonId(2)), Qt::LeftButton);
         QVERIFY(unchanged);
         QCOMPARE(m_messages, QStringList{QStringLiteral("Enter an integer.")});
         QVERIFY(Shown(kRightFrame) == Expected(2));
@@ -383,7 +370,7 @@ private slots:
             QtDialogWindow::ShowQtMessageBox(parent, boxTitle, text);
         });
         Field(kSierraField)->setText(QStringLiteral("300"));
-        QTest::mouseClick(Item(kQuenby8x8Button), Qt::LeftButton);
+        QTest::mouseClick(Item(MethodButtonId(8)), Qt::LeftButton);
         QCOMPARE(m_messages, QStringList{QStringLiteral("Enter an integer between 1 and 256.")});
         QCOMPARE(title, QCoreApplication::applicationName());
         QCOMPARE(buttons, 1);

@@ -68,13 +68,8 @@ private:
         for (const pipeline::MethodInfo& method : pipeline::Methods()) {
             image::CMyDIB processed;
             processed.Load("./bitmap.bmp");
-            if (pipeline::ProcessPicture(processed,
-                                         {method.code,
-                                          m_dlg->m_bGrayscale != 0,
-                                          {pipeline::CutLevelCount(m_dlg->m_nBayerLevels),
-                                           pipeline::CutLevelCount(m_dlg->m_nFsLevels),
-                                           pipeline::CutLevelCount(m_dlg->m_nSierraLevels)}}) !=
-                pipeline::Applied::kRan)
+            if (pipeline::ProcessPicture(processed, pipeline::DisplayedRender(m_dlg->RenderOf(
+                                                        method.code))) != pipeline::Applied::kRan)
                 return false;
             if (!Keeps(*Grid()->TileFrame(method.code), processed)) {
                 qWarning("tile %d differs", method.code);
@@ -131,7 +126,8 @@ private slots:
         // The gray box is a display with other settings: the methods run again.
         QTest::mouseClick(m_window->Item(kGrayscaleBox), Qt::LeftButton);
         QTRY_VERIFY(m_dlg->m_bGrayscale != 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!Grid()->Running() && Grid()->Done() == 23, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !Grid()->Running() && Grid()->Done() == int(pipeline::Methods().size()), 60000);
         QVERIFY(TilesAreTheCoresOutput());
         QVERIFY(m_messages.isEmpty());
     }
@@ -168,7 +164,7 @@ private slots:
         QCOMPARE(m_dlg->m_nMethod, 202);
         image::CMyDIB shown;
         QVERIFY(shown.Load("./bitmap.bmp"));
-        QVERIFY(pipeline::ProcessPicture(shown, {202, false, {1, 1, 1}}) ==
+        QVERIFY(pipeline::ProcessPicture(shown, dialog_testing::RenderOf(202)) ==
                 pipeline::Applied::kRan);
         QVERIFY(Keeps(*m_window->Frame(kRightFrame), shown));
     }

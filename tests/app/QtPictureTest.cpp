@@ -47,8 +47,7 @@ private:
         return dialog_testing::ShownInner(*Item(frame), FrameSize());
     }
     std::vector<platform::Pixel> Expected(const std::string& picture, int code) const {
-        return dialog_testing::ExpectedInner(FrameSize(),
-                                             pipeline::ProcessSettings{code, false, {}}, picture);
+        return dialog_testing::ExpectedInner(FrameSize(), dialog_testing::RenderOf(code), picture);
     }
 
     void OpenDialog(std::string picture) {
@@ -168,7 +167,7 @@ private slots:
 
     void saveResultInTheFramesMenu() {
         OpenDialog("photo.png");
-        QTest::mouseClick(Item(kQuenbyFsButton), Qt::LeftButton);
+        QTest::mouseClick(Item(MethodButtonId(30)), Qt::LeftButton);
         m_chosen = QStringLiteral("saved.png");
         ChooseFromFrameMenu(QStringLiteral("Save result as\u2026"));
         QTRY_VERIFY(std::filesystem::exists("saved.png"));
@@ -183,7 +182,8 @@ private slots:
         QVERIFY(back);
         image::CMyDIB expected;
         QVERIFY(expected.Load("photo.png"));
-        QCOMPARE(pipeline::ProcessPicture(expected, {30, false, {}}), pipeline::Applied::kRan);
+        QCOMPARE(pipeline::ProcessPicture(expected, dialog_testing::RenderOf(30)),
+                 pipeline::Applied::kRan);
         expected.BitsToWork();
         QCOMPARE(back->width, 29);
         QVERIFY(back->bytes ==

@@ -53,7 +53,7 @@ std::optional<QPoint> Decode(QRgb pixel) {
 struct Processed {
     explicit Processed(int code) {
         QVERIFY(picture.Load("./bitmap.bmp"));
-        QVERIFY(pipeline::ProcessPicture(picture, {code, false, {1, 1, 1}}) ==
+        QVERIFY(pipeline::ProcessPicture(picture, dialog_testing::RenderOf(code)) ==
                 pipeline::Applied::kRan);
     }
     QRgb At(int x, int y) const {

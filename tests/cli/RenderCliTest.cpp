@@ -152,10 +152,10 @@ protected:
         platform::MemoryFile file(m_input);
         image::CMyDIB picture;
         EXPECT_EQ(picture.Read(file), 1);
-        pipeline::ProcessSettings settings;
-        settings.code = code;
+        pipeline::RenderSpec settings;
+        settings.method = pipeline::FindMethod(code);
         settings.gray = gray;
-        settings.levels = {levels, levels, levels};
+        settings.levelCount = levels;
         EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kRan);
         return *image::EncodeBmp24(picture);
     }
@@ -696,7 +696,7 @@ TEST_F(RenderCliTest, ManyMethodsWriteOneNamedFileEachAsTheirSingleRendersWould)
     const auto files = Folder("out");
     std::map<std::string, std::vector<std::uint8_t>> expected;
     for (const pipeline::MethodInfo& m : pipeline::Methods())
-        expected["in." + std::string(m.name) + (m.takesLevelCount ? "-5" : "") + ".bmp"] =
+        expected["in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "") + ".bmp"] =
             Expected(m.code, false, 5);
     EXPECT_EQ(files.size(), expected.size());
     for (const auto& [name, bytes] : expected) {

@@ -24,6 +24,15 @@ std::size_t ThreadsNow() {
     return std::size_t(std::distance(begin(tasks), end(tasks)));
 }
 
+// A render of every method; the level counts differ, so a count given to the wrong method shows.
+std::vector<pipeline::RenderSpec> EveryMethod(bool gray) {
+    std::vector<pipeline::RenderSpec> renders;
+    std::int32_t count = 2;
+    for (const pipeline::MethodInfo& method : pipeline::Methods())
+        renders.push_back({&method, method.TakesLevelCount() ? ++count : 0, gray});
+    return renders;
+}
+
 struct Fixture {
     Fixture(int width, int height) {
         path = (std::filesystem::temp_directory_path() /
@@ -35,7 +44,7 @@ struct Fixture {
     ~Fixture() { std::filesystem::remove(path); }
 
     // The input of a batch as the grid makes it: the loaded picture's work image.
-    std::shared_ptr<grid::BatchInput> Input(bool gray, pipeline::LevelCounts levels) const {
+    std::shared_ptr<grid::BatchInput> Input(bool gray) const {
         image::CMyDIB picture;
         EXPECT_TRUE(picture.Load(path));
         picture.BitsToWork();
@@ -44,16 +53,15 @@ struct Fixture {
         input->height = picture.GetHeight();
         input->work.assign(picture.GetWork(),
                            picture.GetWork() + std::size_t(input->width) * input->height * 3);
-        input->gray = gray;
-        input->levels = levels;
+        input->renders = EveryMethod(gray);
         return input;
     }
 
     // What a display's processing leaves in the work image.
-    std::vector<std::uint8_t> Processed(int code, bool gray, pipeline::LevelCounts levels) const {
+    std::vector<std::uint8_t> Processed(const pipeline::RenderSpec& render) const {
         image::CMyDIB picture;
         EXPECT_TRUE(picture.Load(path));
-        EXPECT_EQ(pipeline::ProcessPicture(picture, {code, gray, levels}), pipeline::Applied::kRan);
+        EXPECT_EQ(pipeline::ProcessPicture(picture, render), pipeline::Applied::kRan);
         const std::uint8_t* work = picture.GetWork();
         return {work, work + std::size_t(picture.GetWidth()) * picture.GetHeight() * 3};
     }
@@ -66,11 +74,10 @@ TEST(MethodBatchThreadTest, EveryResultIsTheDisplaysOutput) {
     for (const int threads : {1, 4, 23}) {
         for (const bool gray : {false, true}) {
             SCOPED_TRACE(testing::Message() << threads << " threads, gray " << gray);
-            const pipeline::LevelCounts levels{3, 5, 2};
             std::mutex mutex;
             std::map<int, grid::BatchResult> results;
             {
-                grid::MethodBatch batch(fixture.Input(gray, levels), threads,
+                grid::MethodBatch batch(fixture.Input(gray), threads,
                                         [&](grid::BatchResult&& result) {
                                             const std::lock_guard lock(mutex);
                                             results[result.code] = std::move(result);
@@ -78,10 +85,10 @@ TEST(MethodBatchThreadTest, EveryResultIsTheDisplaysOutput) {
                 batch.Wait();
             }
             ASSERT_EQ(results.size(), pipeline::Methods().size());
-            for (const pipeline::MethodInfo& method : pipeline::Methods()) {
-                SCOPED_TRACE(method.code);
-                const grid::BatchResult& result = results.at(method.code);
-                EXPECT_TRUE(result.work == fixture.Processed(method.code, gray, levels));
+            for (const pipeline::RenderSpec& render : EveryMethod(gray)) {
+                SCOPED_TRACE(render.method->code);
+                const grid::BatchResult& result = results.at(render.method->code);
+                EXPECT_TRUE(result.work == fixture.Processed(render));
                 EXPECT_GE(result.figures.ssim, -1.0);
                 EXPECT_GT(result.figures.colours, 0u);
             }
@@ -93,21 +100,20 @@ TEST(MethodBatchThreadTest, EveryResultIsTheDisplaysOutput) {
 // the dialog's own display beside them.
 TEST(MethodBatchThreadTest, WorkersShareTheProgramsPool) {
     const Fixture fixture(203, 71);
-    const pipeline::LevelCounts levels{3, 5, 2};
     std::map<int, std::vector<std::uint8_t>> expected;
-    for (const pipeline::MethodInfo& method : pipeline::Methods())
-        expected[method.code] = fixture.Processed(method.code, false, levels);
+    for (const pipeline::RenderSpec& render : EveryMethod(false))
+        expected[render.method->code] = fixture.Processed(render);
     parallel::ThreadPool pool(4);
     const halftone::ThreadPoolScope poolScope(&pool);
     std::mutex mutex;
     std::map<int, grid::BatchResult> results;
     {
-        grid::MethodBatch batch(fixture.Input(false, levels), 4, [&](grid::BatchResult&& result) {
+        grid::MethodBatch batch(fixture.Input(false), 4, [&](grid::BatchResult&& result) {
             const std::lock_guard lock(mutex);
             results[result.code] = std::move(result);
         });
-        for (const pipeline::MethodInfo& method : pipeline::Methods())
-            EXPECT_TRUE(fixture.Processed(method.code, false, levels) == expected[method.code]);
+        for (const pipeline::RenderSpec& render : EveryMethod(false))
+            EXPECT_TRUE(fixture.Processed(render) == expected[render.method->code]);
         batch.Wait();
     }
     ASSERT_EQ(results.size(), pipeline::Methods().size());
@@ -136,7 +142,7 @@ TEST(MethodBatchThreadTest, CancelStopsEarlyAndLeavesNoThread) {
     std::atomic<int> delivered{0}, finished{0};
     {
         grid::MethodBatch batch(
-            fixture.Input(false, {}), 2, [&](grid::BatchResult&&) { ++delivered; },
+            fixture.Input(false), 2, [&](grid::BatchResult&&) { ++delivered; },
             [&] { ++finished; });
         batch.Cancel();
     }

@@ -1,5 +1,6 @@
-// What every per-channel and diffusion method promises: the method switch reaches it, it touches
-// only the picture, and sizes, level counts or planes it cannot work with leave the picture alone.
+// What every per-channel and diffusion method promises: its row of the method table reaches it, it
+// touches only the picture, and sizes, level counts or planes it cannot work with leave the picture
+// alone.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,34 +23,43 @@ using testing_support::LevelMethod;
 using testing_support::Method;
 
 // Three different counts, so a count passed to the wrong method shows.
-constexpr pipeline::LevelCounts kLevels{5, 6, 7};
+constexpr std::int32_t kBayerCount = 5, kFsCount = 6, kSierraCount = 7;
 
 struct Case {
     int code;
     Method direct;
-    int planes;  // error planes the method uses
+    int planes;               // error planes the method uses
+    std::int32_t levelCount;  // for a method that takes one
 };
 
 const Case kCases[] = {
-    {30, halftone::FloydSteinbergMono, 1},
-    {31, halftone::SierraMono, 1},
-    {32, halftone::SierraLiteMono, 1},
-    {100, testing_support::WithLevels<halftone::OrderedRgbN, kLevels.bayer>, 0},
-    {101, halftone::OrderedRgb3Bit, 0},
-    {102, halftone::OrderedRgb6Bit, 0},
-    {103, halftone::OrderedRgb9Bit, 0},
-    {104, halftone::OrderedRgb12Bit, 0},
-    {105, halftone::OrderedRgb15Bit, 0},
-    {106, halftone::OrderedRgb18Bit, 0},
-    {200, testing_support::WithLevels<halftone::FloydSteinbergRgbN, kLevels.fs>, 3},
-    {201, halftone::FloydSteinbergRgb3Bit, 3},
-    {202, halftone::FloydSteinbergRgb6Bit, 3},
-    {203, halftone::FloydSteinbergRgb9Bit, 3},
-    {204, halftone::FloydSteinbergRgb12Bit, 3},
-    {205, halftone::FloydSteinbergRgb15Bit, 3},
-    {206, halftone::FloydSteinbergRgb18Bit, 3},
-    {300, testing_support::WithLevels<halftone::SierraRgbN, kLevels.sierra>, 3},
+    {30, halftone::FloydSteinbergMono, 1, 0},
+    {31, halftone::SierraMono, 1, 0},
+    {32, halftone::SierraLiteMono, 1, 0},
+    {100, testing_support::WithLevels<halftone::OrderedRgbN, kBayerCount>, 0, kBayerCount},
+    {101, halftone::OrderedRgb3Bit, 0, 0},
+    {102, halftone::OrderedRgb6Bit, 0, 0},
+    {103, halftone::OrderedRgb9Bit, 0, 0},
+    {104, halftone::OrderedRgb12Bit, 0, 0},
+    {105, halftone::OrderedRgb15Bit, 0, 0},
+    {106, halftone::OrderedRgb18Bit, 0, 0},
+    {200, testing_support::WithLevels<halftone::FloydSteinbergRgbN, kFsCount>, 3, kFsCount},
+    {201, halftone::FloydSteinbergRgb3Bit, 3, 0},
+    {202, halftone::FloydSteinbergRgb6Bit, 3, 0},
+    {203, halftone::FloydSteinbergRgb9Bit, 3, 0},
+    {204, halftone::FloydSteinbergRgb12Bit, 3, 0},
+    {205, halftone::FloydSteinbergRgb15Bit, 3, 0},
+    {206, halftone::FloydSteinbergRgb18Bit, 3, 0},
+    {300, testing_support::WithLevels<halftone::SierraRgbN, kSierraCount>, 3, kSierraCount},
 };
+
+pipeline::Applied ThroughTheTable(const Case& c, WorkImage& image,
+                                  halftone::PlaneAllocator& planes = halftone::SystemPlanes()) {
+    const pipeline::MethodInfo* method = pipeline::FindMethod(c.code);
+    if (!method) return pipeline::Applied::kNoMethod;
+    return pipeline::ApplyMethod(*method, c.levelCount, image.data(), image.width, image.height,
+                                 planes);
+}
 
 std::string Name(const Case& c) {
     const pipeline::MethodInfo* info = pipeline::FindMethod(c.code);
@@ -57,18 +67,16 @@ std::string Name(const Case& c) {
            (info ? std::string(info->function) : "(not in the table)");
 }
 
-TEST(MethodContractTest, TheSwitchRunsEachCodeAsTheDirectCall) {
+TEST(MethodContractTest, TheTableRunsEachCodeAsTheDirectCall) {
     const WorkImage input = testing_support::Awkward(23, 19);
     for (const Case& c : kCases) {
         SCOPED_TRACE(Name(c));
-        WorkImage viaSwitch = input;
+        WorkImage viaTable = input;
         WorkImage direct = input;
-        EXPECT_EQ(pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width, viaSwitch.height,
-                                        kLevels),
-                  pipeline::Applied::kRan);
+        EXPECT_EQ(ThroughTheTable(c, viaTable), pipeline::Applied::kRan);
         c.direct(direct.data(), direct.width, direct.height);
         EXPECT_NE(direct.bytes, input.bytes);
-        EXPECT_EQ(viaSwitch.bytes, direct.bytes);
+        EXPECT_EQ(viaTable.bytes, direct.bytes);
     }
 }
 
@@ -123,17 +131,13 @@ TEST(MethodContractTest, ARefusedPlaneLeavesThePictureAloneAndIsReported) {
             SCOPED_TRACE("plane " + std::to_string(refuse) + " refused");
             testing_support::CountingPlanes planes(refuse);
             WorkImage image = input;
-            EXPECT_EQ(pipeline::ApplyMethod(c.code, image.data(), image.width, image.height,
-                                            kLevels, planes),
-                      pipeline::Applied::kNoMemory);
+            EXPECT_EQ(ThroughTheTable(c, image, planes), pipeline::Applied::kNoMemory);
             EXPECT_EQ(image.bytes, input.bytes);
             EXPECT_EQ(planes.Requests(), refuse);
         }
         testing_support::CountingPlanes planes;
         WorkImage image = input;
-        EXPECT_EQ(
-            pipeline::ApplyMethod(c.code, image.data(), image.width, image.height, kLevels, planes),
-            pipeline::Applied::kRan);
+        EXPECT_EQ(ThroughTheTable(c, image, planes), pipeline::Applied::kRan);
         EXPECT_EQ(planes.Requests(), c.planes);
         EXPECT_EQ(image.bytes, testing_support::Halftoned(c.direct, input).bytes);
     }

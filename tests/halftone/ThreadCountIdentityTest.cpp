@@ -39,7 +39,7 @@ std::vector<Variant> Variants() {
     std::vector<Variant> variants;
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
         const std::string name = std::to_string(m.code) + "_" + std::string(m.function);
-        if (!m.takesLevelCount) {
+        if (!m.TakesLevelCount()) {
             variants.push_back({name, m.code, 1});
             continue;
         }
@@ -71,10 +71,9 @@ const std::vector<std::unique_ptr<parallel::ThreadPool>>& Pools() {
 
 WorkImage Rendered(const Variant& variant, parallel::ThreadPool* pool, WorkImage image) {
     const halftone::ThreadPoolScope poolScope(pool);
-    const std::int32_t n = variant.levelCount;
-    EXPECT_EQ(
-        pipeline::ApplyMethod(variant.code, image.data(), image.width, image.height, {n, n, n}),
-        pipeline::Applied::kRan);
+    EXPECT_EQ(pipeline::ApplyMethod(*pipeline::FindMethod(variant.code), variant.levelCount,
+                                    image.data(), image.width, image.height),
+              pipeline::Applied::kRan);
     return image;
 }
 

@@ -1,4 +1,4 @@
-// The method-code table and the switch.
+// The method table and the whole-picture render.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "image/MyDIB.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ProcessPicture.h"
+#include "pipeline/RenderRows.h"
 #include "platform/MemoryFile.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/CountingPlanes.h"
@@ -32,36 +33,58 @@ TEST(MethodCodesTest, TableIsOrderedUniqueAndFindable) {
             << m.name;
         EXPECT_NE(m.name.front(), '-');
         EXPECT_NE(m.name.back(), '-');
-        EXPECT_FALSE(m.outputs.empty()) << m.code;
-        EXPECT_EQ(m.takesLevelCount, m.code == 100 || m.code == 200 || m.code == 300) << m.code;
+        EXPECT_FALSE(m.description.empty()) << m.code;
+        // A method without a count has its fixed values; one with a count, values that follow it.
+        EXPECT_EQ(m.fixedValuesPerChannel == 0, m.TakesLevelCount()) << m.code;
+        // Diffusion methods, and they alone, stream their rows in bands.
+        EXPECT_EQ(m.bandStream != nullptr, m.Diffuses()) << m.code;
+        EXPECT_NE(m.wholePicture, nullptr) << m.code;
     }
     EXPECT_EQ(pipeline::FindMethod("OrderedMono16x16")->caption, "Quenby 16x16");
 }
 
+// The dialog's method buttons: distinct ids, and tab places that number them from 0.
+TEST(MethodCodesTest, ButtonsHaveDistinctIdsAndTabPlaces) {
+    std::set<int> ids, places;
+    std::size_t buttons = 0;
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        if (m.button.id == 0) continue;
+        ++buttons;
+        EXPECT_TRUE(ids.insert(m.button.id).second) << m.code;
+        EXPECT_TRUE(places.insert(m.button.tabOrder).second) << m.code;
+    }
+    ASSERT_FALSE(places.empty());
+    EXPECT_EQ(*places.begin(), 0);
+    EXPECT_EQ(*places.rbegin(), static_cast<int>(buttons) - 1);
+}
+
 // Counted from the outputs the level-count methods write: 0, S, 2S, ... N × S cut to 255.
-TEST(MethodCodesTest, LevelsPerChannelCountTheDistinctOutputs) {
-    for (const int code : {100, 200, 300})
+TEST(MethodCodesTest, ValuesPerChannelCountTheDistinctOutputs) {
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        if (!m.TakesLevelCount()) continue;
         for (std::int32_t n = 1; n <= 256; ++n) {
             std::set<int> values;
             for (std::int32_t k = 0; k <= n; ++k) values.insert(std::min(k * (256 / n), 255));
-            ASSERT_EQ(pipeline::LevelsPerChannel(*pipeline::FindMethod(code), n),
-                      static_cast<std::int32_t>(values.size()))
-                << code << " N=" << n;
+            ASSERT_EQ(pipeline::ValuesPerChannel(m, n), static_cast<std::int32_t>(values.size()))
+                << m.code << " N=" << n;
         }
-    EXPECT_EQ(pipeline::LevelsPerChannel(*pipeline::FindMethod("fs-rgb-9bit"), 6), 8);
-    EXPECT_EQ(pipeline::LevelsPerChannel(*pipeline::FindMethod("sierra-lite"), 6), 2);
+    }
+    EXPECT_EQ(pipeline::ValuesPerChannel(*pipeline::FindMethod("fs-rgb-9bit"), 6), 8);
+    EXPECT_EQ(pipeline::ValuesPerChannel(*pipeline::FindMethod("sierra-lite"), 6), 2);
 }
 
-TEST(MethodCodesTest, CodesWithoutAFunctionChangeNothing) {
-    for (int code : {0, 1, 5, 299, 301, -16, 1000}) {
-        testing_support::WorkImage image = testing_support::Awkward(6, 5);
-        const auto before = image.bytes;
-        EXPECT_EQ(pipeline::ApplyMethod(code, image.data(), image.width, image.height, {}),
-                  pipeline::Applied::kNoMethod)
-            << code;
-        EXPECT_EQ(image.bytes, before) << code;
-        EXPECT_EQ(pipeline::FindMethod(code), nullptr);
-    }
+TEST(MethodCodesTest, CodesWithoutAMethodFindNone) {
+    for (int code : {0, 1, 5, 299, 301, -16, 1000}) EXPECT_EQ(pipeline::FindMethod(code), nullptr);
+}
+
+// Without a method and without the gray pass, a render changes nothing.
+TEST(RenderRowsTest, NoMethodChangesNothing) {
+    testing_support::WorkImage image = testing_support::Awkward(6, 5);
+    const auto before = image.bytes;
+    pipeline::RenderRows render({}, image.width, image.height, pipeline::RenderRows::kWholePicture);
+    EXPECT_EQ(render.Start(), pipeline::Applied::kNoMethod);
+    EXPECT_EQ(render.Rows(image.data(), image.height), pipeline::Applied::kNoMethod);
+    EXPECT_EQ(image.bytes, before);
 }
 
 TEST(MethodCodesTest, ThresholdCodesRunTheirFunctions) {
@@ -74,13 +97,13 @@ TEST(MethodCodesTest, ThresholdCodesRunTheirFunctions) {
                  {8, halftone::OrderedMono8x8},
                  {16, halftone::OrderedMono16x16}};
     for (const auto& c : cases) {
-        testing_support::WorkImage viaSwitch = testing_support::Awkward(23, 19);
-        testing_support::WorkImage direct = viaSwitch;
-        EXPECT_EQ(
-            pipeline::ApplyMethod(c.code, viaSwitch.data(), viaSwitch.width, viaSwitch.height, {}),
-            pipeline::Applied::kRan);
+        testing_support::WorkImage viaTable = testing_support::Awkward(23, 19);
+        testing_support::WorkImage direct = viaTable;
+        EXPECT_EQ(pipeline::ApplyMethod(*pipeline::FindMethod(c.code), 0, viaTable.data(),
+                                        viaTable.width, viaTable.height),
+                  pipeline::Applied::kRan);
         c.function(direct.data(), direct.width, direct.height);
-        EXPECT_EQ(viaSwitch.bytes, direct.bytes) << c.code;
+        EXPECT_EQ(viaTable.bytes, direct.bytes) << c.code;
     }
 }
 
@@ -89,10 +112,9 @@ TEST(ProcessPictureTest, GrayPassRunsBeforeTheMethodAndTheRowsComeBackBottomUp) 
     platform::MemoryFile file(testing_support::BuildBmp(input));
     image::CMyDIB picture;
     ASSERT_EQ(picture.Read(file), 1);
-    pipeline::ProcessSettings settings;
-    settings.code = 0;  // no method: only the gray pass shows
-    settings.gray = true;
-    EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kNoMethod);
+    pipeline::RenderSpec spec;  // no method: only the gray pass shows
+    spec.gray = true;
+    EXPECT_EQ(pipeline::ProcessPicture(picture, spec), pipeline::Applied::kNoMethod);
 
     const std::size_t stride = picture.GetStride();
     for (int y = 0; y < input.height; ++y)
@@ -117,11 +139,8 @@ TEST(ProcessPictureTest, WithoutMemoryTheRowsStayAsRead) {
     const std::vector<std::uint8_t> rows(picture.GetBits(),
                                          picture.GetBits() + picture.GetBlockSize());
     testing_support::CountingPlanes refusing(1);
-    pipeline::ProcessSettings settings;
-    settings.code = 31;
-    settings.gray = true;
-    settings.planes = &refusing;
-    EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kNoMemory);
+    const pipeline::RenderSpec spec{pipeline::FindMethod(31), 0, true};
+    EXPECT_EQ(pipeline::ProcessPicture(picture, spec, refusing), pipeline::Applied::kNoMemory);
     EXPECT_EQ(
         std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
         rows);

@@ -20,8 +20,9 @@
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/ProcessPicture.h"
+#include "pipeline/RenderRows.h"
 #include "platform/MemoryFile.h"
-#include "stream/BandMethod.h"
+#include "stream/BandHeight.h"
 #include "stream/BandedRows.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TestPictures.h"
@@ -118,7 +119,7 @@ struct Picture {
     std::size_t stride = 0;
 };
 
-Picture Make(const Shape& shape, const pipeline::ProcessSettings& settings) {
+Picture Make(const Shape& shape, const pipeline::RenderSpec& settings) {
     const std::vector<std::uint8_t> file =
         testing_support::BuildBmp(testing_support::Awkward(shape.width, shape.height, 3));
     image::CMyDIB picture;
@@ -148,34 +149,34 @@ protected:
     }
 
     static stream::BandsOutcome Run(SlowBands& bands, const Shape& shape,
-                                    const pipeline::ProcessSettings& settings, std::size_t stride) {
-        stream::BandMethod method(settings, shape.width, shape.height, shape.band);
+                                    const pipeline::RenderSpec& settings, std::size_t stride) {
+        pipeline::RenderRows method(settings, shape.width, shape.height, shape.band);
         return stream::RunBands(bands, method, shape.width, shape.height, stride, shape.band);
     }
 
     std::vector<std::unique_ptr<parallel::ThreadPool>> m_pools;
 };
 
-std::vector<pipeline::ProcessSettings> Methods() {
-    std::vector<pipeline::ProcessSettings> methods;
+std::vector<pipeline::RenderSpec> Methods() {
+    std::vector<pipeline::RenderSpec> methods;
     for (const int code : {30, 202, 300, 16}) {
-        pipeline::ProcessSettings settings;
-        settings.code = code;
-        settings.levels = {5, 5, 5};
+        pipeline::RenderSpec settings;
+        settings.method = pipeline::FindMethod(code);
+        settings.levelCount = 5;
         methods.push_back(settings);
     }
     return methods;
 }
 
 TEST_F(BandThreadsTest, StoresTheWholePicturesRowsInOrder) {
-    for (const pipeline::ProcessSettings& settings : Methods())
+    for (const pipeline::RenderSpec& settings : Methods())
         for (const Shape& shape : kShapes) {
-            if (!stream::BandRowsSuit(settings.code, shape.band)) continue;
+            if (!stream::BandRowsSuit(settings.method, shape.band)) continue;
             const Picture picture = Make(shape, settings);
             const std::int32_t bands = (shape.height - 1) / shape.band + 1;
             for (const Timing& timing : kTimings)
                 for (const auto& pool : m_pools) {
-                    SCOPED_TRACE(std::to_string(settings.code) + ", " + shape.name + ", " +
+                    SCOPED_TRACE(std::to_string(settings.method->code) + ", " + shape.name + ", " +
                                  timing.name + ", " + std::to_string(pool ? pool->Threads() : 1) +
                                  " threads");
                     const halftone::ThreadPoolScope poolScope(pool.get());
@@ -194,8 +195,8 @@ TEST_F(BandThreadsTest, StoresTheWholePicturesRowsInOrder) {
 // A failed fetch: the bands above it are still stored, none below. A failed store: nothing more.
 TEST_F(BandThreadsTest, AFailedFetchOrStoreStopsWhereThePlainLoopStops) {
     const Shape shape{"ten bands", 40, 30, 3};
-    pipeline::ProcessSettings settings;
-    settings.code = 30;
+    pipeline::RenderSpec settings;
+    settings.method = pipeline::FindMethod(30);
     const Picture picture = Make(shape, settings);
     const struct {
         const char* name;
@@ -235,8 +236,8 @@ TEST_F(BandThreadsTest, AFailedFetchOrStoreStopsWhereThePlainLoopStops) {
 // Places that cannot be had, or whose size does not fit in a number: no memory, and nothing
 // fetched or stored.
 TEST_F(BandThreadsTest, PlacesThatCannotBeHadAreNoMemory) {
-    pipeline::ProcessSettings settings;
-    settings.code = 16;
+    pipeline::RenderSpec settings;
+    settings.method = pipeline::FindMethod(16);
     const Shape shapes[] = {
         {"more than the address space", 1 << 30, 1 << 30, 48 << 24},
         // Three places of 2^30 pixels × 954437177 rows, work and stored, come to 2^64 + 2^31

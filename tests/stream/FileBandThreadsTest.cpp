@@ -78,11 +78,11 @@ TEST_F(FileBandThreadsTest, AReadOrWriteThatFailsPartWayLeavesTheOldOutput) {
     };
     parallel::ThreadPool pool(3);
     const halftone::ThreadPoolScope poolScope(&pool);
-    pipeline::ProcessSettings settings;
+    pipeline::RenderSpec settings;
     for (const int code : {30, 16})
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", method " + std::to_string(code));
-            settings.code = code;
+            settings.method = pipeline::FindMethod(code);
             testing_support::WriteFile(Path("out.bmp"), {1, 2, 3});
             spy::Recording spied;
             if (c.readBand >= 0) spied.FailAtOffset("pread", InBand(c.readBand), EIO);

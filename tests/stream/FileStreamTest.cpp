@@ -40,7 +40,7 @@ protected:
                  std::to_string(getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        m_settings.code = 30;
+        m_settings.method = pipeline::FindMethod(30);
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -50,7 +50,7 @@ protected:
     std::vector<std::string> Files() const { return testing_support::FileNames(m_dir); }
 
     fs::path m_dir;
-    pipeline::ProcessSettings m_settings;
+    pipeline::RenderSpec m_settings;
 };
 
 // Everything but a plain bottom-up 24-bit file with all its rows, or a PNG, JPEG or Netpbm picture
@@ -216,7 +216,7 @@ testing_support::PngLayout Png(std::uint32_t width, std::uint32_t height, int ty
 
 // What the whole-picture path writes for the file as BMP.
 std::vector<std::uint8_t> WholePathBmp(const std::string& path,
-                                       const pipeline::ProcessSettings& settings) {
+                                       const pipeline::RenderSpec& settings) {
     image::CMyDIB picture;
     EXPECT_EQ(picture.Load(path), 1) << picture.GetLastError().message;
     EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kRan);
@@ -263,8 +263,8 @@ TEST_F(FileStreamTest, APngStreamsTheWholePicturesBytes) {
                 testing_support::PngLayout layout = c.layout;
                 layout.interlaced = interlaced;
                 testing_support::WriteFile(Path("in.png"), testing_support::BuildPng(layout));
-                m_settings.code = code;
-                m_settings.levels = {5, 5, 5};
+                m_settings.method = pipeline::FindMethod(code);
+                m_settings.levelCount = 5;
                 const StreamResult result = stream::RenderFileStream(
                     Path("in.png"), Path("out.bmp"), image::OutputFormat::kBmp, m_settings,
                     code == 16 ? 48 : 4);
@@ -282,7 +282,7 @@ TEST_F(FileStreamTest, ALargeInterlacedPngStreamsTheWholePicturesBytes) {
     testing_support::WriteFile(Path("in.png"), testing_support::BuildPng(layout));
     for (const int code : {16, 30}) {
         SCOPED_TRACE("method " + std::to_string(code));
-        m_settings.code = code;
+        m_settings.method = pipeline::FindMethod(code);
         const StreamResult result = stream::RenderFileStream(Path("in.png"), Path("out.bmp"),
                                                              image::OutputFormat::kBmp, m_settings);
         ASSERT_EQ(result.kind, StreamResult::kDone) << result.message;
@@ -313,8 +313,8 @@ TEST_F(FileStreamTest, AJpegStreamsTheWholePicturesBytes) {
             layout.progressive = c.progressive;
             layout.quality = 85;
             testing_support::WriteFile(Path("in.jpg"), testing_support::BuildJpeg(picture, layout));
-            m_settings.code = code;
-            m_settings.levels = {5, 5, 5};
+            m_settings.method = pipeline::FindMethod(code);
+            m_settings.levelCount = 5;
             const StreamResult result =
                 stream::RenderFileStream(Path("in.jpg"), Path("out.bmp"), image::OutputFormat::kBmp,
                                          m_settings, code == 16 ? 48 : 5);
@@ -426,8 +426,8 @@ TEST_F(FileStreamTest, ANetpbmPictureStreamsTheWholePicturesBytes) {
             trace += " maxval " + std::to_string(c.maxval) + ", method " + std::to_string(code);
             SCOPED_TRACE(trace);
             testing_support::WriteFile(Path("in.pnm"), Netpbm(c.kind, c.width, c.height, c.maxval));
-            m_settings.code = code;
-            m_settings.levels = {5, 5, 5};
+            m_settings.method = pipeline::FindMethod(code);
+            m_settings.levelCount = 5;
             const StreamResult result =
                 stream::RenderFileStream(Path("in.pnm"), Path("out.bmp"), image::OutputFormat::kBmp,
                                          m_settings, code == 16 ? 48 : 4);
@@ -484,9 +484,9 @@ TEST_F(FileStreamTest, NetpbmOutputsStreamTheWholePicturesBytesOrItsRefusal) {
              {image::OutputFormat::kPbm, image::OutputFormat::kPgm, image::OutputFormat::kPpm}) {
             SCOPED_TRACE(std::to_string(m.code) + (m.gray ? " gray " : " ") +
                          std::string(image::FormatName(format)));
-            m_settings.code = m.code;
+            m_settings.method = pipeline::FindMethod(m.code);
             m_settings.gray = m.gray;
-            m_settings.levels = {5, 5, 5};
+            m_settings.levelCount = 5;
             image::CMyDIB picture;
             ASSERT_EQ(picture.Load(Path("in.bmp")), 1);
             ASSERT_EQ(pipeline::ProcessPicture(picture, m_settings), pipeline::Applied::kRan);

@@ -17,8 +17,9 @@
 #include "image/OutputFormat.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ProcessPicture.h"
+#include "pipeline/RenderRows.h"
 #include "platform/MemoryFile.h"
-#include "stream/BandMethod.h"
+#include "stream/BandHeight.h"
 #include "stream/BandedRows.h"
 #include "stream/FileStream.h"
 #include "tests/support/BmpBuilder.h"
@@ -34,7 +35,7 @@ using testing_support::WorkImage;
 
 struct Case {
     std::string name;
-    pipeline::ProcessSettings settings;
+    pipeline::RenderSpec settings;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -44,18 +45,18 @@ void PrintTo(const Case& c, std::ostream* os) {
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
-        const std::vector<std::int32_t> counts = m.takesLevelCount
+        const std::vector<std::int32_t> counts = m.TakesLevelCount()
                                                      ? std::vector<std::int32_t>{1, 2, 7, 129, 256}
                                                      : std::vector<std::int32_t>{1};
         for (const std::int32_t n : counts)
             for (const bool gray : {false, true}) {
                 Case c;
                 c.name = m.function;
-                if (m.takesLevelCount) c.name += '_' + std::to_string(n);
+                if (m.TakesLevelCount()) c.name += '_' + std::to_string(n);
                 if (gray) c.name += "_gray";
-                c.settings.code = m.code;
+                c.settings.method = pipeline::FindMethod(m.code);
                 c.settings.gray = gray;
-                c.settings.levels = {n, n, n};
+                c.settings.levelCount = n;
                 cases.push_back(c);
             }
     }
@@ -117,10 +118,10 @@ const Encoding kEncodings[] = {
 };
 
 // Band heights: for the threshold methods only whole multiples of 48 suit.
-std::vector<std::int32_t> BandsFor(int code) {
+std::vector<std::int32_t> BandsFor(const pipeline::MethodInfo* method) {
     std::vector<std::int32_t> bands;
     for (const std::int32_t rows : {1, 2, 3, 16, 24, 48, 96})
-        if (stream::BandRowsSuit(code, rows)) bands.push_back(rows);
+        if (stream::BandRowsSuit(method, rows)) bands.push_back(rows);
     return bands;
 }
 
@@ -131,7 +132,7 @@ bool Load(image::CMyDIB& picture, const std::vector<std::uint8_t>& file) {
 
 // The whole file the whole-picture path writes.
 std::vector<std::uint8_t> WholePath(const std::vector<std::uint8_t>& file,
-                                    const pipeline::ProcessSettings& settings) {
+                                    const pipeline::RenderSpec& settings) {
     image::CMyDIB picture;
     EXPECT_TRUE(Load(picture, file));
     EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kRan);
@@ -139,7 +140,7 @@ std::vector<std::uint8_t> WholePath(const std::vector<std::uint8_t>& file,
 }
 
 std::vector<std::uint8_t> InBands(const std::vector<std::uint8_t>& file,
-                                  const pipeline::ProcessSettings& settings, std::int32_t band) {
+                                  const pipeline::RenderSpec& settings, std::int32_t band) {
     image::CMyDIB picture;
     EXPECT_TRUE(Load(picture, file));
     EXPECT_EQ(stream::ProcessInBands(picture, settings, band), pipeline::Applied::kRan);
@@ -155,7 +156,7 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     std::vector<std::uint8_t> ThroughFiles(const std::vector<std::uint8_t>& file,
-                                           const pipeline::ProcessSettings& settings,
+                                           const pipeline::RenderSpec& settings,
                                            std::int32_t band) const {
         const std::string in = (m_dir / "in.bmp").string(), out = (m_dir / "out.bmp").string();
         testing_support::WriteFile(in, file);
@@ -169,13 +170,13 @@ protected:
 };
 
 TEST_P(StreamIdentityTest, BandsGiveTheWholePicturesBytes) {
-    const pipeline::ProcessSettings& settings = GetParam().settings;
+    const pipeline::RenderSpec& settings = GetParam().settings;
     for (const auto& content : kIdentityContents)
         for (const Size& size : kSizes) {
             const WorkImage picture = content.make(size.width, size.height);
             const std::vector<std::uint8_t> file = testing_support::BuildBmp(picture);
             const std::vector<std::uint8_t> whole = WholePath(file, settings);
-            for (const std::int32_t band : BandsFor(settings.code)) {
+            for (const std::int32_t band : BandsFor(settings.method)) {
                 SCOPED_TRACE(std::string(content.name) + ", " + std::to_string(size.width) + " x " +
                              std::to_string(size.height) + ", bands of " + std::to_string(band));
                 ASSERT_EQ(InBands(file, settings, band), whole);
@@ -187,7 +188,7 @@ TEST_P(StreamIdentityTest, BandsGiveTheWholePicturesBytes) {
             for (const Encoding& encoding : kEncodings) {
                 const std::vector<std::uint8_t> encoded = encoding.encode(picture);
                 const std::vector<std::uint8_t> wholeEncoded = WholePath(encoded, settings);
-                for (const std::int32_t band : BandsFor(settings.code)) {
+                for (const std::int32_t band : BandsFor(settings.method)) {
                     // The BMP in most bands; the decoders' rows in a few, one at 2 rows a band.
                     if (band == 3 || band == 96 ||
                         (&encoding != &kEncodings[0] && band != 2 && band != 16 && band != 48))
@@ -204,8 +205,8 @@ TEST_P(StreamIdentityTest, BandsGiveTheWholePicturesBytes) {
 // The bands the command line takes by default (a few hundred rows of 4000 pixels), on a picture
 // of two of them, the second short.
 TEST_P(StreamIdentityTest, DefaultBandsGiveTheWholePicturesBytes) {
-    const pipeline::ProcessSettings& settings = GetParam().settings;
-    ASSERT_LT(stream::BandRowsFor(settings.code, 4000), 400);
+    const pipeline::RenderSpec& settings = GetParam().settings;
+    ASSERT_LT(stream::BandRowsFor(settings.method, 4000), 400);
     const WorkImage picture = testing_support::Awkward(4000, 400, 3);
     const std::vector<std::uint8_t> file = testing_support::BuildBmp(picture);
     const std::vector<std::uint8_t> whole = WholePath(file, settings);

@@ -15,8 +15,9 @@
 #include "parallel/ThreadPool.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ProcessPicture.h"
+#include "pipeline/RenderRows.h"
 #include "platform/MemoryFile.h"
-#include "stream/BandMethod.h"
+#include "stream/BandHeight.h"
 #include "stream/BandedRows.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TestPictures.h"
@@ -24,7 +25,7 @@
 namespace {
 
 std::vector<std::uint8_t> Rendered(const std::vector<std::uint8_t>& file,
-                                   const pipeline::ProcessSettings& settings, std::int32_t band,
+                                   const pipeline::RenderSpec& settings, std::int32_t band,
                                    parallel::ThreadPool* pool) {
     image::CMyDIB picture;
     platform::MemoryFile memory(file);
@@ -49,13 +50,13 @@ TEST(StreamThreadCountTest, BandsGiveTheSameBytesOnAnyNumberOfThreads) {
     for (const testing_support::WorkImage& picture : pictures) {
         const std::vector<std::uint8_t> file = testing_support::BuildBmp(picture);
         for (const pipeline::MethodInfo& m : pipeline::Methods()) {
-            pipeline::ProcessSettings settings;
-            settings.code = m.code;
-            settings.levels = {6, 6, 6};
+            pipeline::RenderSpec settings;
+            settings.method = &m;
+            settings.levelCount = 6;
             const std::vector<std::uint8_t> alone = Rendered(file, settings, 0, nullptr);
             for (const std::int32_t band : {1, 2, 5, 48})
                 for (const auto& pool : pools) {
-                    if (!stream::BandRowsSuit(m.code, band)) continue;
+                    if (!stream::BandRowsSuit(&m, band)) continue;
                     SCOPED_TRACE(std::string(m.function) + ", " + std::to_string(picture.width) +
                                  " x " + std::to_string(picture.height) + ", bands of " +
                                  std::to_string(band) + " on " + std::to_string(pool->Threads()) +

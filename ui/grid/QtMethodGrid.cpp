@@ -31,29 +31,16 @@ constexpr int kTileHeight = 200;
 constexpr int kInset = 2;
 constexpr platform::Rect kArea{kInset, kInset, kTileWidth - 2 * kInset, kTileHeight - 2 * kInset};
 
-int LevelCountOf(int code, const pipeline::LevelCounts& levels) {
-    switch (code) {
-        case 100:
-            return levels.bayer;
-        case 200:
-            return levels.fs;
-        default:
-            return levels.sierra;
-    }
-}
-
-pipeline::LevelCounts Cut(const pipeline::LevelCounts& levels) {
-    return {pipeline::CutLevelCount(levels.bayer), pipeline::CutLevelCount(levels.fs),
-            pipeline::CutLevelCount(levels.sierra)};
-}
-
 QString Title(int code, const GridSettings& settings) {
     if (code == 0) return QStringLiteral("Original");
-    const pipeline::MethodInfo* info = pipeline::FindMethod(code);
-    QString title = platform::qt::ToQString(info->caption);
-    if (info->takesLevelCount)
-        title += QStringLiteral(" = %1").arg(LevelCountOf(code, Cut(settings.levels)));
-    return title;
+    for (const pipeline::RenderSpec& render : settings.renders) {
+        if (render.method->code != code) continue;
+        QString title = platform::qt::ToQString(render.method->caption);
+        if (render.method->TakesLevelCount())
+            title += QStringLiteral(" = %1").arg(pipeline::DisplayedRender(render).levelCount);
+        return title;
+    }
+    return {};
 }
 
 // Sorting: a larger key first; the original always leads.
@@ -207,8 +194,8 @@ void QtMethodGrid::StartBatch() {
     input->width = width;
     input->height = height;
     input->work.assign(picture.GetWork(), picture.GetWork() + std::size_t(width) * height * 3);
-    input->gray = m_settings.gray;
-    input->levels = Cut(m_settings.levels);
+    for (const pipeline::RenderSpec& render : m_settings.renders)
+        input->renders.push_back(pipeline::DisplayedRender(render));
 
     m_threads = BatchThreads(halftone::ThreadPoolInUse());
     m_status->setText(

@@ -31,12 +31,10 @@ namespace grid {
 // What the methods run on and with.
 struct GridSettings {
     std::string picture;  // the file, read once per run
-    bool gray = false;
-    pipeline::LevelCounts levels;  // as typed; cut as a display cuts them
-    friend bool operator==(const GridSettings& a, const GridSettings& b) {
-        return a.picture == b.picture && a.gray == b.gray && a.levels.bayer == b.levels.bayer &&
-               a.levels.fs == b.levels.fs && a.levels.sierra == b.levels.sierra;
-    }
+    // One render for each method of the table, in its order, all with the same gray choice; the
+    // counts as typed, cut as a display cuts them.
+    std::vector<pipeline::RenderSpec> renders;
+    friend bool operator==(const GridSettings&, const GridSettings&) = default;
 };
 
 // The order of the tiles after the original.
