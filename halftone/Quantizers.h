@@ -52,6 +52,16 @@ struct Quantized {
     std::int32_t after;
 };
 
+// floor(a / kD): a shift where kD is a power of two.
+template <std::int32_t kD>
+constexpr std::int64_t FloorDivide(std::int64_t a) {
+    static_assert(kD > 0);
+    if constexpr (IsPowerOfTwo(kD))
+        return a >> Log2(kD);
+    else
+        return a / kD - (a % kD < 0 ? 1 : 0);
+}
+
 // What a quantiser makes of one value once it has chosen the byte written: the error, held
 // within ±kErrorLimit, and its shares for the two pixels on the right by the filter's weights.
 template <const auto& kFilter>
@@ -132,11 +142,29 @@ private:
     static constexpr std::int32_t kLow = -1024;
     static constexpr std::int32_t kCount = 2048;
 
+    // The shares in 64 bits, since errors reach ±2^30. The weights and a power of two's shift
+    // are read from members, not folded in: as constants they changed how the compiler laid out
+    // the whole row loop around this rarely taken path, and the loop ran some 1 to 3 % slower.
     Quantized Compute(std::int32_t value) const {
-        return QuantizedAs<kFilter>(value, m_rule(value));
+        const std::int32_t output = m_rule(value);
+        const std::int32_t error = LimitError(value - output);
+        const std::int64_t right = Share(std::int64_t{error} * m_nRightWeight);
+        const auto after = static_cast<std::int32_t>(Share(std::int64_t{error} * m_nAfterWeight));
+        return {right, error, output, after};
+    }
+
+    // floor(product / denominator)
+    std::int64_t Share(std::int64_t product) const {
+        if constexpr (IsPowerOfTwo(kFilter.denominator))
+            return product >> m_nShift;
+        else
+            return FloorDivide<kFilter.denominator>(product);
     }
 
     Rule m_rule;
+    std::int32_t m_nRightWeight = kFilter.Weight(1, 0);
+    std::int32_t m_nAfterWeight = kFilter.Weight(2, 0);
+    int m_nShift = Log2(kFilter.denominator);
     // The right shares of all tabled values, then their errors and outputs as error × 256 + output,
     // then their after shares, in one array, so that a value indexes all three from one register.
     std::int32_t m_entries[3 * kCount];
