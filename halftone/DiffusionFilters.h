@@ -147,10 +147,13 @@ template <std::int32_t k, std::int32_t kD>
         else
             return k * (e >> shift) + ((k * (e & (kD - 1))) >> shift);
     } else {
-        // Truncating division and its remainder, moved down to the floor where e is negative.
-        std::int32_t q = e / kD, r = e % kD;
-        if (r < 0) q -= 1, r += kD;
-        return k * q + k * r / kD;
+        // Moved up by a multiple of kD to where it is never negative, e divides without sign
+        // fix-ups: q and r are its floor quotient and remainder, shifted by kBias / kD.
+        constexpr std::uint32_t kBias = ((1u << 30) + kD - 1) / kD * kD;
+        const std::uint32_t u = static_cast<std::uint32_t>(e) + kBias;
+        const std::uint32_t q = u / kD, r = u - q * kD;
+        return k * (static_cast<std::int32_t>(q) - static_cast<std::int32_t>(kBias / kD)) +
+               static_cast<std::int32_t>(k * r / kD);
     }
 }
 
