@@ -40,7 +40,7 @@ void ExpectFloorShare() {
             << "floor(" << e << " × " << k << " / " << kD << ")";
 }
 
-TEST(RoundedKernelTest, FloorShareIsTheFloorForAnyDenominator) {
+TEST(FloorShareTest, IsTheFloorForAnyDenominator) {
     // Powers of two with odd and even weights, and denominators that are none: odd, even, prime.
     ExpectFloorShare<1, 1>();
     ExpectFloorShare<5, 32>();
@@ -170,7 +170,7 @@ void ExpectPlainBytes(int levelCount) {
     halftone::UseWideVectors(wide);
 }
 
-TEST(RoundedKernelTest, AnyDenominatorGivesThePlainLoopsBytes) {
+TEST(RoundedKernelThreadTest, AnyDenominatorGivesThePlainLoopsBytes) {
     for (int levelCount : {0, 2, 7}) {
         SCOPED_TRACE("level count " + std::to_string(levelCount));
         ExpectPlainBytes<kWide48>(levelCount);
@@ -251,7 +251,7 @@ void ExpectJointGivesPerChannel(halftone::Diffusion (*method)(std::uint8_t*, std
                 }
 }
 
-TEST(RoundedKernelTest, AJointQuantizerTakesTheSameRows) {
+TEST(RoundedKernelThreadTest, AJointQuantizerTakesTheSameRows) {
     ExpectJointGivesPerChannel<halftone::kSierra>(halftone::SierraRgbN);
     ExpectJointGivesPerChannel<halftone::kFloydSteinberg>(halftone::FloydSteinbergRgbN);
 }
