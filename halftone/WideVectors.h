@@ -14,15 +14,19 @@ void UseWideVectors(bool on);
 
 namespace wide_detail {
 
+// Each copy starts on a cache line, so that where its loops fall does not move with unrelated code
+// elsewhere in the program: with the same instructions, a copy that moved by 16 or 32 bytes ran up
+// to 3 % slower or faster.
+
 #if defined(__x86_64__)
 template <typename Step>
-[[gnu::noinline, gnu::target("avx2")]] void Wide(const Step& step) {
+[[gnu::noinline, gnu::target("avx2"), gnu::aligned(64)]] void Wide(const Step& step) {
     step();
 }
 #endif
 
 template <typename Step>
-[[gnu::noinline]] void Plain(const Step& step) {
+[[gnu::noinline, gnu::aligned(64)]] void Plain(const Step& step) {
     step();
 }
 
