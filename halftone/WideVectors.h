@@ -15,8 +15,7 @@ void UseWideVectors(bool on);
 namespace wide_detail {
 
 // Each copy starts on a cache line, so that where its loops fall does not move with unrelated code
-// elsewhere in the program: with the same instructions, a copy that moved by 16 or 32 bytes ran up
-// to 3 % slower or faster.
+// elsewhere in the program: the same instructions 32 bytes further on ran some 2 % slower.
 
 #if defined(__x86_64__)
 template <typename Step>
