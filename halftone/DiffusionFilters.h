@@ -148,7 +148,7 @@ template <std::int32_t k, std::int32_t kD>
             return k * (e >> shift) + ((k * (e & (kD - 1))) >> shift);
     } else {
         // Moved up by a multiple of kD to where it is never negative, e divides without sign
-        // fix-ups: q and r are its floor quotient and remainder, shifted by kBias / kD.
+        // fix-ups: q less kBias / kD is its floor quotient, and r its remainder.
         constexpr std::uint32_t kBias = ((1u << 30) + kD - 1) / kD * kD;
         const std::uint32_t u = static_cast<std::uint32_t>(e) + kBias;
         const std::uint32_t q = u / kD, r = u - q * kD;
