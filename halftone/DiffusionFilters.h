@@ -6,7 +6,7 @@
 
 namespace halftone {
 
-// A share of the error goes to the pixel dx columns right and dy rows down, weight / 2^shift.
+// A share of the error goes to the pixel dx columns right and dy rows down, weight / denominator.
 struct Tap {
     std::int32_t dx, dy, weight;
 };
@@ -14,11 +14,11 @@ struct Tap {
 template <std::size_t N>
 struct Filter {
     Tap taps[N];
-    int shift;  // the denominator is 2^shift
+    std::int32_t denominator;  // any positive integer
 
     static constexpr std::size_t kTaps = N;
 
-    constexpr std::int32_t Denominator() const { return std::int32_t{1} << shift; }
+    constexpr std::int32_t Denominator() const { return denominator; }
 
     constexpr std::int32_t Sum() const {
         std::int32_t sum = 0;
@@ -78,13 +78,13 @@ struct Filter {
     constexpr bool LandsAhead() const {
         for (const Tap& t : taps)
             if (t.dy < 0 || (t.dy == 0 && t.dx <= 0) || t.weight <= 0) return false;
-        return true;
+        return denominator > 0;
     }
 };
 
 //        x    7
 //   3    5    1
-inline constexpr Filter<4> kFloydSteinberg{{{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}, 4};
+inline constexpr Filter<4> kFloydSteinberg{{{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}}, 16};
 
 //             x    5    3
 //   2    4    5    4    2
@@ -99,11 +99,11 @@ inline constexpr Filter<10> kSierra{{{1, 0, 5},
                                      {-1, 2, 2},
                                      {0, 2, 3},
                                      {1, 2, 2}},
-                                    5};
+                                    32};
 
 //        x    2
 //   1    1
-inline constexpr Filter<3> kSierraLite{{{1, 0, 2}, {-1, 1, 1}, {0, 1, 1}}, 2};
+inline constexpr Filter<3> kSierraLite{{{1, 0, 2}, {-1, 1, 1}, {0, 1, 1}}, 4};
 
 static_assert(kFloydSteinberg.Sum() == kFloydSteinberg.Denominator() &&
               kFloydSteinberg.LandsAhead());
@@ -111,19 +111,50 @@ static_assert(kSierra.Sum() == kSierra.Denominator() && kSierra.LandsAhead());
 static_assert(kSierraLite.Sum() == kSierraLite.Denominator() && kSierraLite.LandsAhead());
 static_assert(kFloydSteinberg.Lead() == 1 && kSierra.Lead() == 2 && kSierraLite.Lead() == 1);
 
-// floor(e × k / 2^kShift) for |e| ≤ 2^30 in 32 bits: with e = 2^kShift q + r, 0 ≤ r < 2^kShift,
-// it is k q + floor(k r / 2^kShift), and neither term overflows. (The plain rule multiplies by
-// k × 256 in 64 bits and shifts by kShift + 8: the same number.) An even k is first reduced
-// with the shift, so that k = 2^j is a single shift.
-template <std::int32_t k, int kShift>
+constexpr std::int32_t GreatestCommonDivisor(std::int32_t a, std::int32_t b) {
+    while (b != 0) {
+        const std::int32_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+constexpr bool IsPowerOfTwo(std::int32_t d) {
+    return d > 0 && (d & (d - 1)) == 0;
+}
+
+constexpr int Log2(std::int32_t d) {
+    int n = 0;
+    while (d > 1) d >>= 1, ++n;
+    return n;
+}
+
+// floor(e × k / kD) for |e| ≤ 2^30 in 32 bits: with e = kD q + r, 0 ≤ r < kD, it is
+// k q + floor(k r / kD), and neither term overflows. (The plain rule multiplies in 64 bits and
+// divides: the same number.) The fraction is first put in lowest terms, so that k / 2^j is a
+// single shift; any other kD is a division by a constant, which the compiler makes a multiply.
+template <std::int32_t k, std::int32_t kD>
 [[gnu::always_inline]] inline std::int32_t FloorShare(std::int32_t e) {
-    static_assert(k > 0 && kShift >= 0 && kShift < 31);
-    if constexpr (k % 2 == 0 && kShift > 0)
-        return FloorShare<k / 2, kShift - 1>(e);
-    else if constexpr (k == 1)
-        return e >> kShift;
-    else
-        return k * (e >> kShift) + ((k * (e & ((1 << kShift) - 1))) >> kShift);
+    static_assert(k > 0 && kD > 0 && k <= kD && kD <= (1 << 15));
+    constexpr std::int32_t g = GreatestCommonDivisor(k, kD);
+    if constexpr (g > 1) {
+        return FloorShare<k / g, kD / g>(e);
+    } else if constexpr (IsPowerOfTwo(kD)) {
+        constexpr int shift = Log2(kD);
+        if constexpr (k == 1)
+            return e >> shift;
+        else
+            return k * (e >> shift) + ((k * (e & (kD - 1))) >> shift);
+    } else {
+        // Moved up by a multiple of kD to where it is never negative, e divides without sign
+        // fix-ups: q less kBias / kD is its floor quotient, and r its remainder.
+        constexpr std::uint32_t kBias = ((1u << 30) + kD - 1) / kD * kD;
+        const std::uint32_t u = static_cast<std::uint32_t>(e) + kBias;
+        const std::uint32_t q = u / kD, r = u - q * kD;
+        return k * (static_cast<std::int32_t>(q) - static_cast<std::int32_t>(kBias / kD)) +
+               static_cast<std::int32_t>(k * r / kD);
+    }
 }
 
 }  // namespace halftone

@@ -153,7 +153,7 @@ template <const auto& kFilter>
 struct FloorShares {
     template <std::int32_t kWeight>
     static std::int32_t Of(std::int32_t error) {
-        return FloorShare<kWeight, kFilter.shift>(error);
+        return FloorShare<kWeight, kFilter.denominator>(error);
     }
 };
 

@@ -17,7 +17,7 @@
 #include "halftone/Palettes.h"
 #include "halftone/Quantizers.h"
 #include "halftone/RollingRows.h"
-#include "halftone/RoundedRows.h"
+#include "halftone/RoundedKernel.h"
 
 namespace halftone {
 namespace {
@@ -25,8 +25,9 @@ namespace {
 // ---- Scaled accumulation ----------------------------------------------------------------------
 
 // A share in 256ths of the channel unit: the weight over 16, times 256, unrounded.
+static_assert(256 % kFloydSteinberg.denominator == 0);
 template <std::int32_t kWeight>
-constexpr std::int32_t kScaledWeight = kWeight << (8 - kFloydSteinberg.shift);
+constexpr std::int32_t kScaledWeight = kWeight*(256 / kFloydSteinberg.denominator);
 
 constexpr std::int32_t kScaledRight = kScaledWeight<kFloydSteinberg.Weight(1, 0)>;
 static_assert(kScaledRight == 112);
@@ -268,11 +269,7 @@ Diffusion FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::in
 // Per-share rounding, as the Sierra filters (see RoundedRows.h).
 Diffusion FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                              std::int32_t levelCount, PlaneAllocator& planes) {
-    const std::optional<Levels> levels = LevelsOf(levelCount);
-    if (!levels) return Diffusion::kDone;
-    const auto quantize = MakeQuantizer<kFloydSteinberg>(LevelRule{*levels});
-    return DiffuseRows<kFloydSteinberg, 3>(
-        work, width, height, planes, [&] { return RoundedRgbRow<kFloydSteinberg>{&quantize}; });
+    return RoundedKernel<kFloydSteinberg>::RgbN(work, width, height, levelCount, planes);
 }
 
 void FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height) {
@@ -339,13 +336,7 @@ std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb18Bit(std::int32_t width
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgbN(std::int32_t width, std::int32_t height,
                                                           std::int32_t levelCount,
                                                           std::int32_t bandRows) {
-    const std::optional<Levels> levels = LevelsOf(levelCount);
-    if (!levels) return std::make_unique<UnchangedRows>();
-    // The quantiser lives in the stream; each row's step points at it.
-    return RollRows<kFloydSteinberg, 3>(
-        width, height, bandRows, [quantize = MakeQuantizer<kFloydSteinberg>(LevelRule{*levels})] {
-            return RoundedRgbRow<kFloydSteinberg>{&quantize};
-        });
+    return RoundedKernel<kFloydSteinberg>::StreamRgbN(width, height, levelCount, bandRows);
 }
 
 }  // namespace halftone

@@ -47,8 +47,8 @@ struct RowCarry {
 };
 
 template <const auto& kFilter, typename Rule>
-RoundedQuantizer<Rule> MakeQuantizer(Rule rule) {
-    return RoundedQuantizer<Rule>(rule, kFilter.Weight(1, 0), kFilter.Weight(2, 0), kFilter.shift);
+RoundedQuantizer<kFilter, Rule> MakeQuantizer(Rule rule) {
+    return RoundedQuantizer<kFilter, Rule>(rule);
 }
 
 // The next row's entries that the span completes, if there is a next row: from this row's
@@ -76,13 +76,12 @@ template <const auto& kFilter, int kPlanes>
 // Black and white from the truncated mean, one plane. The outputs wait in a short run of entries
 // and go out four pixels at a time after it (WriteGrayFromPacked): three byte stores a pixel on the
 // chain were what held it up.
-template <const auto& kFilter>
-[[gnu::always_inline]] inline void RoundedMonoSpan(const RoundedQuantizer<ThresholdRule>& quantizer,
+template <const auto& kFilter, ValueQuantizer Q>
+[[gnu::always_inline]] inline void RoundedMonoSpan(const Q& quantizer,
                                                    const DiffusionRow<1, kFilter.RowsBelow()>& row,
                                                    RowCarry<kFilter>& rowCarry) {
     constexpr std::int32_t kRun = 256;
-    const RoundedQuantizer<ThresholdRule>* quantize =
-        &quantizer;  // in a register: byte stores may alias
+    const Q* quantize = &quantizer;  // in a register: byte stores may alias
     std::uint8_t* const p = row.pixels;
     std::int32_t* const here = row.entries[0][0];
     const std::int32_t end = row.end;
@@ -107,11 +106,12 @@ template <const auto& kFilter>
 
 // Each channel with its own plane, the three side by side so that their chains overlap. Here the
 // bytes are read as they come: with three channels the registers do not stretch to reading ahead.
-template <const auto& kFilter>
-[[gnu::always_inline]] inline void RoundedRgbSpan(const RoundedQuantizer<LevelRule>& quantizer,
+// The quantiser sees the whole pixel, so it may decide the three channels together.
+template <const auto& kFilter, PixelQuantizer Q>
+[[gnu::always_inline]] inline void RoundedRgbSpan(const Q& quantizer,
                                                   const DiffusionRow<3, kFilter.RowsBelow()>& row,
                                                   RowCarry<kFilter> (&rowCarry)[3]) {
-    const RoundedQuantizer<LevelRule>* quantize = &quantizer;
+    const Q* quantize = &quantizer;
     std::uint8_t* p = row.pixels + 3 * static_cast<std::ptrdiff_t>(row.first);
     std::int32_t* const here0 = row.entries[0][0];
     std::int32_t* const here1 = row.entries[0][1];
@@ -119,11 +119,12 @@ template <const auto& kFilter>
     const std::int32_t end = row.end;
     RowCarry<kFilter> carry0 = rowCarry[0], carry1 = rowCarry[1], carry2 = rowCarry[2];
     for (std::int32_t x = row.first; x < end; ++x, p += 3) {
-        const std::int64_t v0 = std::int64_t{p[0]} + here0[x] + carry0.after,
-                           v1 = std::int64_t{p[1]} + here1[x] + carry1.after,
-                           v2 = std::int64_t{p[2]} + here2[x] + carry2.after;
-        const Quantized q0 = (*quantize)(v0, carry0.right), q1 = (*quantize)(v1, carry1.right),
-                        q2 = (*quantize)(v2, carry2.right);
+        const std::int64_t ahead[3] = {std::int64_t{p[0]} + here0[x] + carry0.after,
+                                       std::int64_t{p[1]} + here1[x] + carry1.after,
+                                       std::int64_t{p[2]} + here2[x] + carry2.after};
+        const std::int64_t right[3] = {carry0.right, carry1.right, carry2.right};
+        const QuantizedPixel q = quantize->Pixel(ahead, right);
+        const Quantized &q0 = q.channels[0], &q1 = q.channels[1], &q2 = q.channels[2];
         p[0] = static_cast<std::uint8_t>(q0.output);
         p[1] = static_cast<std::uint8_t>(q1.output);
         p[2] = static_cast<std::uint8_t>(q2.output);
@@ -141,9 +142,9 @@ template <const auto& kFilter>
 }
 
 // The row steps: each row's carries, from one span to the next.
-template <const auto& kFilter>
+template <const auto& kFilter, ValueQuantizer Q = RoundedQuantizer<kFilter, ThresholdRule>>
 struct RoundedMonoRow {
-    const RoundedQuantizer<ThresholdRule>* quantizer;
+    const Q* quantizer;
     RowCarry<kFilter> carry{};
 
     [[gnu::always_inline]] void operator()(const DiffusionRow<1, kFilter.RowsBelow()>& row) {
@@ -151,9 +152,9 @@ struct RoundedMonoRow {
     }
 };
 
-template <const auto& kFilter>
+template <const auto& kFilter, PixelQuantizer Q = RoundedQuantizer<kFilter, LevelRule>>
 struct RoundedRgbRow {
-    const RoundedQuantizer<LevelRule>* quantizer;
+    const Q* quantizer;
     RowCarry<kFilter> carry[3]{};
 
     [[gnu::always_inline]] void operator()(const DiffusionRow<3, kFilter.RowsBelow()>& row) {

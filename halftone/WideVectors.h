@@ -14,15 +14,18 @@ void UseWideVectors(bool on);
 
 namespace wide_detail {
 
+// Each copy starts on a cache line, so that where its loops fall does not move with unrelated code
+// elsewhere in the program: the same instructions 32 bytes further on ran some 2 % slower.
+
 #if defined(__x86_64__)
 template <typename Step>
-[[gnu::noinline, gnu::target("avx2")]] void Wide(const Step& step) {
+[[gnu::noinline, gnu::target("avx2"), gnu::aligned(64)]] void Wide(const Step& step) {
     step();
 }
 #endif
 
 template <typename Step>
-[[gnu::noinline]] void Plain(const Step& step) {
+[[gnu::noinline, gnu::aligned(64)]] void Plain(const Step& step) {
     step();
 }
 
