@@ -54,12 +54,6 @@ struct Options {
     const char* output = nullptr;
 };
 
-std::optional<view::Zoom> ZoomNamed(std::string_view name) {
-    for (const view::Zoom zoom : view::kZooms)
-        if (view::ZoomName(zoom) == name) return zoom;
-    return std::nullopt;
-}
-
 bool Parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -67,7 +61,7 @@ bool Parse(int argc, char** argv, Options& options) {
         if (arg == "--picture" && hasValue) {
             options.picture = argv[++i];
         } else if (arg == "--zoom" && hasValue) {
-            options.zoom = ZoomNamed(argv[++i]);
+            options.zoom = view::ZoomNamed(argv[++i]);
             if (!options.zoom) return false;
         } else if (arg == "--point" && hasValue) {
             int x = 0, y = 0;

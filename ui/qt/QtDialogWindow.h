@@ -14,6 +14,7 @@
 #include "ui/dialog/UpDown.h"
 
 class QMenu;
+class QMenuBar;
 
 namespace platform::qt {
 
@@ -54,6 +55,10 @@ public:
     void SetFileChooser(FileChooserFunction function) { m_fileChooser = std::move(function); }
     static QString ShowQtFileDialog(QWidget* parent, bool save, const QString& title,
                                     const QString& filter, const QString& suggested);
+    // Puts bar across the top of the window and everything the template placed below it, at the
+    // same places relative to the area under the bar; the window grows by the bar's height.
+    void SetMenuBar(QMenuBar* bar);
+    QMenuBar* MenuBar() const { return m_menuBar; }
     // The dialog's entries of the frames' context menu; each sends its command once the menu
     // has closed.
     void AddFrameCommands(QMenu& menu);
@@ -107,6 +112,7 @@ private:
     QtFrameLink* m_link = nullptr;
     QLabel* m_readout = nullptr;
     QSize m_laidOut;  // the size the controls were last placed for
+    QMenuBar* m_menuBar = nullptr;
 };
 
 }  // namespace platform::qt
