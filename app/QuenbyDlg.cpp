@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 
 #include "halftone/Threads.h"
 #include "image/OutputFormat.h"
 #include "image/PictureWriter.h"
+#include "pipeline/OutputNames.h"
 #include "resources/QuenbyDialog.h"
 #include "ui/dialog/DataExchange.h"
 
@@ -44,6 +46,20 @@ std::vector<platform::FileFilter> WritableFilters() {
 
 }  // namespace
 
+std::int32_t LevelCountOf(const pipeline::ProcessSettings& settings) {
+    const pipeline::ProcessSettings cut = pipeline::DisplayedSettings(settings);
+    switch (settings.code) {
+        case 100:
+            return cut.levels.bayer;
+        case 200:
+            return cut.levels.fs;
+        case 300:
+            return cut.levels.sierra;
+        default:
+            return 0;
+    }
+}
+
 // Marks a stretch in which a repaint must not start a display.
 class CQuenbyDlg::Busy {
 public:
@@ -75,6 +91,7 @@ CQuenbyDlg::CQuenbyDlg(platform::IconHandle icon, std::string picture)
     : platform::Dialog(QuenbyDialogTemplate()), m_hIcon(icon), m_picture(std::move(picture)) {}
 
 std::string CQuenbyDlg::Caption() const {
+    if (m_picture.empty()) return "Quenby";
     const std::filesystem::path path(m_picture);
     if (path.lexically_normal() == std::filesystem::path(pipeline::kPicturePath).lexically_normal())
         return "Quenby";
@@ -105,18 +122,27 @@ void CQuenbyDlg::OnOpenPicture() {
 
 void CQuenbyDlg::OnSaveResult() {
     Busy busy(*this);
-    // Beside the picture, named after it and the method.
+    if (m_picture.empty()) {
+        ShowMessage("There is no result to save: open a picture first.");
+        return;
+    }
+    // Beside the picture, named as quenby-render names the same render.
     const std::filesystem::path picture(m_picture);
     const pipeline::MethodInfo* method = pipeline::FindMethod(m_shown.code);
-    std::string name = picture.stem().string() + "-" +
-                       (method ? std::string(method->function) : std::to_string(m_shown.code));
-    const std::string suggested = (picture.parent_path() / (name + ".png")).string();
+    const std::string name =
+        method ? pipeline::OutputName(m_picture, *method, LevelCountOf(m_shown), "png")
+               : pipeline::OutputStem(m_picture) + "." + std::to_string(m_shown.code) + ".png";
+    const std::string suggested = (picture.parent_path() / name).string();
     const std::vector<platform::FileFilter> filters = WritableFilters();
     if (auto path = Window().ChooseFileToSave("Save result as", filters, suggested))
         SaveResult(*path);
 }
 
 bool CQuenbyDlg::SaveResult(std::string path) {
+    if (m_picture.empty()) {
+        ShowMessage("There is no result to save: open a picture first.");
+        return false;
+    }
     std::optional<image::OutputFormat> format = image::FormatOfPath(path);
     if (!format && std::filesystem::path(path).extension().empty()) {
         path += ".png";
@@ -239,11 +265,25 @@ void CQuenbyDlg::RunMethod(int code) {
     Busy busy(*this);
     UpdateData(true);
     m_shown = {code, m_bGrayscale != 0, {m_nBayerLevels, m_nFsLevels, m_nSierraLevels}};
-    pipeline::ShowDisplay(
-        Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame), m_shown,
-        [this](std::string_view text) { ShowMessage(text); }, m_picture);
+    const auto start = std::chrono::steady_clock::now();
+    if (m_picture.empty()) {
+        platform::DrawingSurface& left = Window().GetFrame(kLeftFrame);
+        platform::DrawingSurface& right = Window().GetFrame(kRightFrame);
+        // The frames' inner areas, as a display draws them.
+        const platform::Rect client = right.GetClientRect();
+        const platform::Rect inner{2, 2, client.width - 4, client.height - 4};
+        left.FillBackground(inner);
+        right.FillBackground(inner);
+        left.DrawNote(inner, kNoPictureNote);
+    } else {
+        pipeline::ShowDisplay(
+            Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame), m_shown,
+            [this](std::string_view text) { ShowMessage(text); }, m_picture);
+    }
+    m_displaySeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     m_nMethod = code;
-    if (m_onDisplay) m_onDisplay();
+    for (const auto& observer : m_onDisplay) observer();
 }
 
 void CQuenbyDlg::ShowMethod(int code) {

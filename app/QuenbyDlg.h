@@ -1,7 +1,9 @@
 // The main dialog: two frames, twenty method buttons, three level-count fields with spins, the
 // gray box and Exit. Every command ends in one display, RunMethod.
 //
-// The picture is ./bitmap.bmp unless the program was given another; a file dropped onto the
+// The picture is ./bitmap.bmp unless the program was given another, or none (an empty path: the
+// program started from the desktop without a file), in which case the frames invite the user to
+// open one and no display reads anything until there is one. A file dropped onto the
 // window or chosen with "Open picture…" in the frames' context menu replaces it. Every display
 // reads it again. "Save result as…" writes the right frame's picture at full size through the
 // writer of quenby-render.
@@ -22,13 +24,20 @@
 #include "pipeline/Display.h"
 #include "ui/dialog/Dialog.h"
 
+// The level count a display of settings gives its method (cut as a display cuts it); 0 for a
+// method that takes none.
+std::int32_t LevelCountOf(const pipeline::ProcessSettings& settings);
+
 class CQuenbyDlg : public platform::Dialog {
 public:
+    // What the frames say while there is no picture.
+    static constexpr char kNoPictureNote[] = "Open a picture or drop one here";
+
     explicit CQuenbyDlg(platform::IconHandle icon, std::string picture = pipeline::kPicturePath);
 
     // The file every display reads, as given.
     const std::string& Picture() const { return m_picture; }
-    // "Quenby" for ./bitmap.bmp, "NAME — Quenby" for any other picture.
+    // "Quenby" for ./bitmap.bmp and for no picture, "NAME — Quenby" for any other picture.
     std::string Caption() const;
     // Makes path the picture, names it in the caption and displays the last method on it.
     void ChoosePicture(std::string path);
@@ -43,8 +52,15 @@ public:
     void RunMethod(int code);
     // One user action that shows a method as its button would (codes 100, 200 and 300 too).
     void ShowMethod(int code);
-    // Called at the end of every display, for views that follow the dialog's settings.
-    void SetDisplayObserver(std::function<void()> observer) { m_onDisplay = std::move(observer); }
+    // Called at the end of every display, in the order added, for views that follow the
+    // dialog's settings.
+    void AddDisplayObserver(std::function<void()> observer) {
+        m_onDisplay.push_back(std::move(observer));
+    }
+    // What the last display ran, as it was asked (before its counts were cut), and how long it
+    // took from reading the picture to drawing the result.
+    const pipeline::ProcessSettings& Shown() const { return m_shown; }
+    double LastDisplaySeconds() const { return m_displaySeconds; }
 
     void OnGrayscaleClicked();
     void OnDeltaposFsSpin(const platform::UpDownNotification& notification, int* pResult);
@@ -84,8 +100,9 @@ private:
 
     std::string m_picture;
     pipeline::ProcessSettings m_shown;  // what the last display ran, as it was asked
-    int m_nBusy = 0;                    // actions, displays and message boxes under way
-    int m_nActions = 0;                 // user actions under way
+    double m_displaySeconds = 0;
+    int m_nBusy = 0;     // actions, displays and message boxes under way
+    int m_nActions = 0;  // user actions under way
     std::set<std::string, std::less<>> m_shownMessages;  // since the current action began
-    std::function<void()> m_onDisplay;
+    std::vector<std::function<void()>> m_onDisplay;
 };
