@@ -120,7 +120,7 @@ QString ShownMethodText(const pipeline::ProcessSettings& shown, const quality::F
     if (shown.gray) text += QStringLiteral(", gray");
     if (const pipeline::MethodInfo* method = pipeline::FindMethod(shown.code))
         text += QString::fromUtf8(kDot) +
-                QStringLiteral("%1 levels per channel")
+                QStringLiteral("%1 levels")
                     .arg(pipeline::LevelsPerChannel(*method, LevelCountOf(shown)));
     if (!figures) return text;
     return text + QString::fromUtf8(kDot) +
@@ -131,8 +131,7 @@ QString ShownMethodText(const pipeline::ProcessSettings& shown, const quality::F
                .arg(figures->tone >= 0 ? QStringLiteral("+") : QString())
                .arg(figures->tone, 0, 'f', 2) +
            QString::fromUtf8(kDot) + QStringLiteral("%1 colours").arg(figures->colours) +
-           QString::fromUtf8(kDot) +
-           QStringLiteral("display %1 ms").arg(displaySeconds * 1000, 0, 'f', 0);
+           QString::fromUtf8(kDot) + QStringLiteral("%1 ms").arg(displaySeconds * 1000, 0, 'f', 0);
 }
 
 QLabel* AddShownMethodLine(QtDialogWindow& window, CQuenbyDlg& dialog) {
@@ -156,7 +155,13 @@ QLabel* AddShownMethodLine(QtDialogWindow& window, CQuenbyDlg& dialog) {
         const QString text =
             picture ? ShownMethodText(shown, figures, dialog.LastDisplaySeconds()) : QString();
         if (line->text() != text) line->setText(text);
-        line->setToolTip(text);
+        line->setToolTip(
+            text.isEmpty()
+                ? QString()
+                : text + QStringLiteral("\n\nlevels: output levels per channel; eye PSNR and SSIM: "
+                                        "against the picture the method was given, seen from a "
+                                        "distance; tone: mean brightness gained; ms: the whole "
+                                        "display, reading the picture included"));
 
         // "photo.png — Bayer RGB 3bit — Quenby"; the caption's own "Quenby" stays last.
         const std::string caption = dialog.Caption();

@@ -15,8 +15,9 @@ namespace platform::qt {
 class QtDialogWindow;
 }
 
-// "Bayer RGB N = 6, gray · 7 levels per channel · eye PSNR 23.41 dB · SSIM 0.612 · tone +0.31 ·
-// 8 colours · display 12 ms"; without figures, the caption and the levels alone.
+// "Bayer RGB N = 6, gray · 7 levels · eye PSNR 23.41 dB · SSIM 0.612 · tone +0.31 · 8 colours ·
+// 12 ms" (levels per channel; the time of the whole display); without figures, the caption and
+// the levels alone.
 QString ShownMethodText(const pipeline::ProcessSettings& shown, const quality::Figures* figures,
                         double displaySeconds);
 

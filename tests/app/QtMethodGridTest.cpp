@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -171,6 +172,18 @@ private slots:
         QVERIFY(pipeline::ProcessPicture(shown, {202, false, {1, 1, 1}}) ==
                 pipeline::Applied::kRan);
         QVERIFY(Keeps(*m_window->Frame(kRightFrame), shown));
+
+        // Back in the dialog, the ring and Enter are on the method's button, as after a click
+        // on it, not on the button that had them before.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* button = qobject_cast<QPushButton*>(m_window->Item(kFsRgb6BitButton));
+        QTRY_VERIFY(button->hasFocus());
+        QVERIFY(button->isDefault());
+        for (const int other : {kQuenbyFsButton, kQuenby16x16Button})
+            QVERIFY(!qobject_cast<QPushButton*>(m_window->Item(other))->isDefault());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(m_dlg->m_nMethod, 202);
     }
 
     void sortingFollowsAFigure() {

@@ -226,8 +226,9 @@ void QtDialogWindow::SetMenuBar(QMenuBar* bar) {
     bar->setGeometry(0, 0, width(), height);
     bar->show();
     // The controls are placed for the grown size already: the resize moves none of them.
-    setMinimumSize(minimumWidth(), minimumHeight() + height);
+    // (Raising the minimum alone may grow the window already.)
     m_laidOut = QSize(width(), this->height() + height);
+    setMinimumSize(minimumWidth(), minimumHeight() + height);
     resize(m_laidOut);
 }
 
