@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -76,13 +77,14 @@ private:
     std::uint64_t m_key = 0;
 };
 
-// Keeps the line under the readout and as wide as the right frame.
+// Keeps the line under the readout, from the right frame's left edge to just before the button
+// beside it (Exit), or as wide as the frame.
 class LinePlacer final : public QObject {
 public:
-    LinePlacer(QLabel* line, QWidget* frame, QWidget* readout)
-        : QObject(line), m_line(line), m_frame(frame), m_readout(readout) {
-        frame->installEventFilter(this);
-        readout->installEventFilter(this);
+    LinePlacer(QLabel* line, QWidget* frame, QWidget* readout, QWidget* beside)
+        : QObject(line), m_line(line), m_frame(frame), m_readout(readout), m_beside(beside) {
+        for (QWidget* watched : {frame, readout, beside})
+            if (watched) watched->installEventFilter(this);
         Place();
     }
 
@@ -95,13 +97,16 @@ protected:
 private:
     void Place() {
         const QRect frame = m_frame->geometry();
-        m_line->setGeometry(frame.left(), m_readout->geometry().bottom() + 1, frame.width(),
-                            m_readout->height());
+        const int right =
+            m_beside ? std::max(frame.right(), m_beside->geometry().left() - 7) : frame.right();
+        m_line->setGeometry(frame.left(), m_readout->geometry().bottom() + 1,
+                            right - frame.left() + 1, m_readout->height());
     }
 
     QLabel* m_line;
     QWidget* m_frame;
     QWidget* m_readout;
+    QWidget* m_beside;
 };
 
 std::string MethodCaption(const pipeline::ProcessSettings& shown) {
@@ -143,7 +148,7 @@ QLabel* AddShownMethodLine(QtDialogWindow& window, CQuenbyDlg& dialog) {
     line->setFocusPolicy(Qt::NoFocus);
     line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    new LinePlacer(line, frame, readout);
+    new LinePlacer(line, frame, readout, window.Item(platform::kIdCancel));
     auto cache = std::make_shared<FigureCache>();
     dialog.AddDisplayObserver([&window, &dialog, line, cache] {
         const pipeline::ProcessSettings& shown = dialog.Shown();
