@@ -7,6 +7,7 @@
 
 #include "app/QuenbyDlg.h"
 #include "pipeline/MethodCodes.h"
+#include "resources/QuenbyDialog.h"
 #include "ui/grid/QtMethodGrid.h"
 #include "ui/qt/QtDialogWindow.h"
 #include "ui/qt/QtFrameLink.h"
@@ -18,27 +19,46 @@ grid::GridSettings DialogGridSettings(const CQuenbyDlg& dialog) {
     return settings;
 }
 
-void AddMethodGrid(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
+namespace {
+
+// The focus, and with it the default-button ring and Enter, go to the button of the method
+// shown; a window that is not active gets it when it is activated again.
+void FocusButtonOf(platform::qt::QtDialogWindow& window, int code) {
+    for (const resources::MethodButton& button : resources::MethodButtons())
+        if (button.code == code) {
+            if (QWidget* widget = window.Item(button.id)) widget->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
+}  // namespace
+
+std::function<void()> AddMethodGrid(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
     platform::qt::QtFrameLink* link = window.FrameLink();
-    if (!link) return;
+    if (!link) return {};
     // The grid window while it is open.
     auto shown = std::make_shared<QPointer<grid::QtMethodGrid>>();
     const auto settings = [&dialog] { return DialogGridSettings(dialog); };
-    link->AddMenuAction(QStringLiteral("All methods…"), QKeySequence(Qt::CTRL | Qt::Key_M),
-                        [&window, &dialog, link, shown, settings] {
-                            if (*shown && (*shown)->isVisible()) {
-                                (*shown)->raise();
-                                (*shown)->activateWindow();
-                                return;
-                            }
-                            // A child of the dialog, so that the dialog's modality leaves it
-                            // usable.
-                            *shown = new grid::QtMethodGrid(
-                                settings(), link->Viewport().zoom, link->CentrePixel(),
-                                [&dialog](int code) { dialog.ShowMethod(code); }, &window);
-                            (*shown)->show();
-                        });
-    dialog.SetDisplayObserver([shown, settings] {
+    const auto open = [&window, &dialog, link, shown, settings] {
+        if (*shown && (*shown)->isVisible()) {
+            (*shown)->raise();
+            (*shown)->activateWindow();
+            return;
+        }
+        // A child of the dialog, so that the dialog's modality leaves it
+        // usable.
+        *shown = new grid::QtMethodGrid(
+            settings(), link->Viewport().zoom, link->CentrePixel(),
+            [&window, &dialog](int code) {
+                dialog.ShowMethod(code);
+                FocusButtonOf(window, code);
+            },
+            &window);
+        (*shown)->show();
+    };
+    link->AddMenuAction(QStringLiteral("All methods…"), QKeySequence(Qt::CTRL | Qt::Key_M), open);
+    dialog.AddDisplayObserver([shown, settings] {
         if (*shown) (*shown)->FollowDisplay(settings());
     });
+    return open;
 }

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <new>
 
 #include "halftone/Threads.h"
 #include "image/OutputFormat.h"
 #include "image/PictureWriter.h"
+#include "pipeline/OutputNames.h"
 #include "resources/QuenbyDialog.h"
 #include "ui/dialog/DataExchange.h"
 
@@ -56,6 +58,10 @@ std::vector<platform::FileFilter> WritableFilters() {
 
 }  // namespace
 
+std::int32_t LevelCountOf(const pipeline::RenderSpec& spec) {
+    return pipeline::DisplayedRender(spec).levelCount;
+}
+
 // Marks a stretch in which a repaint must not start a display.
 class CQuenbyDlg::Busy {
 public:
@@ -87,6 +93,7 @@ CQuenbyDlg::CQuenbyDlg(platform::IconHandle icon, std::string picture)
     : platform::Dialog(QuenbyDialogTemplate()), m_hIcon(icon), m_picture(std::move(picture)) {}
 
 std::string CQuenbyDlg::Caption() const {
+    if (m_picture.empty()) return "Quenby";
     const std::filesystem::path path(m_picture);
     if (path.lexically_normal() == std::filesystem::path(pipeline::kPicturePath).lexically_normal())
         return "Quenby";
@@ -117,18 +124,27 @@ void CQuenbyDlg::OnOpenPicture() {
 
 void CQuenbyDlg::OnSaveResult() {
     Busy busy(*this);
-    // Beside the picture, named after it and the method.
+    if (m_picture.empty()) {
+        ShowMessage("There is no result to save: open a picture first.");
+        return;
+    }
+    // Beside the picture, named as quenby-render names the same render.
     const std::filesystem::path picture(m_picture);
-    std::string name =
-        picture.stem().string() + "-" +
-        (m_shown.method ? std::string(m_shown.method->function) : std::to_string(m_nMethod));
-    const std::string suggested = (picture.parent_path() / (name + ".png")).string();
+    const std::string name =
+        m_shown.method
+            ? pipeline::OutputName(m_picture, *m_shown.method, LevelCountOf(m_shown), "png")
+            : pipeline::OutputStem(m_picture) + "." + std::to_string(m_nMethod) + ".png";
+    const std::string suggested = (picture.parent_path() / name).string();
     const std::vector<platform::FileFilter> filters = WritableFilters();
     if (auto path = Window().ChooseFileToSave("Save result as", filters, suggested))
         SaveResult(*path);
 }
 
 bool CQuenbyDlg::SaveResult(std::string path) {
+    if (m_picture.empty()) {
+        ShowMessage("There is no result to save: open a picture first.");
+        return false;
+    }
     std::optional<image::OutputFormat> format = image::FormatOfPath(path);
     if (!format && std::filesystem::path(path).extension().empty()) {
         path += ".png";
@@ -241,6 +257,7 @@ struct CQuenbyDlg::Read {
     std::string path;
     std::int32_t width = 0, height = 0;  // once the header is known
     pipeline::DisplayPicture picture;
+    bool aside = false;  // arrives after the display that asked for it has returned
 };
 
 void CQuenbyDlg::SetReadLimits(std::uint64_t rowLimit, std::uint64_t waitLimit) {
@@ -252,13 +269,32 @@ void CQuenbyDlg::RunMethod(int code) {
     Busy busy(*this);
     UpdateData(true);
     m_shown = RenderOf(code);
+    m_displayStart = std::chrono::steady_clock::now();
+    if (m_picture.empty()) {
+        platform::DrawingSurface& left = Window().GetFrame(kLeftFrame);
+        platform::DrawingSurface& right = Window().GetFrame(kRightFrame);
+        // The frames' inner areas, as a display draws them.
+        const platform::Rect client = right.GetClientRect();
+        const platform::Rect inner{2, 2, client.width - 4, client.height - 4};
+        left.FillBackground(inner);
+        right.FillBackground(inner);
+        left.DrawNote(inner, kNoPictureNote);
+        m_nMethod = code;
+        return DisplayDone();
+    }
     // The right frame is about to show another result; its memory goes to the new read.
     m_result.reset();
     m_noResult.clear();
     // A read under way shows this display too when it arrives.
     if (!m_reading) ReadPicture();
     m_nMethod = code;
-    if (m_onDisplay) m_onDisplay();
+    if (!m_reading) DisplayDone();
+}
+
+void CQuenbyDlg::DisplayDone() {
+    m_displaySeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_displayStart).count();
+    for (const auto& observer : m_onDisplay) observer();
 }
 
 void CQuenbyDlg::ReadPicture() {
@@ -282,6 +318,7 @@ void CQuenbyDlg::ReadPicture() {
         },
         [this, read] { Arrived(*read); });
     if (!m_reading) return;
+    read->aside = true;
     pipeline::ShowReading(Window().GetFrame(kLeftFrame), Window().GetFrame(kRightFrame), read->path,
                           read->width, read->height);
 }
@@ -301,6 +338,7 @@ void CQuenbyDlg::Arrived(Read& read) {
     m_result = std::move(read.picture.picture);
     if (!m_result)
         m_noResult = reported.empty() ? m_picture + ": " + read.picture.error.message : reported;
+    if (read.aside) DisplayDone();
 }
 
 pipeline::RenderSpec CQuenbyDlg::RenderOf(int code) const {

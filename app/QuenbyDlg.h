@@ -1,7 +1,9 @@
 // The main dialog: two frames, twenty method buttons, three level-count fields with spins, the
 // gray box and Exit. Every command ends in one display, RunMethod.
 //
-// The picture is ./bitmap.bmp unless the program was given another; a file dropped onto the
+// The picture is ./bitmap.bmp unless the program was given another, or none (an empty path: the
+// program started from the desktop without a file), in which case the frames invite the user to
+// open one and no display reads anything until there is one. A file dropped onto the
 // window or chosen with "Open picture…" in the frames' context menu replaces it. Every display
 // reads it once: the same read gives the left frame, the method and "Save result as…", which
 // writes the right frame's picture at full size through the writer of quenby-render.
@@ -19,6 +21,7 @@
 // display of its own: the frames keep what they hold.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,13 +33,20 @@
 #include "pipeline/Display.h"
 #include "ui/dialog/Dialog.h"
 
+// The level count a display of settings gives its method (cut as a display cuts it); 0 for a
+// method that takes none.
+std::int32_t LevelCountOf(const pipeline::RenderSpec& spec);
+
 class CQuenbyDlg : public platform::Dialog {
 public:
+    // What the frames say while there is no picture.
+    static constexpr char kNoPictureNote[] = "Open a picture or drop one here";
+
     explicit CQuenbyDlg(platform::IconHandle icon, std::string picture = pipeline::kPicturePath);
 
     // The file every display reads, as given.
     const std::string& Picture() const { return m_picture; }
-    // "Quenby" for ./bitmap.bmp, "NAME — Quenby" for any other picture.
+    // "Quenby" for ./bitmap.bmp and for no picture, "NAME — Quenby" for any other picture.
     std::string Caption() const;
     // Makes path the picture, names it in the caption and displays the last method on it.
     void ChoosePicture(std::string path);
@@ -61,8 +71,15 @@ public:
     pipeline::RenderSpec RenderOf(int code) const;
     // One user action that shows a method as its button would (codes 100, 200 and 300 too).
     void ShowMethod(int code);
-    // Called at the end of every display, for views that follow the dialog's settings.
-    void SetDisplayObserver(std::function<void()> observer) { m_onDisplay = std::move(observer); }
+    // Called at the end of every display, in the order added, for views that follow the
+    // dialog's settings.
+    void AddDisplayObserver(std::function<void()> observer) {
+        m_onDisplay.push_back(std::move(observer));
+    }
+    // What the last display ran, as it was asked (before its counts were cut), and how long it
+    // took from reading the picture to drawing the result.
+    const pipeline::RenderSpec& Shown() const { return m_shown; }
+    double LastDisplaySeconds() const { return m_displaySeconds; }
 
     void OnGrayscaleClicked();
     void OnDeltaposFsSpin(const platform::UpDownNotification& notification, int* pResult);
@@ -102,6 +119,8 @@ private:
     // Reads the picture for a display, now or aside; Arrived shows it.
     void ReadPicture();
     void Arrived(Read& read);
+    // The end of a display, now or when its read arrives: its time, and the observers.
+    void DisplayDone();
     void StepLevels(std::int32_t& levels, std::int32_t change);
     void Recheck(std::int32_t& levels, int code);
 
@@ -113,8 +132,11 @@ private:
     std::unique_ptr<image::CMyDIB> m_result;
     std::string m_noResult;
     pipeline::RenderSpec m_shown;  // what the last display ran, as it was asked
-    int m_nBusy = 0;               // actions, displays and message boxes under way
-    int m_nActions = 0;            // user actions under way
+    // When the last display was asked for, and how long it took until it was drawn.
+    std::chrono::steady_clock::time_point m_displayStart;
+    double m_displaySeconds = 0;
+    int m_nBusy = 0;     // actions, displays and message boxes under way
+    int m_nActions = 0;  // user actions under way
     std::set<std::string, std::less<>> m_shownMessages;  // since the current action began
-    std::function<void()> m_onDisplay;
+    std::vector<std::function<void()>> m_onDisplay;
 };

@@ -1,20 +1,24 @@
 // quenby-screenshot [--picture PATH] [--zoom LEVEL] [--point X,Y] [--size WxH | --maximise]
-// [--grid GRID.png] OUTPUT.png: opens the dialog on PATH (./bitmap.bmp by default), waits for its
-// first display and saves a picture of the window as the screen shows it. LEVEL is a menu name of
-// a zoom ("1:1", "4:1", "Fit, smooth"), applied about the frames' centre; X,Y a point of the right
-// frame whose pixel the readout names. --grid also opens the window of all methods and saves it
-// once every method is in.
+// [--grid GRID.png [--click CODE]] OUTPUT.png: opens the dialog as quenby does on PATH
+// (./bitmap.bmp by default), waits for its first display and saves a picture of the window. LEVEL
+// is a menu name of a zoom ("1:1", "4:1", "Fit, keep shape"), applied about the frames' centre;
+// X,Y a point of the right frame whose pixel the readout names. --grid also opens the window of
+// all methods and saves it once every method is in; --click then clicks the tile of CODE before
+// the dialog is saved. Each window is drawn by itself, so neither covers the other.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "app/MethodGridMenu.h"
+#include "app/ProgramWindow.h"
 #include "app/QuenbyDlg.h"
 #include "halftone/Threads.h"
 #include "parallel/ThreadCount.h"
@@ -52,14 +56,9 @@ struct Options {
     bool maximise = false;
     const char* picture = pipeline::kPicturePath;
     const char* grid = nullptr;
+    std::optional<int> click;
     const char* output = nullptr;
 };
-
-std::optional<view::Zoom> ZoomNamed(std::string_view name) {
-    for (const view::Zoom zoom : view::kZooms)
-        if (view::ZoomName(zoom) == name) return zoom;
-    return std::nullopt;
-}
 
 bool Parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -68,7 +67,7 @@ bool Parse(int argc, char** argv, Options& options) {
         if (arg == "--picture" && hasValue) {
             options.picture = argv[++i];
         } else if (arg == "--zoom" && hasValue) {
-            options.zoom = ZoomNamed(argv[++i]);
+            options.zoom = view::ZoomNamed(argv[++i]);
             if (!options.zoom) return false;
         } else if (arg == "--point" && hasValue) {
             int x = 0, y = 0;
@@ -80,6 +79,8 @@ bool Parse(int argc, char** argv, Options& options) {
             options.size = QSize(w, h);
         } else if (arg == "--grid" && hasValue) {
             options.grid = argv[++i];
+        } else if (arg == "--click" && hasValue) {
+            options.click = std::atoi(argv[++i]);
         } else if (arg == "--maximise") {
             options.maximise = true;
         } else if (!options.output && !arg.starts_with("--")) {
@@ -88,7 +89,7 @@ bool Parse(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return options.output != nullptr;
+    return options.output != nullptr && (!options.click || options.grid);
 }
 
 }  // namespace
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
         std::fputs(
             "usage: quenby-screenshot [--picture PATH] [--zoom LEVEL] [--point X,Y] "
-            "[--size WxH | --maximise] [--grid GRID.png] OUTPUT.png\n",
+            "[--size WxH | --maximise] [--grid GRID.png [--click CODE]] OUTPUT.png\n",
             stderr);
         return 2;
     }
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     platform::qt::QtApplication platform;
     CQuenbyDlg dialog(platform.LoadIcon(resources::kMainIcon), options.picture);
     platform::qt::QtDialogWindow window(dialog);
+    AddProgramViews(window, dialog);
     window.Open();
     if (options.size) window.resize(*options.size);
     if (options.maximise)
@@ -131,12 +133,20 @@ int main(int argc, char** argv) {
     QTimer poll;
     QElapsedTimer filling, sinceTick;
     qint64 longest = 0;
+    // The widget drawn by itself rather than the screen where it is: another window over it
+    // does not show.
     const auto save = [&](QWidget& widget, const char* path) {
-        QPixmap shot = widget.screen()->grabWindow(widget.winId());
-        if (shot.isNull()) shot = widget.grab();
+        const QPixmap shot = widget.grab();
+        std::fprintf(stderr, "%s: \"%s\"\n", path, qPrintable(widget.windowTitle()));
         if (shot.save(QString::fromLocal8Bit(path))) return true;
         std::fprintf(stderr, "quenby-screenshot: cannot write %s\n", path);
         return false;
+    };
+    const auto saveDialog = [&] {
+        const QRect at = window.frameGeometry(), screen = window.screen()->geometry();
+        std::fprintf(stderr, "window at %d, %d, %d x %d on a %d x %d screen\n", at.x(), at.y(),
+                     at.width(), at.height(), screen.width(), screen.height());
+        status = save(window, options.output) ? 0 : 1;
     };
     if (options.grid) {
         QTimer::singleShot(1000, &window, [&] {
@@ -160,24 +170,42 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "grid filled in %.2f s; the event loop stalled at most %lld ms\n",
                          filling.elapsed() / 1000.0, static_cast<long long>(longest));
             QTimer::singleShot(300, &window, [&] {
-                if (!save(*methods, options.grid)) status = 1;
-                qt.quit();
+                const bool grabbed = save(*methods, options.grid);
+                if (options.click) {
+                    // As a click on the tile: a press and a release in the same place.
+                    platform::qt::QtFrame* tile = methods->TileFrame(*options.click);
+                    if (!tile) {
+                        std::fprintf(stderr, "quenby-screenshot: no tile of code %d\n",
+                                     *options.click);
+                        status = 1;
+                        return qt.quit();
+                    }
+                    const QPoint at = tile->rect().center();
+                    for (const QEvent::Type type :
+                         {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                        QMouseEvent event(
+                            type, at, tile->mapToGlobal(at), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier);
+                        QApplication::sendEvent(tile, &event);
+                    }
+                    // Back to the dialog, as the user would look at it.
+                    window.activateWindow();
+                }
+                QTimer::singleShot(500, &window, [&, grabbed] {
+                    saveDialog();
+                    if (!grabbed) status = 1;
+                    qt.quit();
+                });
             });
         });
     }
-    QTimer::singleShot(options.grid ? 1200 : 1500, &window, [&] {
-        QPixmap shot = window.screen()->grabWindow(window.winId());
-        if (shot.isNull()) shot = window.grab();
-        const QRect at = window.frameGeometry(), screen = window.screen()->geometry();
-        std::fprintf(stderr, "window at %d, %d, %d x %d on a %d x %d screen\n", at.x(), at.y(),
-                     at.width(), at.height(), screen.width(), screen.height());
-        if (shot.save(QString::fromLocal8Bit(options.output))) {
-            status = 0;
-        } else {
-            std::fprintf(stderr, "quenby-screenshot: cannot write %s\n", options.output);
-        }
-        if (!options.grid) qt.quit();
-    });
+    // With the grid, the dialog is saved once the grid is in (above).
+    if (!options.grid)
+        QTimer::singleShot(1500, &window, [&] {
+            saveDialog();
+            qt.quit();
+        });
     if (options.grid)
         QTimer::singleShot(120000, &qt, [&] {
             std::fputs("quenby-screenshot: the methods did not finish in 2 minutes\n", stderr);

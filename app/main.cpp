@@ -1,4 +1,6 @@
 // quenby [PICTURE]: the dialog, on PICTURE or else on ./bitmap.bmp in the current directory.
+// quenby --desktop [PICTURE]: as the desktop entry starts it, on PICTURE or else on no picture:
+// the window invites the user to open one instead of reading ./bitmap.bmp of wherever it started.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +8,7 @@
 #include <new>
 
 #include "about/VersionText.h"
-#include "app/MethodGridMenu.h"
+#include "app/ProgramWindow.h"
 #include "app/QuenbyApp.h"
 #include "app/QuenbyDlg.h"
 #include "halftone/Threads.h"
@@ -20,10 +22,13 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: quenby [PICTURE]\n"
+    "   or: quenby --desktop [PICTURE]\n"
     "Shows PICTURE (./bitmap.bmp when none is named) unchanged on the left and, on the right,\n"
     "after the halftoning method chosen with the dialog's buttons. PICTURE may be any BMP,\n"
     "PNG, JPEG or Netpbm file. quenby-render runs the same methods without a display.\n"
     "\n"
+    "      --desktop  as started from the desktop's menu: without PICTURE, open on no picture\n"
+    "                 (the window asks for one) instead of ./bitmap.bmp\n"
     "  -h, --help     print this help and exit\n"
     "  -V, --version  print the version and the licence and exit\n"
     "\n"
@@ -66,15 +71,20 @@ int Run(int argc, char** argv) {
     const halftone::ThreadPoolScope poolScope(&pool);
     // Qt takes its own options out of argv; what is left is ours.
     QApplication qt(argc, argv);
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0')) {
-        std::fputs("usage: quenby [PICTURE]\n", stderr);
+    int first = 1;
+    const bool desktop = argc > 1 && std::strcmp(argv[1], "--desktop") == 0;
+    if (desktop) ++first;
+    const int operands = argc - first;
+    if (operands > 1 || (operands == 1 && argv[first][0] == '-' && argv[first][1] != '\0')) {
+        std::fputs("usage: quenby [--desktop] [PICTURE]\n", stderr);
         return 2;
     }
     platform::qt::QtApplication platform;
     platform.SetWindowHook([](platform::qt::QtDialogWindow& window, platform::Dialog& dialog) {
-        if (auto* quenby = dynamic_cast<CQuenbyDlg*>(&dialog)) AddMethodGrid(window, *quenby);
+        if (auto* quenby = dynamic_cast<CQuenbyDlg*>(&dialog)) AddProgramViews(window, *quenby);
     });
-    CQuenbyApp app(platform, argc == 2 ? argv[1] : pipeline::kPicturePath);
+    // From the desktop without a file: no picture rather than whatever the home folder holds.
+    CQuenbyApp app(platform, operands == 1 ? argv[first] : desktop ? "" : pipeline::kPicturePath);
     app.InitInstance();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "halftone/Halftone.h"
+#include "pipeline/OutputNames.h"
 
 namespace cli {
 namespace {
@@ -28,12 +29,7 @@ const pipeline::MethodInfo* Resolve(std::string_view text) {
 }  // namespace
 
 std::string ChoiceName(const MethodChoice& choice) {
-    std::string name(choice.method->name);
-    if (choice.method->TakesLevelCount()) {
-        name += '-';
-        name += std::to_string(choice.levelCount);
-    }
-    return name;
+    return pipeline::RenderName(*choice.method, choice.levelCount);
 }
 
 std::string ChoiceCaption(const MethodChoice& choice) {

@@ -27,6 +27,7 @@
 #include "image/StoredRows.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
+#include "pipeline/OutputNames.h"
 #include "platform/File.h"
 #include "platform/ReplaceFile.h"
 #include "report/HtmlReport.h"
@@ -233,11 +234,12 @@ int RenderFiles(Run& run) {
     for (std::size_t i = 0; i < options.inputs.size(); ++i)
         for (const cli::MethodChoice& choice : options.methods) {
             cli::RenderJob job{i, choice, {}, format};
-            job.output = options.output ? *options.output
-                                        : cli::InFolder(options.outputDir,
-                                                        cli::Stem(options.inputs[i]) + "." +
-                                                            cli::ChoiceName(choice) + "." +
-                                                            std::string(image::FormatName(format)));
+            job.output = options.output
+                             ? *options.output
+                             : cli::InFolder(options.outputDir,
+                                             pipeline::OutputName(options.inputs[i], *choice.method,
+                                                                  choice.levelCount,
+                                                                  image::FormatName(format)));
             if (!outputs.insert(job.output).second)
                 return UsageError("two renders would write " + job.output);
             jobs.push_back(std::move(job));
@@ -339,7 +341,7 @@ int RenderSheet(Run& run) {
 int RenderReport(Run& run) {
     const cli::Options& options = run.options;
     const std::string& dir = options.reportDir;
-    const std::string stem = cli::Stem(options.inputs[0]);
+    const std::string stem = pipeline::OutputStem(options.inputs[0]);
     std::vector<cli::RenderJob> jobs{
         {0, std::nullopt, stem + ".original.png", image::OutputFormat::kPng}};
     std::set<std::string> names{jobs[0].output};

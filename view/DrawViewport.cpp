@@ -123,8 +123,28 @@ void DrawViewport(const BottomUpPicture& picture, const Viewport& viewport, cons
                                         target);
     const platform::Span2D clip = platform::ClipTo(destination, target.width, target.height);
     if (clip.right <= clip.left || clip.bottom <= clip.top) return;
-    if (viewport.zoom == Zoom::kFitSmooth) return DrawSmooth(picture, destination, target, clip);
-    DrawBlocks(picture, viewport, destination, target, clip, background);
+    if (!IsFit(viewport.zoom))
+        return DrawBlocks(picture, viewport, destination, target, clip, background);
+    Rect fit = FitArea(viewport.zoom, {picture.width, picture.height},
+                       {destination.width, destination.height});
+    fit.x += destination.x;
+    fit.y += destination.y;
+    if (KeepsShape(viewport.zoom)) {
+        // The letterbox: background around the picture's own rectangle.
+        for (std::int64_t y = clip.top; y < clip.bottom; ++y) {
+            Pixel* out = target.pixels + y * target.stride;
+            const bool inRows = y >= fit.y && y < std::int64_t{fit.y} + fit.height;
+            for (std::int64_t x = clip.left; x < clip.right; ++x)
+                if (!inRows || x < fit.x || x >= std::int64_t{fit.x} + fit.width)
+                    out[x] = background;
+        }
+    }
+    if (!IsSmooth(viewport.zoom))
+        return platform::StretchNearest(picture, {0, 0, picture.width, picture.height}, fit,
+                                        target);
+    const platform::Span2D inner = platform::ClipTo(fit, target.width, target.height);
+    if (inner.right <= inner.left || inner.bottom <= inner.top) return;
+    DrawSmooth(picture, fit, target, inner);
 }
 
 }  // namespace view

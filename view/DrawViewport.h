@@ -10,6 +10,8 @@ namespace view {
 // - Fit: as StretchNearest from the whole picture, pixel for pixel;
 // - Fit, smooth: the same stretch, each screen pixel the mean of the picture pixels it covers,
 //   weighted by the area covered and rounded to nearest;
+// - Fit, keep shape (smooth or not): as the fit above into the picture's FitArea, background
+//   around it;
 // - k:1: each picture pixel an exact k x k block, background where the picture does not reach.
 // The viewport is used as given; the caller clamps it.
 void DrawViewport(const platform::BottomUpPicture& picture, const Viewport& viewport,

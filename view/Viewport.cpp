@@ -20,15 +20,17 @@ std::int64_t ClampAxis(std::int64_t position, std::int64_t extent, std::int64_t 
 }
 
 // One axis of a zoom: the new position that keeps the picture point under screen pixel `at`.
-// At a fit the point is at (2 at + 1) / (2 frame) of the picture's length; at k:1 it is at
-// (position + at + 1/2) / k. Both are reduced to a picture pixel and the fraction within it.
+// At a fit the point is at (2 a + 1) / (2 fit) of the picture's length, a being `at` within the
+// fit area [offset, offset + fit) and pinned into it; at k:1 it is at (position + at + 1/2) / k.
+// Both are reduced to a picture pixel and the fraction within it.
 std::int64_t ZoomAxis(const Viewport& from, std::int64_t position, std::int64_t length,
-                      std::int64_t frame, std::int64_t at, int toBlock) {
+                      std::int64_t offset, std::int64_t frame, std::int64_t at, int toBlock) {
     std::int64_t pixel;
     std::int64_t within;  // the new block's screen pixel that holds the point
     const int fromBlock = BlockSize(from.zoom);
     if (fromBlock == 0) {
-        const std::int64_t scaled = (2 * at + 1) * length;
+        const std::int64_t a = std::clamp<std::int64_t>(at - offset, 0, frame - 1);
+        const std::int64_t scaled = (2 * a + 1) * length;
         pixel = scaled / (2 * frame);
         within = (scaled % (2 * frame)) * toBlock / (2 * frame);
     } else {
@@ -40,6 +42,20 @@ std::int64_t ZoomAxis(const Viewport& from, std::int64_t position, std::int64_t 
 }
 
 }  // namespace
+
+platform::Rect FitArea(Zoom zoom, platform::Size picture, platform::Size frame) {
+    if (Empty(picture) || Empty(frame)) return {};
+    if (!KeepsShape(zoom)) return {0, 0, frame.width, frame.height};
+    const std::int64_t pw = picture.width, ph = picture.height;
+    const std::int64_t fw = frame.width, fh = frame.height;
+    std::int64_t w = fw, h = fh;
+    if (fw * ph <= fh * pw)
+        h = std::clamp<std::int64_t>((ph * fw + pw / 2) / pw, 1, fh);
+    else
+        w = std::clamp<std::int64_t>((pw * fh + ph / 2) / ph, 1, fw);
+    return {static_cast<std::int32_t>((fw - w) / 2), static_cast<std::int32_t>((fh - h) / 2),
+            static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
+}
 
 Viewport Clamped(const Viewport& viewport, platform::Size picture, platform::Size frame) {
     const int block = BlockSize(viewport.zoom);
@@ -76,8 +92,11 @@ std::optional<Point> PixelAt(const Viewport& viewport, platform::Size picture, p
     std::int64_t x, y;
     if (block == 0) {
         // As the nearest-neighbour stretch samples.
-        x = (2 * std::int64_t{at.x} + 1) * picture.width / (2 * std::int64_t{frame.width});
-        y = (2 * std::int64_t{at.y} + 1) * picture.height / (2 * std::int64_t{frame.height});
+        const platform::Rect fit = FitArea(viewport.zoom, picture, frame);
+        const std::int64_t ax = at.x - fit.x, ay = at.y - fit.y;
+        if (ax < 0 || ay < 0 || ax >= fit.width || ay >= fit.height) return std::nullopt;
+        x = (2 * ax + 1) * picture.width / (2 * std::int64_t{fit.width});
+        y = (2 * ay + 1) * picture.height / (2 * std::int64_t{fit.height});
     } else {
         x = FloorDiv(viewport.left + at.x, block);
         y = FloorDiv(viewport.top + at.y, block);
@@ -96,8 +115,9 @@ Viewport ZoomTo(const Viewport& viewport, Zoom zoom, platform::Size picture, pla
     }
     if (Empty(picture) || Empty(frame)) return result;
     const int block = BlockSize(zoom);
-    result.left = ZoomAxis(viewport, viewport.left, picture.width, frame.width, at.x, block);
-    result.top = ZoomAxis(viewport, viewport.top, picture.height, frame.height, at.y, block);
+    const platform::Rect fit = FitArea(viewport.zoom, picture, frame);
+    result.left = ZoomAxis(viewport, viewport.left, picture.width, fit.x, fit.width, at.x, block);
+    result.top = ZoomAxis(viewport, viewport.top, picture.height, fit.y, fit.height, at.y, block);
     return Clamped(result, picture, frame);
 }
 

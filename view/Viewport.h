@@ -3,9 +3,9 @@
 //
 // Sizes: picture is the picture in pixels; frame is the area of a frame the picture is drawn
 // into. Points are in that area's pixels from its top-left; picture pixels count from the
-// picture's top row. At a fit the picture is stretched to the whole area, independently in x and
-// y, and a screen pixel shows the picture pixel under its centre. At k:1 the picture is enlarged
-// k times and the area shows it from (left, top) on.
+// picture's top row. At a fit the picture is stretched to its fit area (FitArea), independently
+// in x and y, and a screen pixel shows the picture pixel under its centre. At k:1 the picture is
+// enlarged k times and the area shows it from (left, top) on.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,11 @@ struct Viewport {
     std::int64_t top = 0;
     friend bool operator==(const Viewport&, const Viewport&) = default;
 };
+
+// The part of the area a fit draws the picture into: all of it, but at a fit that keeps the
+// shape the largest rectangle of the picture's proportions (each side rounded to nearest, at
+// least 1), centred (the odd pixel on the right and at the bottom). Empty for an empty size.
+platform::Rect FitArea(Zoom zoom, platform::Size picture, platform::Size frame);
 
 // At k:1, keeps at least one enlarged pixel in view in each direction, so a pan cannot lose the
 // picture; the limits never move a pixel under a point of the area away from it (see ZoomTo).

@@ -14,10 +14,16 @@ struct Level {
 };
 
 constexpr Level kLevels[] = {
-    {Zoom::kFit, 0, "Fit"},  {Zoom::kFitSmooth, 0, "Fit, smooth"},
-    {Zoom::k1, 1, "1:1"},    {Zoom::k2, 2, "2:1"},
-    {Zoom::k3, 3, "3:1"},    {Zoom::k4, 4, "4:1"},
-    {Zoom::k6, 6, "6:1"},    {Zoom::k8, 8, "8:1"},
+    {Zoom::kFit, 0, "Fit"},
+    {Zoom::kFitSmooth, 0, "Fit, smooth"},
+    {Zoom::kFitShape, 0, "Fit, keep shape"},
+    {Zoom::kFitShapeSmooth, 0, "Fit, keep shape, smooth"},
+    {Zoom::k1, 1, "1:1"},
+    {Zoom::k2, 2, "2:1"},
+    {Zoom::k3, 3, "3:1"},
+    {Zoom::k4, 4, "4:1"},
+    {Zoom::k6, 6, "6:1"},
+    {Zoom::k8, 8, "8:1"},
     {Zoom::k16, 16, "16:1"},
 };
 
@@ -40,6 +46,20 @@ std::optional<Zoom> ZoomOfBlock(int block) {
 
 std::string_view ZoomName(Zoom zoom) {
     return LevelOf(zoom).name;
+}
+
+std::optional<Zoom> ZoomNamed(std::string_view name) {
+    for (const Level& level : kLevels)
+        if (level.name == name) return level.zoom;
+    return std::nullopt;
+}
+
+bool KeepsShape(Zoom zoom) {
+    return zoom == Zoom::kFitShape || zoom == Zoom::kFitShapeSmooth;
+}
+
+bool IsSmooth(Zoom zoom) {
+    return zoom == Zoom::kFitSmooth || zoom == Zoom::kFitShapeSmooth;
 }
 
 Zoom StepIn(Zoom zoom) {

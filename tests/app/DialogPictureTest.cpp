@@ -149,7 +149,7 @@ TEST_F(DialogPictureTest, SaveResultWritesTheRightFramesPictureAtFullSizeAsPng) 
     ASSERT_TRUE(window.ChooseFrameCommand(kSave));
     ASSERT_TRUE(window.LastChooser());
     EXPECT_EQ(window.LastChooser()->kind, "save");
-    EXPECT_EQ(window.LastChooser()->suggested, "photo-FloydSteinbergMono.png");
+    EXPECT_EQ(window.LastChooser()->suggested, "photo.fs.png");  // as quenby-render names it
     EXPECT_EQ(window.LastChooser()->filters.front().patterns,
               std::vector<std::string>{"*.png"});  // the default
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -167,6 +168,18 @@ private slots:
         QVERIFY(pipeline::ProcessPicture(shown, dialog_testing::RenderOf(202)) ==
                 pipeline::Applied::kRan);
         QVERIFY(Keeps(*m_window->Frame(kRightFrame), shown));
+
+        // Back in the dialog, the ring and Enter are on the method's button, as after a click
+        // on it, not on the button that had them before.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* button = qobject_cast<QPushButton*>(m_window->Item(MethodButtonId(202)));
+        QTRY_VERIFY(button->hasFocus());
+        QVERIFY(button->isDefault());
+        for (const int other : {MethodButtonId(30), MethodButtonId(16)})
+            QVERIFY(!qobject_cast<QPushButton*>(m_window->Item(other))->isDefault());
+        QTest::keyClick(m_window.get(), Qt::Key_Return);
+        QCOMPARE(m_dlg->m_nMethod, 202);
     }
 
     void sortingFollowsAFigure() {

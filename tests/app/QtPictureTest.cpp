@@ -174,7 +174,8 @@ private slots:
         QVERIFY(m_chooser && m_chooser->save);
         QVERIFY2(m_chooser->filter.startsWith(QStringLiteral("PNG (*.png);;BMP (*.bmp)")),
                  qPrintable(m_chooser->filter));
-        QCOMPARE(m_chooser->suggested, QStringLiteral("photo-FloydSteinbergMono.png"));
+        // Named as quenby-render names the same render.
+        QCOMPARE(m_chooser->suggested, QStringLiteral("photo.fs.png"));
 
         const auto bytes = testing_support::ReadFile("saved.png");
         QCOMPARE(testing_support::PngFormOf(bytes).bitDepth, 1);

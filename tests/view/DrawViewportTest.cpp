@@ -75,4 +75,15 @@ TEST(DrawViewportTest, BlocksLeaveTheBackgroundWhereThePictureEnds) {
               (std::vector<int>{10, 20, 20, -1, -1, -1, -1, -1}));
 }
 
+TEST(DrawViewportTest, SmoothShapeKeepingFitMeansInsideTheLetterbox) {
+    // Four pixels into a 2 x 3 frame: a 2 x 1 rectangle on the middle row, each half the mean
+    // of two pixels; -1 is the background.
+    const std::vector<std::uint8_t> bytes = {0, 0, 0, 100, 100, 100, 200, 200, 200, 255, 255, 255};
+    const platform::BottomUpPicture row{bytes.data(), 4, 1, bytes.size()};
+    EXPECT_EQ(DrawnGrays(row, {Zoom::kFitShapeSmooth, Zoom::kFitShapeSmooth, 0, 0}, 2, 3),
+              (std::vector<int>{-1, -1, 50, 228, -1, -1}));
+    EXPECT_EQ(DrawnGrays(row, {Zoom::kFitShape, Zoom::kFitShape, 0, 0}, 2, 3),
+              (std::vector<int>{-1, -1, 100, 255, -1, -1}));
+}
+
 }  // namespace

@@ -146,6 +146,29 @@ TEST(ViewportTest, ZoomKeepsThePointedPixelUnderThePointer) {
     }
 }
 
+TEST(ViewportTest, AShapeKeepingFitIsTheLargestCentredRectangleOfThePicturesShape) {
+    const struct Case {
+        const char* name;
+        Size picture, frame;
+        platform::Rect area;
+    } cases[] = {
+        {"square photo in the dialog's frame", {512, 512}, {513, 448}, {32, 0, 448, 448}},
+        {"wide picture: bands above and below", {300, 100}, {150, 150}, {0, 50, 150, 50}},
+        {"rounded to nearest", {3, 2}, {10, 10}, {0, 1, 10, 7}},  // 6.67 -> 7
+        {"odd pixel right and below", {1, 1}, {4, 3}, {0, 0, 3, 3}},
+        {"a thread of a picture keeps a pixel", {1000, 1}, {50, 50}, {0, 24, 50, 1}},
+        {"same shape: the whole frame", {40, 30}, {80, 60}, {0, 0, 80, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Zoom zoom : {Zoom::kFitShape, Zoom::kFitShapeSmooth})
+            EXPECT_EQ(view::FitArea(zoom, c.picture, c.frame), c.area);
+        EXPECT_EQ(view::FitArea(Zoom::kFit, c.picture, c.frame),
+                  (platform::Rect{0, 0, c.frame.width, c.frame.height}));
+    }
+    EXPECT_EQ(view::FitArea(Zoom::kFitShape, {0, 5}, {10, 10}), platform::Rect{});
+}
+
 TEST(ViewportTest, ZoomToAFitRemembersIt) {
     const Viewport smooth =
         view::ZoomTo(At(Zoom::k4, 5, 6), Zoom::kFitSmooth, {37, 23}, {101, 77}, {3, 3});
@@ -166,8 +189,8 @@ std::vector<std::uint8_t> CoordinatePicture(Size size, std::size_t& stride) {
     return bytes;
 }
 
-// The readout's pixel is the pixel drawn there, at every level but the smooth fit (which draws
-// means) and at every point of the frame.
+// The readout's pixel is the pixel drawn there, at every level but the smooth fits (which draw
+// means), the letterbox of a shape-keeping fit included, and at every point of the frame.
 TEST(ViewportTest, PixelAtNamesThePixelDrawnThere) {
     constexpr platform::Pixel kBackground = 0xFF00FF00u;  // blue 0: no picture pixel has it
     for (const Geometry& g : kGeometries) {
@@ -178,7 +201,7 @@ TEST(ViewportTest, PixelAtNamesThePixelDrawnThere) {
         const platform::BottomUpPicture picture{bytes.data(), g.picture.width, g.picture.height,
                                                 stride};
         for (const Viewport& viewport : SomeViewports(g)) {
-            if (viewport.zoom == Zoom::kFitSmooth) continue;
+            if (view::IsSmooth(viewport.zoom)) continue;
             SCOPED_TRACE(testing::Message() << view::ZoomName(viewport.zoom) << " at "
                                             << viewport.left << ", " << viewport.top);
             std::vector<platform::Pixel> pixels(std::size_t(g.frame.width) * g.frame.height);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPaintEvent>
@@ -264,6 +265,23 @@ void QtDialogWindow::resizeEvent(QResizeEvent* event) {
         }
         child->setGeometry(at);
     }
+    if (m_menuBar) m_menuBar->resize(width(), m_menuBar->height());
+}
+
+void QtDialogWindow::SetMenuBar(QMenuBar* bar) {
+    if (m_menuBar || !bar) return;
+    bar->setParent(this);
+    const int height = bar->sizeHint().height();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow()) child->move(child->x(), child->y() + height);
+    m_menuBar = bar;
+    bar->setGeometry(0, 0, width(), height);
+    bar->show();
+    // The controls are placed for the grown size already: the resize moves none of them.
+    // (Raising the minimum alone may grow the window already.)
+    m_laidOut = QSize(width(), this->height() + height);
+    setMinimumSize(minimumWidth(), minimumHeight() + height);
+    resize(m_laidOut);
 }
 
 void QtDialogWindow::Open() {

@@ -15,6 +15,7 @@
 #include "ui/dialog/UpDown.h"
 
 class QMenu;
+class QMenuBar;
 
 namespace platform::qt {
 
@@ -55,6 +56,10 @@ public:
     void SetFileChooser(FileChooserFunction function) { m_fileChooser = std::move(function); }
     static QString ShowQtFileDialog(QWidget* parent, bool save, const QString& title,
                                     const QString& filter, const QString& suggested);
+    // Puts bar across the top of the window and everything the template placed below it, at the
+    // same places relative to the area under the bar; the window grows by the bar's height.
+    void SetMenuBar(QMenuBar* bar);
+    QMenuBar* MenuBar() const { return m_menuBar; }
     // The dialog's entries of the frames' context menu; each sends its command once the menu
     // has closed.
     void AddFrameCommands(QMenu& menu);
@@ -112,6 +117,7 @@ private:
     // The threads of work run aside, by number; joined when their done runs, and on closing.
     std::map<int, std::thread> m_asides;
     int m_nextAside = 0;
+    QMenuBar* m_menuBar = nullptr;
 };
 
 }  // namespace platform::qt

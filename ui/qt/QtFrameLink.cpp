@@ -59,10 +59,20 @@ QString FrameName(std::size_t index, std::size_t count) {
     return QStringLiteral("frame %1").arg(index + 1);
 }
 
-QString ShortcutText(view::Zoom zoom) {
+// The keys of a level; none for the smooth fit and 16:1.
+QKeySequence KeysOf(view::Zoom zoom) {
+    switch (zoom) {
+        case view::Zoom::kFit:
+            return QKeySequence(Qt::CTRL | Qt::Key_0);
+        case view::Zoom::kFitShape:
+            return QKeySequence(Qt::CTRL | Qt::Key_9);
+        case view::Zoom::kFitShapeSmooth:
+            return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_9);
+        default:
+            break;
+    }
     const int block = view::BlockSize(zoom);
-    if (zoom == view::Zoom::kFit) return QStringLiteral("Ctrl+0");
-    if (block > 0 && block <= 8) return QStringLiteral("Ctrl+%1").arg(block);
+    if (block > 0 && block <= 8) return QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + block));
     return {};
 }
 
@@ -84,10 +94,9 @@ void QtFrameLink::AddShortcuts(QWidget* window) {
         auto* shortcut = new QShortcut(keys, window);
         QObject::connect(shortcut, &QShortcut::activated, this, action);
     };
-    add(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { ZoomAtCentre(view::Zoom::kFit); });
-    for (const int block : {1, 2, 3, 4, 6, 8})
-        add(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + block)),
-            [this, block] { ZoomAtCentre(*view::ZoomOfBlock(block)); });
+    for (const view::Zoom zoom : view::kZooms)
+        if (const QKeySequence keys = KeysOf(zoom); !keys.isEmpty())
+            add(keys, [this, zoom] { ZoomAtCentre(zoom); });
     const auto in = [this] { ZoomAtCentre(view::StepIn(m_viewport.zoom)); };
     const auto out = [this] { ZoomAtCentre(view::StepOut(m_viewport.zoom, m_viewport.fit)); };
     add(QKeySequence(Qt::CTRL | Qt::Key_Plus), in);
@@ -103,8 +112,10 @@ const QtFrame* QtFrameLink::PictureFrame() const {
 
 void QtFrameLink::SetViewport(const view::Viewport& viewport) {
     if (viewport == m_viewport) return;
+    const bool newLevel = viewport.zoom != m_viewport.zoom;
     m_viewport = viewport;
     for (QtFrame* frame : m_frames) frame->Redraw();
+    if (newLevel && m_onZoom) m_onZoom(m_viewport.zoom);
 }
 
 std::optional<view::Point> QtFrameLink::CentrePixel() const {
@@ -153,11 +164,15 @@ void QtFrameLink::ZoomAtCentre(view::Zoom zoom) {
     ZoomAt(zoom, source ? *source : *m_frames.front(), source ? AreaCentre(*source) : QPoint());
 }
 
+QKeySequence QtFrameLink::ZoomKeys(view::Zoom zoom) {
+    return KeysOf(zoom);
+}
+
 void QtFrameLink::AddZoomActions(QMenu& menu, const QtFrame& frame, QPoint at) {
     for (const view::Zoom zoom : view::kZooms) {
         QString text = ToQString(view::ZoomName(zoom));
-        const QString keys = ShortcutText(zoom);
-        if (!keys.isEmpty()) text += QLatin1Char('\t') + keys;
+        const QKeySequence keys = KeysOf(zoom);
+        if (!keys.isEmpty()) text += QLatin1Char('\t') + keys.toString(QKeySequence::NativeText);
         QAction* action = menu.addAction(text);
         action->setCheckable(true);
         action->setChecked(zoom == m_viewport.zoom);

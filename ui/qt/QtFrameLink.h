@@ -7,8 +7,9 @@
 // Mouse over a frame: the wheel zooms about the pointed pixel, a drag pans, a double-click goes
 // from a fit to 1:1 at the pointed pixel and from any other level back to the fit, and the
 // context menu lists the window's commands, then the levels, then the entries a program adds; a
-// click may do what the program says. Keys anywhere in the window: Ctrl+0 fit, Ctrl+1, 2, 3, 4,
-// 6, 8 those levels, Ctrl++ (or Ctrl+=) and Ctrl+- a step in and out about the frames' centre.
+// click may do what the program says. Keys anywhere in the window: Ctrl+0 fit, Ctrl+9 fit keeping
+// the shape, Ctrl+Alt+9 the same smooth, Ctrl+1, 2, 3, 4, 6, 8 those levels, Ctrl++ (or Ctrl+=) and
+// Ctrl+- a step in and out about the frames' centre.
 #pragma once
 
 #include <QKeySequence>
@@ -39,6 +40,13 @@ public:
     void SetViewport(const view::Viewport& viewport);
     // The picture pixel at the centre of the frames, if they show one.
     std::optional<view::Point> CentrePixel() const;
+
+    // Called after the level has changed, by whatever means.
+    void SetZoomObserver(std::function<void(view::Zoom)> observer) {
+        m_onZoom = std::move(observer);
+    }
+    // The keys of a level in the whole window, or none.
+    static QKeySequence ZoomKeys(view::Zoom zoom);
 
     // A click (press and release without a drag) on a frame calls this.
     void SetClickHandler(std::function<void(QtFrame&)> handler) { m_onClick = std::move(handler); }
@@ -84,6 +92,7 @@ private:
     QPoint m_dragFrom;
     int m_wheel = 0;  // eighths of a degree not yet turned into steps
     std::function<void(QMenu&)> m_addCommands;
+    std::function<void(view::Zoom)> m_onZoom;
 };
 
 }  // namespace platform::qt

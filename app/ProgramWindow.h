@@ -1,0 +1,11 @@
+// Everything quenby adds around the dialog's window before it opens: "All methods…", the line
+// that names the method shown, the menu bar and the remembered level.
+#pragma once
+
+class CQuenbyDlg;
+
+namespace platform::qt {
+class QtDialogWindow;
+}
+
+void AddProgramViews(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog);

@@ -1,0 +1,27 @@
+#include "pipeline/OutputNames.h"
+
+namespace pipeline {
+
+std::string OutputStem(const std::string& input) {
+    if (input == "-") return "stdin";
+    std::string name = input.substr(input.rfind('/') + 1);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name.empty() ? "picture" : name;
+}
+
+std::string RenderName(const MethodInfo& method, std::int32_t levelCount) {
+    std::string name(method.name);
+    if (method.TakesLevelCount()) {
+        name += '-';
+        name += std::to_string(levelCount);
+    }
+    return name;
+}
+
+std::string OutputName(const std::string& input, const MethodInfo& method, std::int32_t levelCount,
+                       std::string_view extension) {
+    return OutputStem(input) + "." + RenderName(method, levelCount) + "." + std::string(extension);
+}
+
+}  // namespace pipeline

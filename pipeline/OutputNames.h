@@ -1,0 +1,25 @@
+// The names of the files a render writes, shared by quenby-render and the dialog's "Save result
+// as…", so that both name a result alike.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pipeline/MethodCodes.h"
+
+namespace pipeline {
+
+// The input's name without its folder and its last extension; "stdin" for -. A name that is
+// all extension (".png") or empty stays whole or becomes "picture".
+std::string OutputStem(const std::string& input);
+
+// The name of a render in output names and figures: the short name, followed by -N for a
+// level-count method: "fs", "bayer-rgb-n-6".
+std::string RenderName(const MethodInfo& method, std::int32_t levelCount);
+
+// STEM.RENDER.EXTENSION: "photo.bayer-rgb-3bit.png" for photo.jpg.
+std::string OutputName(const std::string& input, const MethodInfo& method, std::int32_t levelCount,
+                       std::string_view extension);
+
+}  // namespace pipeline
