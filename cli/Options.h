@@ -29,7 +29,8 @@ struct Options {
     std::vector<std::string> inputs;  // "-": standard input
     // The single-render form INPUT OUTPUT: the output as named ("-": standard output).
     std::optional<std::string> output;
-    std::string outputDir;  // -o; empty when not given
+    bool outputNamed = false;  // by -o, not told by the argument count
+    std::string outputDir;     // -o; empty when not given
     std::optional<image::OutputFormat> format;
     bool metrics = false;  // print the figures
     bool json = false;     // as JSON lines rather than TSV

@@ -386,9 +386,12 @@ int RenderReport(Run& run) {
 }
 
 // The single-render form takes its output from the argument count alone, so `-m fs ./*.png` in a
-// folder of two pictures would replace the second: a picture there is kept unless --force.
+// folder of two pictures would replace the second: a picture there is kept unless --force. An
+// OUTPUT named by -o is meant, and replaced as a folder's outputs are.
 std::string PictureInTheWay(const cli::Options& options) {
-    if (!options.output || *options.output == "-" || options.force || options.noClobber) return {};
+    if (!options.output || options.outputNamed || *options.output == "-" || options.force ||
+        options.noClobber)
+        return {};
     const platform::OpenResult opened = platform::OpenForReading(*options.output);
     if (!opened.file) return {};
     std::uint8_t start[image::kSignatureBytes];

@@ -301,8 +301,22 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
         const char* reason;
     } cases[] = {
         {{}, "missing --method"},
-        {{"--method", "99", "a.bmp", "b.bmp"}, "unknown method: 99"},
-        {{"--method", "NoSuchMethod", "a.bmp", "b.bmp"}, "unknown method: NoSuchMethod"},
+        {{"--method", "99", "a.bmp", "b.bmp"}, "unknown method '99' (--list-methods shows them)"},
+        {{"--method", "NoSuchMethod", "a.bmp", "b.bmp"},
+         "unknown method 'NoSuchMethod' (--list-methods shows them)"},
+        {{"-m", "floyd", "a", "b"}, "unknown method 'floyd'; did you mean 'fs'?"},
+        {{"-m", "2,FloydSteinberg", "-o", "d", "a"},
+         "unknown method 'FloydSteinberg'; did you mean 'fs'?"},
+        {{"-m", "fs-rbg-9bit", "a", "b"},
+         "unknown method 'fs-rbg-9bit'; did you mean 'fs-rgb-9bit'?"},
+        {{"-m", "bayer-rgb-m-3", "a", "b"},
+         "unknown method 'bayer-rgb-m-3'; did you mean 'bayer-rgb-n-3'?"},
+        {{"-m", "fs,bayer8", "-o", "x.png", "a"},
+         "-o x.png names a file, but this run makes 2 outputs; for a folder of that name: -o "
+         "x.png/"},
+        {{"-m", "fs", "-o", "x.pgm", "a", "b"},
+         "-o x.pgm names a file, but this run makes 2 outputs; for a folder of that name: -o "
+         "x.pgm/"},
         {{"-m", "2,,30", "a.bmp"}, "empty method name in -m '2,,30'"},
         {{"-m", "fs-rgb-n-0", "a.bmp"},
          "the level count of fs-rgb-n-0 must be a whole number from 1 to 256"},
@@ -678,6 +692,25 @@ TEST_F(RenderCliTest, InformationalOptions) {
               pipeline::Methods().size());
     // Every option is in the help text.
     run = Render({"--help"});
+    // Within 80 columns, each description at the same column, and the usage lines as help2man
+    // reads a synopsis: "Usage: PROGRAM ..." and then "  or:  PROGRAM ...".
+    std::istringstream help(run.out);
+    std::size_t number = 0;
+    bool usage = true;
+    for (std::string line; std::getline(help, line); ++number) {
+        SCOPED_TRACE(line);
+        EXPECT_LE(line.size(), 80u);
+        const std::size_t gap = line.find("  ", 2);
+        if (line.rfind("  -", 0) == 0 && gap != std::string::npos) {
+            EXPECT_EQ(line.find_first_not_of(' ', gap), 22u);
+        }
+        usage = usage && !line.empty();
+        const char* start = number == 0 ? "Usage: quenby-render " : "  or:  quenby-render ";
+        if (usage) {
+            EXPECT_EQ(line.rfind(start, 0), 0u);
+        }
+    }
+    EXPECT_GT(number, 40u);
     for (const char* option :
          {"-m, --method", "-l, --levels", "-g, --gray", "-o, --output-dir", "--format",
           "-n, --no-clobber", "--no-sync", "-j, --jobs", "--metrics", "--json", "--sheet", "--crop",
@@ -713,6 +746,76 @@ TEST_F(RenderCliTest, ManyMethodsWriteOneNamedFileEachAsTheirSingleRendersWould)
                                   {"in.fs.bmp", Expected(30, true)},
                                   {"in.sierra-lite.bmp", Expected(32, true)},
                                   {"in.fs-rgb-n-3.bmp", Expected(200, true, 3)}}));
+}
+
+// Names are the table's in any case: every method by its short name in capitals and by its
+// function name in small letters writes the file of its short name.
+TEST_F(RenderCliTest, MethodNamesAreTakenInAnyCase) {
+    std::string upper, lower;
+    std::vector<std::string> expected;
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        for (const char c : m.name) upper += static_cast<char>(std::toupper(c));
+        for (const char c : m.function) lower += static_cast<char>(std::tolower(c));
+        upper += ',';
+        lower += ',';
+        expected.push_back("in." + std::string(m.name) + (m.takesLevelCount ? "-3" : "") + ".pgm");
+    }
+    upper.pop_back();
+    lower.pop_back();
+    std::sort(expected.begin(), expected.end());
+    for (const std::string& list : {upper, lower, std::string("ALL")}) {
+        SCOPED_TRACE(list);
+        fs::remove_all(m_dir / "out");
+        const Outcome run = Render(
+            {"-g", "-l", "3", "-m", list, "--format", "pgm", "-o", Path("out"), Path("in.bmp")});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(testing_support::FileNames(m_dir / "out"), expected);
+    }
+    const Outcome run = Render({"-m", "Sierra-RGB-N-4", Path("in.bmp"), Path("out.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), Expected(300, false, 4));
+}
+
+// -o names a folder when it is one or ends in /; a name with a picture extension is otherwise the
+// file of a run's one output, written as the OUTPUT of the single-render form is.
+TEST_F(RenderCliTest, DashOWithAPictureExtensionIsTheOneOutputsFile) {
+    const std::vector<std::uint8_t> fs = Expected(30, false);
+    fs::create_directory(m_dir / "old.png");
+    testing_support::WriteFile(Path("kept.bmp"), m_input);
+    fs::create_directory(m_dir / "real");
+    testing_support::WriteFile(Path("real/linked.bmp"), {1, 2, 3});
+    fs::create_symlink("real/linked.bmp", m_dir / "link.bmp");
+    const struct {
+        std::vector<std::string> options;
+        std::string output;  // the file written
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {{"-o", Path("out.png")}, "out.png", Encoded(fs, image::OutputFormat::kPng)},
+        {{"--output-dir=" + Path("OUT.Bmp")}, "OUT.Bmp", fs},
+        {{"--format", "ppm", "-o", Path("out.pgm")},
+         "out.pgm",
+         Encoded(fs, image::OutputFormat::kPpm)},
+        {{"-o", Path("new.png/")}, "new.png/in.fs.png", Encoded(fs, image::OutputFormat::kPng)},
+        {{"-o", Path("old.png")}, "old.png/in.fs.png", Encoded(fs, image::OutputFormat::kPng)},
+        // Named, so meant: a picture there is replaced without --force.
+        {{"-o", Path("kept.bmp")}, "kept.bmp", fs},
+        // And a link is followed, as the single-render form's OUTPUT is.
+        {{"-o", Path("link.bmp")}, "real/linked.bmp", fs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::vector<std::string> args = c.options;
+        for (const std::string& a : {std::string("-m"), std::string("fs"), Path("in.bmp")})
+            args.push_back(a);
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(testing_support::ReadFile(Path(c.output)), c.bytes);
+    }
+    EXPECT_TRUE(IsLink(Path("link.bmp")));
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"OUT.Bmp", "in.bmp", "kept.bmp", "link.bmp", "new.png",
+                                        "old.png", "out.pgm", "out.png", "real"}));
 }
 
 // The outputs are the same bytes however many renders run side by side and however the
@@ -914,11 +1017,16 @@ TEST_F(RenderCliTest, OptionsMayComeBeforeBetweenAndAfterTheOperands) {
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(Folder("out"), c.written);
     }
-    // An option after the single render's operands is an option, not its output.
+    // An option between or after the single render's operands is an option, not its output.
     fs::remove_all(out);
-    const Outcome run = Render({"-m", "fs", in, Path("gray.bmp"), "--gray"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(testing_support::ReadFile(Path("gray.bmp")), Expected(30, true));
+    for (const auto& args :
+         {std::vector<std::string>{"-m", "fs", in, Path("gray.bmp"), "--gray"},
+          std::vector<std::string>{"-m", "fs", in, "--gray", Path("gray.bmp")}}) {
+        fs::remove(Path("gray.bmp"));
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(testing_support::ReadFile(Path("gray.bmp")), Expected(30, true));
+    }
     EXPECT_EQ(Files(), (std::vector<std::string>{"-j", "b.bmp", "gray.bmp", "in.bmp"}));
 }
 
