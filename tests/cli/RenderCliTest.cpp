@@ -298,7 +298,7 @@ TEST_F(RenderCliTest, AFormatThatCannotHoldTheResultIsRefusedNamingOneThatCan) {
 TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
     const struct {
         std::vector<std::string> args;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {{}, "missing --method"},
         {{"--method", "99", "a.bmp", "b.bmp"}, "unknown method '99' (--list-methods shows them)"},
@@ -311,12 +311,16 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
          "unknown method 'fs-rbg-9bit'; did you mean 'fs-rgb-9bit'?"},
         {{"-m", "bayer-rgb-m-3", "a", "b"},
          "unknown method 'bayer-rgb-m-3'; did you mean 'bayer-rgb-n-3'?"},
-        {{"-m", "fs,bayer8", "-o", "x.png", "a"},
-         "-o x.png names a file, but this run makes 2 outputs; for a folder of that name: -o "
-         "x.png/"},
-        {{"-m", "fs", "-o", "x.pgm", "a", "b"},
-         "-o x.pgm names a file, but this run makes 2 outputs; for a folder of that name: -o "
-         "x.pgm/"},
+        {{"-m", "fs,bayer8", "-o", Path("x.png"), "a"},
+         "-o " + Path("x.png") +
+             " names a file, but this run makes 2 outputs; for a folder of "
+             "that name: -o " +
+             Path("x.png") + "/"},
+        {{"-m", "fs", "-o", Path("x.pgm"), "a", "b"},
+         "-o " + Path("x.pgm") +
+             " names a file, but this run makes 2 outputs; for a folder of "
+             "that name: -o " +
+             Path("x.pgm") + "/"},
         {{"-m", "2,,30", "a.bmp"}, "empty method name in -m '2,,30'"},
         {{"-m", "fs-rgb-n-0", "a.bmp"},
          "the level count of fs-rgb-n-0 must be a whole number from 1 to 256"},
@@ -369,7 +373,7 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
         const Outcome run = Render(c.args);
         SCOPED_TRACE(c.reason);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err, std::string("quenby-render: ") + c.reason +
+        EXPECT_EQ(run.err, "quenby-render: " + c.reason +
                                "\nTry 'quenby-render --help' for more information.\n");
         EXPECT_EQ(run.out, "");
     }
