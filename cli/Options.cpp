@@ -364,7 +364,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (!options.format) {
             options.format = image::FormatOfPath(*options.output);
             if (!options.format)
-                return Error("cannot tell the format from the extension of " + *options.output +
+                return Error(*options.output + ": cannot tell the format from its extension" +
                              known + "; name one with --format");
         }
     } else {

@@ -328,17 +328,18 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
         {{"a.bmp", "-m"}, "option -m needs a value"},
         {{"--method", "16"}, "missing INPUT"},
         {{"--method", "16", "a.bmp", "b.gif"},
-         "cannot tell the format from the extension of b.gif (known: bmp, png, pbm, pgm, ppm); "
+         "b.gif: cannot tell the format from its extension (known: bmp, png, pbm, pgm, ppm); "
          "name one with --format"},
         {{"--method", "16", "a.bmp", "png"},
-         "cannot tell the format from the extension of png (known: bmp, png, pbm, pgm, ppm); "
+         "png: cannot tell the format from its extension (known: bmp, png, pbm, pgm, ppm); "
          "name one with --format"},
         {{"--format", "gif", "--method", "16", "a.bmp", "b.png"},
          "unknown format: gif (known: bmp, png, pbm, pgm, ppm)"},
         {{"--method", "16", "a.bmp", "b.png", "--format"}, "option --format needs a value"},
         {{"--method", "16", "a", "b", "c"}, "3 outputs need a folder: name one with -o DIR"},
         {{"-m", "2,30", "a"}, "2 outputs need a folder: name one with -o DIR"},
-        {{"-m", "2", "-o", "out", "a.png", "b/a.bmp"}, "two renders would write out/a.bayer2.png"},
+        {{"-m", "2", "-o", "out", "a.png", "b/a.bmp"},
+         "out/a.bayer2.png: two renders would write it"},
         {{"--frobnicate"}, "unknown option: --frobnicate"},
         {{"-x"}, "unknown option: -x"},
         {{"--m", "2", "a"}, "ambiguous option: --m (--method, --metrics)"},
@@ -386,15 +387,13 @@ TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
         std::string input;
         std::string message;
     } cases[] = {
-        {Path("missing.bmp"), "quenby-render: Unable to open file: " + Path("missing.bmp") +
-                                  " (No such file or directory)\n"},
+        {Path("missing.bmp"),
+         "quenby-render: " + Path("missing.bmp") + ": No such file or directory\n"},
         {Path("picture.gif"), "quenby-render: " + Path("picture.gif") +
                                   ": not a picture Quenby reads (starts with 47 49 46 38: GIF)\n"},
-        {m_dir.string(),
-         "quenby-render: Unable to open file: " + m_dir.string() + " (Is a directory)\n"},
+        {m_dir.string(), "quenby-render: " + m_dir.string() + ": Is a directory\n"},
         // No writer will ever come: refused at once rather than waited for.
-        {Path("in.fifo"),
-         "quenby-render: Unable to open file: " + Path("in.fifo") + " (not a regular file)\n"},
+        {Path("in.fifo"), "quenby-render: " + Path("in.fifo") + ": not a regular file\n"},
     };
     ASSERT_EQ(mkfifo(Path("in.fifo").c_str(), 0644), 0);
     for (const auto& c : cases) {
@@ -408,8 +407,7 @@ TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
 TEST_F(RenderCliTest, UnwritableOutputExitsOneAndKeepsTheOldFile) {
     Outcome run = Render({"--method", "16", Path("in.bmp"), Path("no/such/dir/out.bmp")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.rfind("quenby-render: cannot write " + Path("no/such/dir/out.bmp") + ": ", 0),
-              0u)
+    EXPECT_EQ(run.err.rfind("quenby-render: " + Path("no/such/dir/out.bmp") + ": ", 0), 0u)
         << run.err;
 
     // A failed render over an existing output leaves that file as it was.
@@ -528,7 +526,7 @@ TEST_F(RenderCliTest, AClosedPipeOrTheFileSizeLimitIsAWriteError) {
     const Outcome piped = Render({"-m", "fs", Path("in.bmp"), "-"}, ends[1]);
     close(ends[1]);
     EXPECT_EQ(piped.exitCode, 1);
-    EXPECT_EQ(piped.err, "quenby-render: cannot write standard output: Broken pipe\n");
+    EXPECT_EQ(piped.err, "quenby-render: standard output: Broken pipe\n");
 
     // Each output is larger than the one block of 512 bytes the limit lets through.
     const std::vector<std::string> cases[] = {
@@ -545,8 +543,7 @@ TEST_F(RenderCliTest, AClosedPipeOrTheFileSizeLimitIsAWriteError) {
         args.push_back(c.back());
         const Outcome run = Run(args);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.err.find("cannot write " + c.back() + ": File too large"), std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find(c.back() + ": File too large"), std::string::npos) << run.err;
         EXPECT_EQ(Files(), std::vector<std::string>{"in.bmp"});
     }
 }
@@ -624,7 +621,7 @@ TEST_F(RenderCliTest, OutputsThatAreNeitherFilesNorStreamsAreRefused) {
         const Outcome run =
             Render({"--format", "bmp", "--method", "16", Path("in.bmp"), Path(c.name)});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "quenby-render: cannot write " + Path(c.name) + ": " + c.reason + "\n");
+        EXPECT_EQ(run.err, "quenby-render: " + Path(c.name) + ": " + c.reason + "\n");
     }
     close(sock);
     EXPECT_TRUE(fs::is_directory(m_dir / "folder"));
@@ -655,7 +652,8 @@ TEST_F(RenderCliTest, NoMemoryForTheMethodExitsOneAndWritesNothing) {
     const Outcome run = RenderLimited(
         56000, {"--method", "200", "--levels", "2", Path("wide.bmp"), Path("out.bmp")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "quenby-render: not enough memory for FloydSteinbergRgbN on 3000000 x 2\n");
+    EXPECT_EQ(run.err, "quenby-render: " + Path("wide.bmp") +
+                           ": not enough memory for FloydSteinbergRgbN on 3000000 x 2\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "large.bmp", "wide.bmp"}));
 }
@@ -875,8 +873,7 @@ TEST_F(RenderCliTest, ABadInputIsNamedOnceAndTheOthersAreStillDone) {
     ASSERT_EQ(errors.size(), 2u) << run.err;
     std::sort(errors.begin(), errors.end());
     EXPECT_EQ(errors[0].rfind("quenby-render: " + Path("b.bmp") + ": ", 0), 0u) << errors[0];
-    EXPECT_EQ(errors[1], "quenby-render: Unable to open file: " + Path("missing.bmp") +
-                             " (No such file or directory)");
+    EXPECT_EQ(errors[1], "quenby-render: " + Path("missing.bmp") + ": No such file or directory");
     EXPECT_EQ(Folder("out"),
               (std::map<std::string, std::vector<std::uint8_t>>{
                   {"in.bayer2.bmp", Expected(2, false)}, {"in.fs.bmp", Expected(30, false)}}));
@@ -1121,8 +1118,7 @@ TEST_F(RenderCliTest, WriteErrorsOnStandardOutputExitOne) {
         SCOPED_TRACE(args[0]);
         const Outcome run = Render(args, full);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err,
-                  "quenby-render: cannot write standard output: No space left on device\n");
+        EXPECT_EQ(run.err, "quenby-render: standard output: No space left on device\n");
     }
     close(full);
     // The renders themselves are still written.
@@ -1191,7 +1187,7 @@ TEST_F(RenderCliTest, StandardInputThatNeverEndsIsStoppedWithAReason) {
          "quenby-render: standard input: not a picture Quenby reads (starts with 00 00 00 00)\n"},
         {"(printf 'P6 9000 9000 255\\n'; exec cat /dev/zero) | QUENBY_MEMORY_MIB=16 \"$0\" -m 2 -o "
          "out -",
-         "quenby-render: cannot read standard input: more than the 16 MiB of memory this run may "
+         "quenby-render: standard input: more than the 16 MiB of memory this run may "
          "use; name the file instead, so that it is read as it is rendered\n"},
     };
     for (const auto& c : cases) {
