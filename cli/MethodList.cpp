@@ -2,8 +2,8 @@
 #include "cli/MethodList.h"
 
 #include <charconv>
-#include <climits>
 
+#include "cli/MethodLookup.h"
 #include "halftone/Halftone.h"
 #include "pipeline/OutputNames.h"
 
@@ -18,12 +18,18 @@ std::optional<long long> ParseInteger(std::string_view text) {
     return value;
 }
 
-const pipeline::MethodInfo* Resolve(std::string_view text) {
-    if (const auto code = ParseInteger(text)) {
-        if (*code < INT_MIN || *code > INT_MAX) return nullptr;
-        return pipeline::FindMethod(static_cast<int>(*code));
-    }
-    return pipeline::FindMethod(text);
+std::string UnknownMethod(std::string_view item) {
+    const std::string text = "unknown method '" + std::string(item) + "'";
+    // "bayer-rgb-m-3" meant a level-count method with its count.
+    const std::size_t dash = item.rfind('-');
+    if (dash != std::string_view::npos && ParseInteger(item.substr(dash + 1)))
+        if (const pipeline::MethodInfo* closest = ClosestMethod(item.substr(0, dash));
+            closest != nullptr && closest->TakesLevelCount())
+            return text + "; did you mean '" + std::string(closest->name) +
+                   std::string(item.substr(dash)) + "'?";
+    if (const pipeline::MethodInfo* closest = ClosestMethod(item))
+        return text + "; did you mean '" + std::string(closest->name) + "'?";
+    return text + " (--list-methods shows them)";
 }
 
 }  // namespace
@@ -67,11 +73,11 @@ std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
             error = "empty method name in -m '" + std::string(text) + "'";
             return std::nullopt;
         }
-        if (item == "all") {
+        if (SameName(item, "all")) {
             for (const pipeline::MethodInfo& m : pipeline::Methods())
                 choices.push_back({&m, m.TakesLevelCount() ? levels.value_or(allLevels) : 0});
             anyTakesLevels = true;
-        } else if (const pipeline::MethodInfo* m = Resolve(item)) {
+        } else if (const pipeline::MethodInfo* m = FindMethodNamed(item)) {
             if (m->TakesLevelCount()) {
                 if (!levels) {
                     error = "method " + std::to_string(m->code) + " needs --levels N (" +
@@ -85,11 +91,11 @@ std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
         } else {
             // A level-count method with its count: "fs-rgb-n-6".
             const std::size_t dash = item.rfind('-');
-            const pipeline::MethodInfo* n = dash == std::string_view::npos
-                                                ? nullptr
-                                                : pipeline::FindMethod(item.substr(0, dash));
-            if (n == nullptr || !n->TakesLevelCount() || n->name != item.substr(0, dash)) {
-                error = "unknown method: " + std::string(item);
+            const std::string_view stem =
+                dash == std::string_view::npos ? std::string_view() : item.substr(0, dash);
+            const pipeline::MethodInfo* n = FindMethodNamed(stem);
+            if (n == nullptr || !n->TakesLevelCount() || !SameName(stem, n->name)) {
+                error = UnknownMethod(item);
                 return std::nullopt;
             }
             const auto count = ParseLevelCount(item.substr(dash + 1));

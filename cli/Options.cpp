@@ -2,6 +2,7 @@
 #include "cli/Options.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <charconv>
 #include <iterator>
@@ -95,14 +96,22 @@ std::string LongOptionError(const std::string& arg) {
     return "unknown option: " + arg;
 }
 
+// -o names a folder when it is one or ends in / (no extension then), and otherwise the one
+// output's file when its extension is a picture format's.
+bool NamesAFile(const std::string& path) {
+    struct stat st {};
+    return image::FormatOfPath(path) && !(::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
 }  // namespace
 
 std::string UsageText() {
-    return "Usage: quenby-render [OPTION]... -m LIST INPUT...        results into -o DIR\n"
-           "       quenby-render [--gray] [--levels N] [--format F] --method CODE INPUT OUTPUT\n"
-           "       quenby-render --sheet SHEET.png [-m LIST] [--crop WxH+X+Y] [--zoom K] INPUT\n"
-           "       quenby-render --report DIR [-m LIST] INPUT\n"
-           "       quenby-render --list-methods | --help | --version\n"
+    return "Usage: quenby-render [OPTION]... -m LIST [-o DIR] INPUT...\n"
+           "  or:  quenby-render [OPTION]... -m METHOD INPUT OUTPUT\n"
+           "  or:  quenby-render [OPTION]... -m METHOD -o OUTPUT INPUT\n"
+           "  or:  quenby-render --sheet SHEET [-m LIST] [--crop WxH+X+Y] [--zoom K] INPUT\n"
+           "  or:  quenby-render --report DIR [-m LIST] INPUT\n"
+           "  or:  quenby-render --list-methods | --help | --version\n"
            "\n"
            "Runs halftoning methods on pictures (BMP, PNG, JPEG or Netpbm, known by their\n"
            "content). Each result is written as DIR/STEM.NAME.EXT: STEM the input's name\n"
@@ -117,16 +126,19 @@ std::string UsageText() {
            "  -m, --method LIST   methods, comma-separated: codes (16), function names\n"
            "                      (OrderedMono16x16), short names (bayer16, fs-rgb-9bit), a\n"
            "                      level-count method with its count (fs-rgb-n-6), or all;\n"
-           "                      --list-methods shows them. Default for --sheet and\n"
-           "                      --report: all\n"
+           "                      letters in any case; --list-methods shows them. Default\n"
+           "                      for --sheet and --report: all\n"
            "  -l, --levels N      level count " +
            LevelRange("..") +
            " of the level-count methods (100, 200,\n"
            "                      300); required when one is named without -N; all uses 6\n"
            "                      when it is not given (7 levels per channel)\n"
            "  -g, --gray          turn the picture gray before the methods\n"
-           "  -o, --output-dir DIR  write the results into DIR (made when missing); needed\n"
-           "                      for more than one output\n"
+           "  -o, --output-dir DIR\n"
+           "                      write the results into DIR (made when missing); needed\n"
+           "                      for more than one output. A name with one of the\n"
+           "                      extensions above that is not a folder and does not end\n"
+           "                      in / is the OUTPUT file of a run with one output\n"
            "      --format F      write F (bmp, png, pbm, pgm, ppm) whatever the extension\n"
            "  -n, --no-clobber    keep every output file that exists: its render is skipped\n"
            "      --force         let the OUTPUT of the single-render form replace a picture\n"
@@ -162,9 +174,8 @@ std::string UsageText() {
            "\n"
            "Exit status: 0 on success, 1 when an input cannot be read, a method has not\n"
            "enough memory or an output cannot be written (each such file is named; the other\n"
-           "renders are still done), 2 for a usage error. An output file is replaced whole or not "
-           "at all; a device or pipe\n"
-           "(/dev/stdout) is written directly.\n";
+           "renders are still done), 2 for a usage error. An output file is replaced whole\n"
+           "or not at all; a device or pipe (/dev/stdout) is written directly.\n";
 }
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -329,8 +340,20 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return Error("--metrics and --sheet - cannot share standard output");
     }
 
-    if (options.mode == Mode::kFiles && options.outputDir.empty() && positional.size() == 2 &&
-        options.methods.size() == 1) {
+    const std::size_t outputs = positional.size() * options.methods.size();
+    if (options.mode == Mode::kFiles && !options.outputDir.empty() &&
+        NamesAFile(options.outputDir)) {
+        if (outputs != 1)
+            return Error("-o " + options.outputDir + " names a file, but this run makes " +
+                         std::to_string(outputs) + " outputs; for a folder of that name: -o " +
+                         options.outputDir + "/");
+        options.inputs = positional;
+        options.output = std::move(options.outputDir);
+        options.outputDir.clear();
+        options.outputNamed = true;
+        if (!options.format) options.format = image::FormatOfPath(*options.output);
+    } else if (options.mode == Mode::kFiles && options.outputDir.empty() &&
+               positional.size() == 2 && options.methods.size() == 1) {
         // The single-render form: INPUT OUTPUT.
         options.inputs = {positional[0]};
         options.output = positional[1];
@@ -341,12 +364,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         } else if (!options.format) {
             options.format = image::FormatOfPath(*options.output);
             if (!options.format)
-                return Error("cannot tell the format from the extension of " + *options.output +
+                return Error(*options.output + ": cannot tell the format from its extension" +
                              known + "; name one with --format");
         }
     } else {
         options.inputs = positional;
-        const std::size_t outputs = positional.size() * options.methods.size();
         if (options.mode == Mode::kFiles && options.outputDir.empty() && outputs > 1)
             return Error(std::to_string(outputs) + " outputs need a folder: name one with -o DIR");
     }

@@ -27,9 +27,11 @@ struct Options {
     std::vector<MethodChoice> methods;
     bool gray = false;
     std::vector<std::string> inputs;  // "-": standard input
-    // The single-render form INPUT OUTPUT: the output as named ("-": standard output).
+    // The one output's file, as named ("-": standard output): OUTPUT of the single-render form
+    // INPUT OUTPUT, or -o FILE.
     std::optional<std::string> output;
-    std::string outputDir;  // -o; empty when not given
+    bool outputNamed = false;  // by -o, not told by the argument count
+    std::string outputDir;     // -o; empty when not given
     std::optional<image::OutputFormat> format;
     bool metrics = false;  // print the figures
     bool json = false;     // as JSON lines rather than TSV

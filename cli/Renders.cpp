@@ -39,17 +39,19 @@ bool Load(Input& input, image::CMyDIB& picture, Messages& messages) {
         platform::MemoryFile file(*input.bytes);
         loaded = picture.Read(file);
     } else {
-        loaded = picture.Load(input.name);
+        // Opened here rather than by Load, whose text is the dialog's: "PATH: reason" instead.
+        const platform::OpenResult opened = platform::OpenForReading(input.name);
+        if (!opened.file) {
+            if (!input.failed.exchange(true))
+                messages.Error(input.name + ": " + platform::DescribeError(opened.error));
+            return false;
+        }
+        loaded = picture.Read(*opened.file);
+        opened.file->Close();
     }
     if (loaded) return true;
-    if (!input.failed.exchange(true)) {
-        const image::LoadError& error = picture.GetLastError();
-        // "Unable to open file: PATH (reason)": the dialog's text, and why, for a script's log.
-        if (error.kind == image::LoadFailure::kCannotOpen)
-            messages.Error(error.message);
-        else
-            messages.Error(InputLabel(input.name) + ": " + error.message);
-    }
+    if (!input.failed.exchange(true))
+        messages.Error(InputLabel(input.name) + ": " + picture.GetLastError().message);
     return false;
 }
 
@@ -77,7 +79,7 @@ std::optional<std::uint64_t> Write(const image::CMyDIB& picture, const RenderJob
                 messages.Error(label + ": " + written.message);
                 return std::nullopt;
             case image::WriteFailure::kInputOutput:
-                messages.Error("cannot write " + label + ": " + written.message);
+                messages.Error(label + ": " + written.message);
                 return std::nullopt;
         }
     }
@@ -87,7 +89,7 @@ std::optional<std::uint64_t> Write(const image::CMyDIB& picture, const RenderJob
         return std::nullopt;
     }
     if (const int error = platform::WriteFileReplacing(destination, {file.bytes}); error != 0) {
-        messages.Error("cannot write " + label + ": " + platform::DescribeError(error));
+        messages.Error(label + ": " + platform::DescribeError(error));
         return std::nullopt;
     }
     return file.bytes.size();
@@ -144,11 +146,11 @@ std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
         case stream::StreamResult::kNoMemory: {
             const std::string text = pipeline::NoMemoryMessage(job.method->method->function,
                                                                result.width, result.height);
-            messages.Error(settings.nameInputs ? InputLabel(input.name) + ": " + text : text);
+            messages.Error(InputLabel(input.name) + ": " + text);
             return outcome;
         }
         case stream::StreamResult::kCannotWrite:
-            messages.Error("cannot write " + job.output + ": " + result.message);
+            messages.Error(job.output + ": " + result.message);
             return outcome;
         case stream::StreamResult::kRefused:
             messages.Error(job.output + ": " + result.message);
@@ -208,7 +210,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
             pipeline::Applied::kNoMemory) {
             const std::string text =
                 pipeline::NoMemoryMessage(choice.method->function, width, height);
-            messages.Error(settings.nameInputs ? InputLabel(input.name) + ": " + text : text);
+            messages.Error(InputLabel(input.name) + ": " + text);
             return outcome;
         }
     } else {
@@ -230,7 +232,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
             if (applied == pipeline::Applied::kNoMemory) {
                 const std::string text =
                     pipeline::NoMemoryMessage(choice.method->function, width, height);
-                messages.Error(settings.nameInputs ? InputLabel(input.name) + ": " + text : text);
+                messages.Error(InputLabel(input.name) + ": " + text);
                 return outcome;
             }
             if (settings.figures) {
@@ -350,8 +352,7 @@ std::vector<RenderOutcome> RunRenders(
                                          MebibytesText(need) + ", more than the " +
                                          MebibytesText(gate->Budget()) +
                                          " of memory this run may use";
-                messages.Error(
-                    settings.nameInputs ? InputLabel(inputs[job.input].name) + ": " + text : text);
+                messages.Error(InputLabel(inputs[job.input].name) + ": " + text);
                 outcomes[i] = RenderOutcome{};
                 afterEach(i, outcomes[i]);
                 continue;

@@ -53,9 +53,8 @@ struct RunSettings {
     // Keep this part of every result (sheet::DefaultCrop when none is given).
     bool keepCrop = false;
     std::optional<sheet::Rect> crop;
-    bool nameInputs = true;  // messages about a method start with its input's name
-    int slots = 1;           // renders side by side
-    int threads = 1;         // threads in all, shared out among the slots
+    int slots = 1;    // renders side by side
+    int threads = 1;  // threads in all, shared out among the slots
     parallel::Sharing sharing = parallel::Sharing::kExact;  // of each slot's pool
     // Renders start only while what they hold fits its budget; none: as slots come free.
     MemoryGate* memory = nullptr;

@@ -62,8 +62,7 @@ void FlushStandardOutput() {
 int Finish(int status) {
     FlushStandardOutput();
     if (std::cout) return status;
-    std::cerr << kProgram << ": cannot write standard output: " << std::strerror(g_outputError)
-              << '\n';
+    std::cerr << kProgram << ": standard output: " << std::strerror(g_outputError) << '\n';
     return 1;
 }
 
@@ -134,13 +133,12 @@ std::shared_ptr<const platform::OutputFolder> MakeFolder(const std::string& dir,
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) {
-        messages.Error("cannot make the folder " + dir + ": " + error.message());
+        messages.Error(dir + ": cannot make the folder: " + error.message());
         return nullptr;
     }
     const platform::OutputFolder::Opened opened = platform::OutputFolder::Open(dir);
     if (!opened.folder)
-        messages.Error("cannot open the folder " + dir + ": " +
-                       platform::DescribeError(opened.error));
+        messages.Error(dir + ": cannot open the folder: " + platform::DescribeError(opened.error));
     return opened.folder;
 }
 
@@ -197,7 +195,6 @@ struct Run {
         settings.gray = options.gray;
         settings.figures = figures;
         settings.noClobber = options.noClobber;
-        settings.nameInputs = !options.output;
         settings.slots = options.jobs > 0 ? options.jobs : threads;
         settings.threads = threads;
         settings.sharing = sharing;
@@ -241,7 +238,7 @@ int RenderFiles(Run& run) {
                                                                   choice.levelCount,
                                                                   image::FormatName(format)));
             if (!outputs.insert(job.output).second)
-                return UsageError("two renders would write " + job.output);
+                return UsageError(job.output + ": two renders would write it");
             jobs.push_back(std::move(job));
         }
     if (const std::string refusal = cli::OutputsThatAreInputs(run.inputs, jobs); !refusal.empty())
@@ -265,7 +262,7 @@ int RenderFiles(Run& run) {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(tsv.data());
             if (const int error =
                     platform::WriteFileReplacing({folder, "metrics.tsv"}, {{bytes, tsv.size()}})) {
-                run.messages.Error("cannot write " + path + ": " + platform::DescribeError(error));
+                run.messages.Error(path + ": " + platform::DescribeError(error));
                 status = 1;
             }
         }
@@ -287,7 +284,7 @@ std::optional<std::string> WriteSheet(const sheet::Sheet& sheet, const std::stri
     if (!file.refusal.empty()) return label + ": " + file.refusal;
     if (const int error =
             platform::WriteFileReplacing(output == "-" ? "/dev/stdout" : output, {file.bytes}))
-        return "cannot write " + label + ": " + platform::DescribeError(error);
+        return label + ": " + platform::DescribeError(error);
     return std::nullopt;
 }
 
@@ -347,7 +344,7 @@ int RenderReport(Run& run) {
     std::set<std::string> names{jobs[0].output};
     for (const cli::MethodChoice& choice : options.methods) {
         const std::string name = stem + "." + cli::ChoiceName(choice) + ".png";
-        if (!names.insert(name).second) return UsageError("two renders would write " + name);
+        if (!names.insert(name).second) return UsageError(name + ": two renders would write it");
         jobs.push_back({0, choice, name, image::OutputFormat::kPng});
     }
     // The jobs write into the folder; the page names the files relative to it.
@@ -381,16 +378,19 @@ int RenderReport(Run& run) {
         entries.push_back(std::move(entry));
     }
     if (const std::string error = report::WriteReport(folder, original, entries); !error.empty()) {
-        run.messages.Error("cannot write " + error);
+        run.messages.Error(error);  // "FILE: reason"
         return 1;
     }
     return status;
 }
 
 // The single-render form takes its output from the argument count alone, so `-m fs ./*.png` in a
-// folder of two pictures would replace the second: a picture there is kept unless --force.
+// folder of two pictures would replace the second: a picture there is kept unless --force. An
+// OUTPUT named by -o is meant, and replaced as a folder's outputs are.
 std::string PictureInTheWay(const cli::Options& options) {
-    if (!options.output || *options.output == "-" || options.force || options.noClobber) return {};
+    if (!options.output || options.outputNamed || *options.output == "-" || options.force ||
+        options.noClobber)
+        return {};
     const platform::OpenResult opened = platform::OpenForReading(*options.output);
     if (!opened.file) return {};
     std::uint8_t start[image::kSignatureBytes];
@@ -415,7 +415,7 @@ int RenderAll(const cli::Options& options, const parallel::ThreadSetting& thread
         std::vector<std::uint8_t> bytes;
         std::string error;
         if (!ReadStandardInput(bytes, std::min(budget, kLargestPictureFile), error)) {
-            run.messages.Error("cannot read standard input: " + error);
+            run.messages.Error("standard input: " + error);
             return 1;
         }
         run.inputs[i].bytes = std::move(bytes);
@@ -467,7 +467,7 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (!OpenClosedStandardDescriptors()) {
-        std::fputs("quenby-render: cannot open /dev/null for a closed standard descriptor\n",
+        std::fputs("quenby-render: /dev/null: cannot open it for a closed standard descriptor\n",
                    stderr);
         return 1;
     }

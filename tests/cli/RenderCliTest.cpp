@@ -298,11 +298,29 @@ TEST_F(RenderCliTest, AFormatThatCannotHoldTheResultIsRefusedNamingOneThatCan) {
 TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
     const struct {
         std::vector<std::string> args;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {{}, "missing --method"},
-        {{"--method", "99", "a.bmp", "b.bmp"}, "unknown method: 99"},
-        {{"--method", "NoSuchMethod", "a.bmp", "b.bmp"}, "unknown method: NoSuchMethod"},
+        {{"--method", "99", "a.bmp", "b.bmp"}, "unknown method '99' (--list-methods shows them)"},
+        {{"--method", "NoSuchMethod", "a.bmp", "b.bmp"},
+         "unknown method 'NoSuchMethod' (--list-methods shows them)"},
+        {{"-m", "floyd", "a", "b"}, "unknown method 'floyd'; did you mean 'fs'?"},
+        {{"-m", "2,FloydSteinberg", "-o", "d", "a"},
+         "unknown method 'FloydSteinberg'; did you mean 'fs'?"},
+        {{"-m", "fs-rbg-9bit", "a", "b"},
+         "unknown method 'fs-rbg-9bit'; did you mean 'fs-rgb-9bit'?"},
+        {{"-m", "bayer-rgb-m-3", "a", "b"},
+         "unknown method 'bayer-rgb-m-3'; did you mean 'bayer-rgb-n-3'?"},
+        {{"-m", "fs,bayer8", "-o", Path("x.png"), "a"},
+         "-o " + Path("x.png") +
+             " names a file, but this run makes 2 outputs; for a folder of "
+             "that name: -o " +
+             Path("x.png") + "/"},
+        {{"-m", "fs", "-o", Path("x.pgm"), "a", "b"},
+         "-o " + Path("x.pgm") +
+             " names a file, but this run makes 2 outputs; for a folder of "
+             "that name: -o " +
+             Path("x.pgm") + "/"},
         {{"-m", "2,,30", "a.bmp"}, "empty method name in -m '2,,30'"},
         {{"-m", "fs-rgb-n-0", "a.bmp"},
          "the level count of fs-rgb-n-0 must be a whole number from 1 to 256"},
@@ -310,17 +328,18 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
         {{"a.bmp", "-m"}, "option -m needs a value"},
         {{"--method", "16"}, "missing INPUT"},
         {{"--method", "16", "a.bmp", "b.gif"},
-         "cannot tell the format from the extension of b.gif (known: bmp, png, pbm, pgm, ppm); "
+         "b.gif: cannot tell the format from its extension (known: bmp, png, pbm, pgm, ppm); "
          "name one with --format"},
         {{"--method", "16", "a.bmp", "png"},
-         "cannot tell the format from the extension of png (known: bmp, png, pbm, pgm, ppm); "
+         "png: cannot tell the format from its extension (known: bmp, png, pbm, pgm, ppm); "
          "name one with --format"},
         {{"--format", "gif", "--method", "16", "a.bmp", "b.png"},
          "unknown format: gif (known: bmp, png, pbm, pgm, ppm)"},
         {{"--method", "16", "a.bmp", "b.png", "--format"}, "option --format needs a value"},
         {{"--method", "16", "a", "b", "c"}, "3 outputs need a folder: name one with -o DIR"},
         {{"-m", "2,30", "a"}, "2 outputs need a folder: name one with -o DIR"},
-        {{"-m", "2", "-o", "out", "a.png", "b/a.bmp"}, "two renders would write out/a.bayer2.png"},
+        {{"-m", "2", "-o", "out", "a.png", "b/a.bmp"},
+         "out/a.bayer2.png: two renders would write it"},
         {{"--frobnicate"}, "unknown option: --frobnicate"},
         {{"-x"}, "unknown option: -x"},
         {{"--m", "2", "a"}, "ambiguous option: --m (--method, --metrics)"},
@@ -355,7 +374,7 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
         const Outcome run = Render(c.args);
         SCOPED_TRACE(c.reason);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err, std::string("quenby-render: ") + c.reason +
+        EXPECT_EQ(run.err, "quenby-render: " + c.reason +
                                "\nTry 'quenby-render --help' for more information.\n");
         EXPECT_EQ(run.out, "");
     }
@@ -368,15 +387,13 @@ TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
         std::string input;
         std::string message;
     } cases[] = {
-        {Path("missing.bmp"), "quenby-render: Unable to open file: " + Path("missing.bmp") +
-                                  " (No such file or directory)\n"},
+        {Path("missing.bmp"),
+         "quenby-render: " + Path("missing.bmp") + ": No such file or directory\n"},
         {Path("picture.gif"), "quenby-render: " + Path("picture.gif") +
                                   ": not a picture Quenby reads (starts with 47 49 46 38: GIF)\n"},
-        {m_dir.string(),
-         "quenby-render: Unable to open file: " + m_dir.string() + " (Is a directory)\n"},
+        {m_dir.string(), "quenby-render: " + m_dir.string() + ": Is a directory\n"},
         // No writer will ever come: refused at once rather than waited for.
-        {Path("in.fifo"),
-         "quenby-render: Unable to open file: " + Path("in.fifo") + " (not a regular file)\n"},
+        {Path("in.fifo"), "quenby-render: " + Path("in.fifo") + ": not a regular file\n"},
     };
     ASSERT_EQ(mkfifo(Path("in.fifo").c_str(), 0644), 0);
     for (const auto& c : cases) {
@@ -390,8 +407,7 @@ TEST_F(RenderCliTest, UnreadableInputExitsOneNamingTheFileAndLeavesNoOutput) {
 TEST_F(RenderCliTest, UnwritableOutputExitsOneAndKeepsTheOldFile) {
     Outcome run = Render({"--method", "16", Path("in.bmp"), Path("no/such/dir/out.bmp")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.rfind("quenby-render: cannot write " + Path("no/such/dir/out.bmp") + ": ", 0),
-              0u)
+    EXPECT_EQ(run.err.rfind("quenby-render: " + Path("no/such/dir/out.bmp") + ": ", 0), 0u)
         << run.err;
 
     // A failed render over an existing output leaves that file as it was.
@@ -510,7 +526,7 @@ TEST_F(RenderCliTest, AClosedPipeOrTheFileSizeLimitIsAWriteError) {
     const Outcome piped = Render({"-m", "fs", Path("in.bmp"), "-"}, ends[1]);
     close(ends[1]);
     EXPECT_EQ(piped.exitCode, 1);
-    EXPECT_EQ(piped.err, "quenby-render: cannot write standard output: Broken pipe\n");
+    EXPECT_EQ(piped.err, "quenby-render: standard output: Broken pipe\n");
 
     // Each output is larger than the one block of 512 bytes the limit lets through.
     const std::vector<std::string> cases[] = {
@@ -527,8 +543,7 @@ TEST_F(RenderCliTest, AClosedPipeOrTheFileSizeLimitIsAWriteError) {
         args.push_back(c.back());
         const Outcome run = Run(args);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_NE(run.err.find("cannot write " + c.back() + ": File too large"), std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find(c.back() + ": File too large"), std::string::npos) << run.err;
         EXPECT_EQ(Files(), std::vector<std::string>{"in.bmp"});
     }
 }
@@ -606,7 +621,7 @@ TEST_F(RenderCliTest, OutputsThatAreNeitherFilesNorStreamsAreRefused) {
         const Outcome run =
             Render({"--format", "bmp", "--method", "16", Path("in.bmp"), Path(c.name)});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err, "quenby-render: cannot write " + Path(c.name) + ": " + c.reason + "\n");
+        EXPECT_EQ(run.err, "quenby-render: " + Path(c.name) + ": " + c.reason + "\n");
     }
     close(sock);
     EXPECT_TRUE(fs::is_directory(m_dir / "folder"));
@@ -637,7 +652,8 @@ TEST_F(RenderCliTest, NoMemoryForTheMethodExitsOneAndWritesNothing) {
     const Outcome run = RenderLimited(
         56000, {"--method", "200", "--levels", "2", Path("wide.bmp"), Path("out.bmp")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "quenby-render: not enough memory for FloydSteinbergRgbN on 3000000 x 2\n");
+    EXPECT_EQ(run.err, "quenby-render: " + Path("wide.bmp") +
+                           ": not enough memory for FloydSteinbergRgbN on 3000000 x 2\n");
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Files(), (std::vector<std::string>{"in.bmp", "large.bmp", "wide.bmp"}));
 }
@@ -678,6 +694,25 @@ TEST_F(RenderCliTest, InformationalOptions) {
               pipeline::Methods().size());
     // Every option is in the help text.
     run = Render({"--help"});
+    // Within 80 columns, each description at the same column, and the usage lines as help2man
+    // reads a synopsis: "Usage: PROGRAM ..." and then "  or:  PROGRAM ...".
+    std::istringstream help(run.out);
+    std::size_t number = 0;
+    bool usage = true;
+    for (std::string line; std::getline(help, line); ++number) {
+        SCOPED_TRACE(line);
+        EXPECT_LE(line.size(), 80u);
+        const std::size_t gap = line.find("  ", 2);
+        if (line.rfind("  -", 0) == 0 && gap != std::string::npos) {
+            EXPECT_EQ(line.find_first_not_of(' ', gap), 22u);
+        }
+        usage = usage && !line.empty();
+        const char* start = number == 0 ? "Usage: quenby-render " : "  or:  quenby-render ";
+        if (usage) {
+            EXPECT_EQ(line.rfind(start, 0), 0u);
+        }
+    }
+    EXPECT_GT(number, 40u);
     for (const char* option :
          {"-m, --method", "-l, --levels", "-g, --gray", "-o, --output-dir", "--format",
           "-n, --no-clobber", "--no-sync", "-j, --jobs", "--metrics", "--json", "--sheet", "--crop",
@@ -713,6 +748,77 @@ TEST_F(RenderCliTest, ManyMethodsWriteOneNamedFileEachAsTheirSingleRendersWould)
                                   {"in.fs.bmp", Expected(30, true)},
                                   {"in.sierra-lite.bmp", Expected(32, true)},
                                   {"in.fs-rgb-n-3.bmp", Expected(200, true, 3)}}));
+}
+
+// Names are the table's in any case: every method by its short name in capitals and by its
+// function name in small letters writes the file of its short name.
+TEST_F(RenderCliTest, MethodNamesAreTakenInAnyCase) {
+    std::string upper, lower;
+    std::vector<std::string> expected;
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        for (const char c : m.name) upper += static_cast<char>(std::toupper(c));
+        for (const char c : m.function) lower += static_cast<char>(std::tolower(c));
+        upper += ',';
+        lower += ',';
+        expected.push_back("in." + std::string(m.name) + (m.TakesLevelCount() ? "-3" : "") +
+                           ".pgm");
+    }
+    upper.pop_back();
+    lower.pop_back();
+    std::sort(expected.begin(), expected.end());
+    for (const std::string& list : {upper, lower, std::string("ALL")}) {
+        SCOPED_TRACE(list);
+        fs::remove_all(m_dir / "out");
+        const Outcome run = Render(
+            {"-g", "-l", "3", "-m", list, "--format", "pgm", "-o", Path("out"), Path("in.bmp")});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(testing_support::FileNames(m_dir / "out"), expected);
+    }
+    const Outcome run = Render({"-m", "Sierra-RGB-N-4", Path("in.bmp"), Path("out.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")), Expected(300, false, 4));
+}
+
+// -o names a folder when it is one or ends in /; a name with a picture extension is otherwise the
+// file of a run's one output, written as the OUTPUT of the single-render form is.
+TEST_F(RenderCliTest, DashOWithAPictureExtensionIsTheOneOutputsFile) {
+    const std::vector<std::uint8_t> fs = Expected(30, false);
+    fs::create_directory(m_dir / "old.png");
+    testing_support::WriteFile(Path("kept.bmp"), m_input);
+    fs::create_directory(m_dir / "real");
+    testing_support::WriteFile(Path("real/linked.bmp"), {1, 2, 3});
+    fs::create_symlink("real/linked.bmp", m_dir / "link.bmp");
+    const struct {
+        std::vector<std::string> options;
+        std::string output;  // the file written
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {{"-o", Path("out.png")}, "out.png", Encoded(fs, image::OutputFormat::kPng)},
+        {{"--output-dir=" + Path("OUT.Bmp")}, "OUT.Bmp", fs},
+        {{"--format", "ppm", "-o", Path("out.pgm")},
+         "out.pgm",
+         Encoded(fs, image::OutputFormat::kPpm)},
+        {{"-o", Path("new.png/")}, "new.png/in.fs.png", Encoded(fs, image::OutputFormat::kPng)},
+        {{"-o", Path("old.png")}, "old.png/in.fs.png", Encoded(fs, image::OutputFormat::kPng)},
+        // Named, so meant: a picture there is replaced without --force.
+        {{"-o", Path("kept.bmp")}, "kept.bmp", fs},
+        // And a link is followed, as the single-render form's OUTPUT is.
+        {{"-o", Path("link.bmp")}, "real/linked.bmp", fs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::vector<std::string> args = c.options;
+        for (const std::string& a : {std::string("-m"), std::string("fs"), Path("in.bmp")})
+            args.push_back(a);
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(testing_support::ReadFile(Path(c.output)), c.bytes);
+    }
+    EXPECT_TRUE(IsLink(Path("link.bmp")));
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"OUT.Bmp", "in.bmp", "kept.bmp", "link.bmp", "new.png",
+                                        "old.png", "out.pgm", "out.png", "real"}));
 }
 
 // The outputs are the same bytes however many renders run side by side and however the
@@ -768,8 +874,7 @@ TEST_F(RenderCliTest, ABadInputIsNamedOnceAndTheOthersAreStillDone) {
     ASSERT_EQ(errors.size(), 2u) << run.err;
     std::sort(errors.begin(), errors.end());
     EXPECT_EQ(errors[0].rfind("quenby-render: " + Path("b.bmp") + ": ", 0), 0u) << errors[0];
-    EXPECT_EQ(errors[1], "quenby-render: Unable to open file: " + Path("missing.bmp") +
-                             " (No such file or directory)");
+    EXPECT_EQ(errors[1], "quenby-render: " + Path("missing.bmp") + ": No such file or directory");
     EXPECT_EQ(Folder("out"),
               (std::map<std::string, std::vector<std::uint8_t>>{
                   {"in.bayer2.bmp", Expected(2, false)}, {"in.fs.bmp", Expected(30, false)}}));
@@ -914,11 +1019,16 @@ TEST_F(RenderCliTest, OptionsMayComeBeforeBetweenAndAfterTheOperands) {
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(Folder("out"), c.written);
     }
-    // An option after the single render's operands is an option, not its output.
+    // An option between or after the single render's operands is an option, not its output.
     fs::remove_all(out);
-    const Outcome run = Render({"-m", "fs", in, Path("gray.bmp"), "--gray"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(testing_support::ReadFile(Path("gray.bmp")), Expected(30, true));
+    for (const auto& args :
+         {std::vector<std::string>{"-m", "fs", in, Path("gray.bmp"), "--gray"},
+          std::vector<std::string>{"-m", "fs", in, "--gray", Path("gray.bmp")}}) {
+        fs::remove(Path("gray.bmp"));
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(testing_support::ReadFile(Path("gray.bmp")), Expected(30, true));
+    }
     EXPECT_EQ(Files(), (std::vector<std::string>{"-j", "b.bmp", "gray.bmp", "in.bmp"}));
 }
 
@@ -1009,8 +1119,7 @@ TEST_F(RenderCliTest, WriteErrorsOnStandardOutputExitOne) {
         SCOPED_TRACE(args[0]);
         const Outcome run = Render(args, full);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.err,
-                  "quenby-render: cannot write standard output: No space left on device\n");
+        EXPECT_EQ(run.err, "quenby-render: standard output: No space left on device\n");
     }
     close(full);
     // The renders themselves are still written.
@@ -1079,7 +1188,7 @@ TEST_F(RenderCliTest, StandardInputThatNeverEndsIsStoppedWithAReason) {
          "quenby-render: standard input: not a picture Quenby reads (starts with 00 00 00 00)\n"},
         {"(printf 'P6 9000 9000 255\\n'; exec cat /dev/zero) | QUENBY_MEMORY_MIB=16 \"$0\" -m 2 -o "
          "out -",
-         "quenby-render: cannot read standard input: more than the 16 MiB of memory this run may "
+         "quenby-render: standard input: more than the 16 MiB of memory this run may "
          "use; name the file instead, so that it is read as it is rendered\n"},
     };
     for (const auto& c : cases) {
