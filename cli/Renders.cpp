@@ -20,7 +20,7 @@
 #include "platform/File.h"
 #include "platform/MemoryFile.h"
 #include "platform/ReplaceFile.h"
-#include "quality/Figures.h"
+#include "quality/Reference.h"
 #include "stream/BandedRows.h"
 #include "stream/FileStream.h"
 
@@ -231,7 +231,8 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
                 return outcome;
             }
             if (settings.figures)
-                record.figures = quality::MeasureFigures(given.data(), work, width, height, &pool);
+                record.figures =
+                    quality::MeasureAgainstReference(given.data(), work, width, height, &pool);
         }
         if (settings.keepCrop) outcome.crop = CropOf(work, width, crop);
         picture.WorkToBits();

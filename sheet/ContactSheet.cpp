@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <new>
 
+#include "quality/Reference.h"
+
 namespace sheet {
 namespace {
 
@@ -72,7 +74,8 @@ std::vector<std::string> CaptionLines(const SheetEntry& entry) {
     if (entry.figures) {
         lines.push_back("eye_psnr " + Fixed(entry.figures->eyePsnr, "%.2f") + "  ssim " +
                         Fixed(entry.figures->ssim, "%.4f"));
-        lines.push_back("tone " + Fixed(entry.figures->tone, "%+.2f"));
+        lines.push_back("tone " + Fixed(entry.figures->tone, "%+.2f") + "  vs " +
+                        std::string(quality::ReferenceName(entry.figures->reference)));
     }
     return lines;
 }

@@ -704,13 +704,14 @@ TEST_F(RenderCliTest, MetricsPrintAHeaderAndOneLinePerRender) {
     const char* levels[] = {"8", "2", "5"};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(methods[i]);
-        ASSERT_EQ(rows[i + 1].size(), 13u);
+        ASSERT_EQ(rows[i + 1].size(), 14u);
         EXPECT_EQ(rows[i + 1][0], Path("in.bmp"));
         EXPECT_EQ(rows[i + 1][1], methods[i]);
         EXPECT_EQ(rows[i + 1][3], levels[i]);
-        EXPECT_EQ(rows[i + 1][11], Path("out/in." + std::string(methods[i]) + ".png"));
+        EXPECT_EQ(rows[i + 1][5], i == 1 ? "gray" : "original");
+        EXPECT_EQ(rows[i + 1][12], Path("out/in." + std::string(methods[i]) + ".png"));
         EXPECT_EQ(
-            rows[i + 1][12],
+            rows[i + 1][13],
             std::to_string(fs::file_size(Path("out/in." + std::string(methods[i]) + ".png"))));
     }
     EXPECT_EQ(Slurp(Path("out/metrics.tsv")), run.out);

@@ -122,12 +122,13 @@ TEST(ContactSheet, CaptionLinesNameMethodLevelsAndFigures) {
     f.ssim = 0.99321;
     f.tone = -4.272;
     EXPECT_EQ((std::vector<std::string>{"FS RGB N, 6 levels", "eye_psnr 34.77  ssim 0.9932",
-                                        "tone -4.27"}),
+                                        "tone -4.27  vs original"}),
               sheet::CaptionLines({nullptr, "FS RGB N", 6, f}));
     f.eyePsnr = std::numeric_limits<double>::infinity();
     f.tone = 0;
     EXPECT_EQ("eye_psnr inf  ssim 0.9932", sheet::CaptionLines({nullptr, "X", 0, f})[1]);
-    EXPECT_EQ("tone +0.00", sheet::CaptionLines({nullptr, "X", 0, f})[2]);
+    f.reference = quality::Reference::kGray;
+    EXPECT_EQ("tone +0.00  vs gray", sheet::CaptionLines({nullptr, "X", 0, f})[2]);
     EXPECT_EQ(std::vector<std::string>{"Original"},
               sheet::CaptionLines({nullptr, "Original", 0, std::nullopt}));
 }
