@@ -23,6 +23,8 @@ enum : int {
     kZoom,
     kReport,
     kNoSync,
+    kToneCurve,
+    kSheetTone,
 };
 
 constexpr option kLongOptions[] = {
@@ -43,6 +45,8 @@ constexpr option kLongOptions[] = {
     {"crop", required_argument, nullptr, kCrop},
     {"zoom", required_argument, nullptr, kZoom},
     {"report", required_argument, nullptr, kReport},
+    {"tone-curve", no_argument, nullptr, kToneCurve},
+    {"sheet-tone", no_argument, nullptr, kSheetTone},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":m:l:go:j:nhV";
@@ -100,6 +104,7 @@ std::string UsageText() {
            "       quenby-render [--gray] [--levels N] [--format F] --method CODE INPUT OUTPUT\n"
            "       quenby-render --sheet SHEET.png [-m LIST] [--crop WxH+X+Y] [--zoom K] INPUT\n"
            "       quenby-render --report DIR [-m LIST] INPUT\n"
+           "       quenby-render --tone-curve [-m LIST] [--levels N]\n"
            "       quenby-render --list-methods | --help | --version\n"
            "\n"
            "Runs halftoning methods on pictures (BMP, PNG, JPEG or Netpbm, known by their\n"
@@ -142,8 +147,11 @@ std::string UsageText() {
            "                      result, captioned with the figures; - for standard output\n"
            "      --crop WxH+X+Y  the sheet's crop (default: 256x256 around the centre)\n"
            "      --zoom K        the sheet's zoom, 1..64, nearest neighbour (default 2)\n"
+           "      --sheet-tone    a tone-response plot under every result of the sheet\n"
            "      --report DIR    DIR/index.html showing the original and every result,\n"
            "                      with the PNGs and metrics.tsv, metrics.json beside it\n"
+           "      --tone-curve    print each method's mean output on a flat 256x256 patch\n"
+           "                      of every gray level 0..255, a TSV table (default: all)\n"
            "      --list-methods  print code, function name, caption, short name and what\n"
            "                      comes out of every method\n"
            "  -h, --help          print this text\n"
@@ -163,7 +171,7 @@ std::string UsageText() {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options options;
     std::optional<std::string> methodText, levelsText, formatText, jobsText, cropText, zoomText;
-    bool listMethods = false;
+    bool listMethods = false, toneCurve = false;
 
     std::vector<std::string> copies{"quenby-render"};
     copies.insert(copies.end(), args.begin(), args.end());
@@ -212,6 +220,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             case kListMethods:
                 listMethods = true;
                 break;
+            case kToneCurve:
+                toneCurve = true;
+                break;
+            case kSheetTone:
+                options.sheetTone = true;
+                break;
             case kMetrics:
                 options.metrics = true;
                 break;
@@ -249,6 +263,22 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return {options, {}};
     }
 
+    if (toneCurve) {
+        if (!positional.empty() || !options.sheetPath.empty() || !options.reportDir.empty() ||
+            !options.outputDir.empty() || options.metrics || options.gray || options.sheetTone)
+            return Error("--tone-curve takes no INPUT and goes with -m and --levels only");
+        std::optional<std::int32_t> levels;
+        if (levelsText && !(levels = ParseLevelCount(*levelsText)))
+            return Error("--levels must be a whole number from " + LevelRange(" to ") + ", not '" +
+                         *levelsText + "'");
+        std::string error;
+        auto methods = ParseMethodList(methodText.value_or("all"), levels, kAllLevelCount, error);
+        if (!methods) return Error(error);
+        options.methods = std::move(*methods);
+        options.action = Action::kToneCurve;
+        return {options, {}};
+    }
+
     if (!options.sheetPath.empty() && !options.reportDir.empty())
         return Error("--sheet and --report do not go together");
     options.mode = !options.sheetPath.empty()   ? Mode::kSheet
@@ -279,8 +309,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         options.jobs = static_cast<int>(*jobs);
     }
 
-    if (options.mode != Mode::kSheet && (cropText || zoomText))
-        return Error(std::string(cropText ? "--crop" : "--zoom") + " goes with --sheet only");
+    if (options.mode != Mode::kSheet && (cropText || zoomText || options.sheetTone))
+        return Error(std::string(cropText   ? "--crop"
+                                 : zoomText ? "--zoom"
+                                            : "--sheet-tone") +
+                     " goes with --sheet only");
     if (cropText) {
         options.crop = sheet::ParseCrop(*cropText);
         if (!options.crop)

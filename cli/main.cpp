@@ -17,6 +17,7 @@
 #include "cli/Options.h"
 #include "cli/OutputNames.h"
 #include "cli/Renders.h"
+#include "cli/ToneCurves.h"
 #include "image/ColourSurvey.h"
 #include "image/PngWriter.h"
 #include "image/StoredRows.h"
@@ -40,6 +41,17 @@ void ListMethods() {
     for (const pipeline::MethodInfo& m : pipeline::Methods())
         std::cout << m.code << '\t' << m.function << '\t' << m.caption << '\t' << m.name << '\t'
                   << m.outputs << '\n';
+}
+
+int PrintToneCurves(const cli::Options& options) {
+    const parallel::ThreadSetting threads = parallel::ThreadsFromEnvironment();
+    if (threads.threads == 0) {
+        std::cerr << kProgram << ": " << threads.error << '\n';
+        return 2;
+    }
+    parallel::ThreadPool pool(threads.threads, parallel::Sharing::kYieldToLoad);
+    std::cout << report::ToneTsv(cli::ToneColumns(options.methods, &pool)) << std::flush;
+    return std::cout ? 0 : 1;
 }
 
 int UsageError(const std::string& message) {
@@ -226,6 +238,7 @@ int RenderSheet(Run& run) {
 
     const sheet::Rect crop =
         options.crop.value_or(sheet::DefaultCrop(outcomes[0].width, outcomes[0].height));
+    parallel::ThreadPool pool(run.threads, run.sharing);
     std::vector<sheet::SheetEntry> entries;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (!outcomes[i].done) continue;
@@ -235,6 +248,11 @@ int RenderSheet(Run& run) {
             entry.caption = cli::ChoiceCaption(*jobs[i].method);
             entry.levels = outcomes[i].record.levels;
             entry.figures = outcomes[i].record.figures;
+            if (options.sheetTone) {
+                const std::int32_t n = jobs[i].method->levelCount;
+                entry.tone =
+                    quality::MeasureToneResponse(jobs[i].method->method->code, {n, n, n}, &pool);
+            }
         } else {
             entry.caption = options.gray ? "Original, gray" : "Original";
         }
@@ -249,7 +267,6 @@ int RenderSheet(Run& run) {
         run.messages.Error(options.sheetPath + ": " + composed.error);
         return 1;
     }
-    parallel::ThreadPool pool(run.threads, run.sharing);
     if (const auto error = WriteSheet(composed.sheet, options.sheetPath, &pool)) {
         run.messages.Error(*error);
         return 1;
@@ -343,6 +360,8 @@ int main(int argc, char** argv) {
         case cli::Action::kListMethods:
             ListMethods();
             return 0;
+        case cli::Action::kToneCurve:
+            return PrintToneCurves(*parsed.options);
         case cli::Action::kRender: {
             const parallel::ThreadSetting threads = parallel::ThreadsFromEnvironment();
             if (threads.threads == 0) {

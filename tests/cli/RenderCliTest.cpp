@@ -289,6 +289,11 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
         {{"--levels", "4", "--method", "16", "a", "b"}, "method 16 takes no --levels"},
         {{"-l", "4", "-m", "2,30", "-o", "d", "a"}, "none of the methods of -m takes --levels"},
         {{"--list-methods", "extra"}, "--list-methods takes no other arguments"},
+        {{"--tone-curve", "a"}, "--tone-curve takes no INPUT and goes with -m and --levels only"},
+        {{"--tone-curve", "--sheet", "s.png"},
+         "--tone-curve takes no INPUT and goes with -m and --levels only"},
+        {{"--tone-curve", "-m", "fs-rgb-n"}, "method 200 needs --levels N (1 to 256)"},
+        {{"--sheet-tone", "-m", "2", "a"}, "--sheet-tone goes with --sheet only"},
         {{"--method", "100", "a", "b"}, "method 100 needs --levels N (1 to 256)"},
         {{"--method", "300", "--levels", "0", "a", "b"},
          "--levels must be a whole number from 1 to 256, not '0'"},
@@ -547,6 +552,25 @@ TEST_F(RenderCliTest, InformationalOptions) {
           "-n, --no-clobber", "--no-sync", "-j, --jobs", "--metrics", "--json", "--sheet", "--crop",
           "--zoom", "--report", "--list-methods", "-h, --help", "-V, --version", "Exit status"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+// The tone curves: a column per method of the table in its order, a line per level.
+TEST_F(RenderCliTest, ToneCurvePrintsEveryMethodsMeanAtEveryLevel) {
+    Outcome run = Render({"--tone-curve"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string header = "level";
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        header += '\t';
+        header += m.name;
+        if (m.takesLevelCount) header += "-6";
+    }
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), header);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 257);
+    EXPECT_NE(run.out.find("\n255\t255.000\t"), std::string::npos);
+
+    run = Render({"--tone-curve", "-m", "sierra-rgb-n,fs", "-l", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("level\tsierra-rgb-n-1\tfs\n0\t0.000\t0.000\n", 0), 0u) << run.out;
 }
 
 // -m all names every method: STEM.NAME.EXT with the short name, the level count after the
