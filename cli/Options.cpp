@@ -339,7 +339,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
     if (options.mode != Mode::kFiles) {
         const char* name = options.mode == Mode::kSheet ? "--sheet" : "--report";
-        if (positional.size() != 1)
+        if (options.mode == Mode::kSheet && positional.size() != 1)
             return Error(std::string(name) + " takes one INPUT, not " +
                          std::to_string(positional.size()));
         if (!options.outputDir.empty()) return Error(std::string("-o does not go with ") + name);

@@ -277,14 +277,21 @@ int RenderSheet(Run& run) {
 int RenderReport(Run& run) {
     const cli::Options& options = run.options;
     const std::string& dir = options.reportDir;
-    const std::string stem = cli::Stem(options.inputs[0]);
-    std::vector<cli::RenderJob> jobs{
-        {0, std::nullopt, stem + ".original.png", image::OutputFormat::kPng}};
-    std::set<std::string> names{jobs[0].output};
-    for (const cli::MethodChoice& choice : options.methods) {
-        const std::string name = stem + "." + cli::ChoiceName(choice) + ".png";
-        if (!names.insert(name).second) return UsageError("two renders would write " + name);
-        jobs.push_back({0, choice, name, image::OutputFormat::kPng});
+    // Per input its original, then its results: STEM.original.png, STEM.NAME.png.
+    std::vector<cli::RenderJob> jobs;
+    std::vector<std::size_t> firsts;
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::string stem = cli::Stem(options.inputs[i]);
+        firsts.push_back(jobs.size());
+        jobs.push_back({i, std::nullopt, stem + ".original.png", image::OutputFormat::kPng});
+        if (!names.insert(jobs.back().output).second)
+            return UsageError("two renders would write " + jobs.back().output);
+        for (const cli::MethodChoice& choice : options.methods) {
+            const std::string name = stem + "." + cli::ChoiceName(choice) + ".png";
+            if (!names.insert(name).second) return UsageError("two renders would write " + name);
+            jobs.push_back({i, choice, name, image::OutputFormat::kPng});
+        }
     }
     // The jobs write into the folder; the page names the files relative to it.
     std::vector<cli::RenderJob> placed = jobs;
@@ -294,24 +301,32 @@ int RenderReport(Run& run) {
     MetricsPrinter printer(options.metrics, options.json, jobs.size());
     const auto outcomes = run.Go(placed, run.Settings(true), printer);
     int status = Status(outcomes);
-    if (!outcomes[0].done) return 1;
 
-    report::ReportOriginal original;
-    original.input = options.inputs[0];
-    original.file = jobs[0].output;
-    original.bytes = outcomes[0].record.bytes;
-    original.width = outcomes[0].width;
-    original.height = outcomes[0].height;
-    std::vector<report::ReportEntry> entries;
-    for (std::size_t i = 1; i < jobs.size(); ++i) {
-        if (!outcomes[i].done) continue;
-        report::ReportEntry entry;
-        entry.record = outcomes[i].record;
-        entry.caption = cli::ChoiceCaption(*jobs[i].method);
-        entry.file = jobs[i].output;
-        entries.push_back(std::move(entry));
+    std::vector<report::ReportSection> sections;
+    for (std::size_t k = 0; k < firsts.size(); ++k) {
+        const std::size_t first = firsts[k];
+        const std::size_t end = k + 1 < firsts.size() ? firsts[k + 1] : jobs.size();
+        if (!outcomes[first].done) continue;  // its failure is told
+        report::ReportSection section;
+        section.original.input = options.inputs[k];
+        section.original.file = jobs[first].output;
+        section.original.bytes = outcomes[first].record.bytes;
+        section.original.width = outcomes[first].width;
+        section.original.height = outcomes[first].height;
+        for (std::size_t i = first + 1; i < end; ++i) {
+            if (!outcomes[i].done) continue;
+            report::ReportEntry entry;
+            entry.record = outcomes[i].record;
+            entry.caption = cli::ChoiceCaption(*jobs[i].method);
+            entry.file = jobs[i].output;
+            section.entries.push_back(std::move(entry));
+        }
+        sections.push_back(std::move(section));
     }
-    if (const std::string error = report::WriteReport(dir, original, entries); !error.empty()) {
+    if (sections.empty()) return 1;
+    parallel::ThreadPool pool(run.threads, run.sharing);
+    const std::vector<report::ToneColumn> tone = cli::ToneColumns(options.methods, &pool);
+    if (const std::string error = report::WriteReport(dir, sections, tone); !error.empty()) {
         run.messages.Error("cannot write " + error);
         return 1;
     }
