@@ -164,7 +164,7 @@ constexpr const char* kScript = R"js(
   const kindOf = (colours) => colours <= 2 ? "bw" : colours <= 256 ? "few" : "many";
   function filter(kind) {
     for (const element of document.querySelectorAll("[data-colours]"))
-      element.hidden = kind !== "all" && kindOf(Number(element.dataset.colours)) !== kind;
+      element.toggleAttribute("hidden", kind !== "all" && kindOf(Number(element.dataset.colours)) !== kind);
   }
   document.getElementById("kind").addEventListener("change", (e) => filter(e.target.value));
 

@@ -771,6 +771,21 @@ TEST_F(RenderCliTest, SheetAndReportFromTheCommandLine) {
                                         "index.html", "metrics.json", "metrics.tsv"}));
     const std::string tsv(files.at("metrics.tsv").begin(), files.at("metrics.tsv").end());
     EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 3);
+
+    // Several inputs: their files side by side, one section each.
+    fs::create_directory(Path("sub"));
+    testing_support::WriteFile(Path("sub/two.bmp"), m_input);
+    run = Render({"--report", Path("both"), "-m", "fs", Path("in.bmp"), Path("sub/two.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    names.clear();
+    for (const auto& [name, bytes] : Folder("both")) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"in.fs.png", "in.original.png", "index.html",
+                                               "metrics.json", "metrics.tsv", "two.fs.png",
+                                               "two.original.png"}));
+    run = Render({"--report", Path("same"), "-m", "fs", Path("in.bmp"), Path("sub/in.bmp")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("two renders would write in.original.png"), std::string::npos)
+        << run.err;
 }
 
 }  // namespace
