@@ -25,6 +25,8 @@ enum : int {
     kReport,
     kNoSync,
     kForce,
+    kToneCurve,
+    kSheetTone,
 };
 
 constexpr option kLongOptions[] = {
@@ -46,6 +48,8 @@ constexpr option kLongOptions[] = {
     {"crop", required_argument, nullptr, kCrop},
     {"zoom", required_argument, nullptr, kZoom},
     {"report", required_argument, nullptr, kReport},
+    {"tone-curve", no_argument, nullptr, kToneCurve},
+    {"sheet-tone", no_argument, nullptr, kSheetTone},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":m:l:go:j:nhV";
@@ -110,7 +114,8 @@ std::string UsageText() {
            "  or:  quenby-render [OPTION]... -m METHOD INPUT OUTPUT\n"
            "  or:  quenby-render [OPTION]... -m METHOD -o OUTPUT INPUT\n"
            "  or:  quenby-render --sheet SHEET [-m LIST] [--crop WxH+X+Y] [--zoom K] INPUT\n"
-           "  or:  quenby-render --report DIR [-m LIST] INPUT\n"
+           "  or:  quenby-render --report DIR [-m LIST] INPUT...\n"
+           "  or:  quenby-render --tone-curve [-m LIST] [--levels N]\n"
            "  or:  quenby-render --list-methods | --help | --version\n"
            "\n"
            "Runs halftoning methods on pictures (BMP, PNG, JPEG or Netpbm, known by their\n"
@@ -159,8 +164,11 @@ std::string UsageText() {
            "                      result, captioned with the figures; - for standard output\n"
            "      --crop WxH+X+Y  the sheet's crop (default: 256x256 around the centre)\n"
            "      --zoom K        the sheet's zoom, 1..64, nearest neighbour (default 2)\n"
-           "      --report DIR    DIR/index.html showing the original and every result,\n"
+           "      --sheet-tone    a tone-response plot under every result of the sheet\n"
+           "      --report DIR    DIR/index.html comparing every result of every INPUT,\n"
            "                      with the PNGs and metrics.tsv, metrics.json beside it\n"
+           "      --tone-curve    print each method's mean output on a flat 256x256 patch\n"
+           "                      of every gray level 0..255, a TSV table (default: all)\n"
            "      --list-methods  print code, function name, caption, short name and what\n"
            "                      comes out of every method\n"
            "  -h, --help          print this text\n"
@@ -181,7 +189,7 @@ std::string UsageText() {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options options;
     std::optional<std::string> methodText, levelsText, formatText, jobsText, cropText, zoomText;
-    bool listMethods = false;
+    bool listMethods = false, toneCurve = false;
 
     std::vector<std::string> copies{"quenby-render"};
     copies.insert(copies.end(), args.begin(), args.end());
@@ -233,6 +241,12 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             case kListMethods:
                 listMethods = true;
                 break;
+            case kToneCurve:
+                toneCurve = true;
+                break;
+            case kSheetTone:
+                options.sheetTone = true;
+                break;
             case kMetrics:
                 options.metrics = true;
                 break;
@@ -273,6 +287,23 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
     if (options.force && options.noClobber)
         return Error("--force and --no-clobber do not go together");
+
+    if (toneCurve) {
+        if (!positional.empty() || !options.sheetPath.empty() || !options.reportDir.empty() ||
+            !options.outputDir.empty() || options.metrics || options.gray || options.sheetTone)
+            return Error("--tone-curve takes no INPUT and goes with -m and --levels only");
+        std::optional<std::int32_t> levels;
+        if (levelsText && !(levels = ParseLevelCount(*levelsText)))
+            return Error("--levels must be a whole number from " + LevelRange(" to ") + ", not '" +
+                         *levelsText + "'");
+        std::string error;
+        auto methods = ParseMethodList(methodText.value_or("all"), levels, kAllLevelCount, error);
+        if (!methods) return Error(error);
+        options.methods = std::move(*methods);
+        options.action = Action::kToneCurve;
+        return {options, {}};
+    }
+
     if (!options.sheetPath.empty() && !options.reportDir.empty())
         return Error("--sheet and --report do not go together");
     options.mode = !options.sheetPath.empty()   ? Mode::kSheet
@@ -303,8 +334,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         options.jobs = static_cast<int>(*jobs);
     }
 
-    if (options.mode != Mode::kSheet && (cropText || zoomText))
-        return Error(std::string(cropText ? "--crop" : "--zoom") + " goes with --sheet only");
+    if (options.mode != Mode::kSheet && (cropText || zoomText || options.sheetTone))
+        return Error(std::string(cropText   ? "--crop"
+                                 : zoomText ? "--zoom"
+                                            : "--sheet-tone") +
+                     " goes with --sheet only");
     if (cropText) {
         options.crop = sheet::ParseCrop(*cropText);
         if (!options.crop)
@@ -330,7 +364,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
     if (options.mode != Mode::kFiles) {
         const char* name = options.mode == Mode::kSheet ? "--sheet" : "--report";
-        if (positional.size() != 1)
+        if (options.mode == Mode::kSheet && positional.size() != 1)
             return Error(std::string(name) + " takes one INPUT, not " +
                          std::to_string(positional.size()));
         if (!options.outputDir.empty()) return Error(std::string("-o does not go with ") + name);

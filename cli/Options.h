@@ -12,7 +12,7 @@
 
 namespace cli {
 
-enum class Action { kRender, kListMethods, kHelp, kVersion };
+enum class Action { kRender, kListMethods, kToneCurve, kHelp, kVersion };
 
 // What a render call makes: result pictures, one contact sheet, or a report folder.
 enum class Mode { kFiles, kSheet, kReport };
@@ -43,6 +43,7 @@ struct Options {
     std::string sheetPath;
     std::optional<sheet::Rect> crop;
     std::int32_t zoom = 2;
+    bool sheetTone = false;  // a tone-response plot under every result of the sheet
     std::string reportDir;
 };
 

@@ -21,7 +21,7 @@
 #include "platform/File.h"
 #include "platform/MemoryFile.h"
 #include "platform/ReplaceFile.h"
-#include "quality/Figures.h"
+#include "quality/Reference.h"
 #include "stream/BandedRows.h"
 #include "stream/FileStream.h"
 
@@ -237,7 +237,8 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
             }
             if (settings.figures) {
                 if (settings.gray) pipeline::ToGray(given.data(), width, height);
-                record.figures = quality::MeasureFigures(given.data(), work, width, height, &pool);
+                record.figures =
+                    quality::MeasureAgainstReference(given.data(), work, width, height, &pool);
             }
         }
         if (settings.keepCrop) outcome.crop = CropOf(work, width, crop);

@@ -21,6 +21,7 @@
 #include "cli/Options.h"
 #include "cli/OutputNames.h"
 #include "cli/Renders.h"
+#include "cli/ToneCurves.h"
 #include "image/ColourSurvey.h"
 #include "image/PictureFormat.h"
 #include "image/PngWriter.h"
@@ -83,6 +84,17 @@ void ListMethods() {
     for (const pipeline::MethodInfo& m : pipeline::Methods())
         std::cout << m.code << '\t' << m.function << '\t' << m.caption << '\t' << m.name << '\t'
                   << m.description << '\n';
+}
+
+int PrintToneCurves(const cli::Options& options) {
+    const parallel::ThreadSetting threads = parallel::ThreadsFromEnvironment();
+    if (threads.threads == 0) {
+        std::cerr << kProgram << ": " << threads.error << '\n';
+        return 2;
+    }
+    parallel::ThreadPool pool(threads.threads, parallel::Sharing::kYieldToLoad);
+    std::cout << report::ToneTsv(cli::ToneColumns(options.methods, &pool));
+    return 0;
 }
 
 int UsageError(const std::string& message) {
@@ -304,6 +316,7 @@ int RenderSheet(Run& run) {
 
     const sheet::Rect crop =
         options.crop.value_or(sheet::DefaultCrop(outcomes[0].width, outcomes[0].height));
+    parallel::ThreadPool pool(run.threads, run.sharing);
     std::vector<sheet::SheetEntry> entries;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         if (!outcomes[i].done) continue;
@@ -313,6 +326,10 @@ int RenderSheet(Run& run) {
             entry.caption = cli::ChoiceCaption(*jobs[i].method);
             entry.levels = outcomes[i].record.levels;
             entry.figures = outcomes[i].record.figures;
+            if (options.sheetTone) {
+                entry.tone = quality::MeasureToneResponse(jobs[i].method->method->code,
+                                                          jobs[i].method->levelCount, &pool);
+            }
         } else {
             entry.caption = options.gray ? "Original, gray" : "Original";
         }
@@ -327,7 +344,6 @@ int RenderSheet(Run& run) {
         run.messages.Error(options.sheetPath + ": " + composed.error);
         return 1;
     }
-    parallel::ThreadPool pool(run.threads, run.sharing);
     if (const auto error = WriteSheet(composed.sheet, options.sheetPath, &pool)) {
         run.messages.Error(*error);
         return 1;
@@ -338,14 +354,22 @@ int RenderSheet(Run& run) {
 int RenderReport(Run& run) {
     const cli::Options& options = run.options;
     const std::string& dir = options.reportDir;
-    const std::string stem = pipeline::OutputStem(options.inputs[0]);
-    std::vector<cli::RenderJob> jobs{
-        {0, std::nullopt, stem + ".original.png", image::OutputFormat::kPng}};
-    std::set<std::string> names{jobs[0].output};
-    for (const cli::MethodChoice& choice : options.methods) {
-        const std::string name = stem + "." + cli::ChoiceName(choice) + ".png";
-        if (!names.insert(name).second) return UsageError(name + ": two renders would write it");
-        jobs.push_back({0, choice, name, image::OutputFormat::kPng});
+    // Per input its original, then its results: STEM.original.png, STEM.NAME.png.
+    std::vector<cli::RenderJob> jobs;
+    std::vector<std::size_t> firsts;
+    std::set<std::string> names;
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::string stem = pipeline::OutputStem(options.inputs[i]);
+        firsts.push_back(jobs.size());
+        jobs.push_back({i, std::nullopt, stem + ".original.png", image::OutputFormat::kPng});
+        if (!names.insert(jobs.back().output).second)
+            return UsageError(jobs.back().output + ": two renders would write it");
+        for (const cli::MethodChoice& choice : options.methods) {
+            const std::string name = stem + "." + cli::ChoiceName(choice) + ".png";
+            if (!names.insert(name).second)
+                return UsageError(name + ": two renders would write it");
+            jobs.push_back({i, choice, name, image::OutputFormat::kPng});
+        }
     }
     // The jobs write into the folder; the page names the files relative to it.
     std::vector<cli::RenderJob> placed = jobs;
@@ -360,24 +384,32 @@ int RenderReport(Run& run) {
     settings.folder = folder;
     const auto outcomes = run.Go(placed, settings, printer);
     int status = Status(outcomes);
-    if (!outcomes[0].done) return 1;
 
-    report::ReportOriginal original;
-    original.input = options.inputs[0];
-    original.file = jobs[0].output;
-    original.bytes = outcomes[0].record.bytes;
-    original.width = outcomes[0].width;
-    original.height = outcomes[0].height;
-    std::vector<report::ReportEntry> entries;
-    for (std::size_t i = 1; i < jobs.size(); ++i) {
-        if (!outcomes[i].done) continue;
-        report::ReportEntry entry;
-        entry.record = outcomes[i].record;
-        entry.caption = cli::ChoiceCaption(*jobs[i].method);
-        entry.file = jobs[i].output;
-        entries.push_back(std::move(entry));
+    std::vector<report::ReportSection> sections;
+    for (std::size_t k = 0; k < firsts.size(); ++k) {
+        const std::size_t first = firsts[k];
+        const std::size_t end = k + 1 < firsts.size() ? firsts[k + 1] : jobs.size();
+        if (!outcomes[first].done) continue;  // its failure is told
+        report::ReportSection section;
+        section.original.input = options.inputs[k];
+        section.original.file = jobs[first].output;
+        section.original.bytes = outcomes[first].record.bytes;
+        section.original.width = outcomes[first].width;
+        section.original.height = outcomes[first].height;
+        for (std::size_t i = first + 1; i < end; ++i) {
+            if (!outcomes[i].done) continue;
+            report::ReportEntry entry;
+            entry.record = outcomes[i].record;
+            entry.caption = cli::ChoiceCaption(*jobs[i].method);
+            entry.file = jobs[i].output;
+            section.entries.push_back(std::move(entry));
+        }
+        sections.push_back(std::move(section));
     }
-    if (const std::string error = report::WriteReport(folder, original, entries); !error.empty()) {
+    if (sections.empty()) return 1;
+    parallel::ThreadPool pool(run.threads, run.sharing);
+    const std::vector<report::ToneColumn> tone = cli::ToneColumns(options.methods, &pool);
+    if (const std::string error = report::WriteReport(folder, sections, tone); !error.empty()) {
         run.messages.Error(error);  // "FILE: reason"
         return 1;
     }
@@ -445,6 +477,8 @@ int Main(int argc, char** argv) {
         case cli::Action::kListMethods:
             ListMethods();
             return Finish(0);
+        case cli::Action::kToneCurve:
+            return Finish(PrintToneCurves(*parsed.options));
         case cli::Action::kRender: {
             const parallel::ThreadSetting threads = parallel::ThreadsFromEnvironment();
             if (threads.threads == 0) {

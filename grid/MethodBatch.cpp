@@ -7,6 +7,7 @@
 #include "parallel/ThreadPool.h"
 #include "pipeline/RenderRows.h"
 #include "pipeline/ToGray.h"
+#include "quality/Reference.h"
 
 namespace grid {
 
@@ -70,8 +71,8 @@ void MethodBatch::Run(std::stop_token stop) {
                 result.error = pipeline::NoMemoryMessage(method.caption, input.width, input.height);
             } else {
                 // The calling thread alone: the batch already keeps the processors busy.
-                result.figures = quality::MeasureFigures(m_given.data(), result.work.data(),
-                                                         input.width, input.height, nullptr);
+                result.figures = quality::MeasureAgainstReference(
+                    m_given.data(), result.work.data(), input.width, input.height, nullptr);
             }
             if (!stop.stop_requested()) m_done(std::move(result));
         } catch (const std::bad_alloc&) {

@@ -35,7 +35,7 @@ struct BatchInput {
 struct BatchResult {
     int code = 0;
     std::vector<std::uint8_t> work;  // the result as a work image; empty after an error
-    quality::Figures figures;        // against the picture the method was given
+    quality::Figures figures;        // against its reference (quality/Reference.h)
     std::string error;               // why the method could not run, for the user
     double seconds = 0;              // the method's own run time
 };

@@ -23,12 +23,16 @@ class ThreadPool;
 
 namespace quality {
 
+// The picture a result was measured against (quality/Reference.h).
+enum class Reference { kOriginal, kGray };
+
 struct Figures {
     double psnr = 0;
     double eyePsnr = 0;
     double ssim = 0;
     double tone = 0;
     std::uint32_t colours = 0;
+    Reference reference = Reference::kOriginal;  // MeasureFigures leaves it so
 };
 
 // The figures of result against input, in bands of rows on the pool's threads, or on the calling

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "quality/Reference.h"
 #include "text/Utf8.h"
 
 namespace report {
@@ -52,7 +53,8 @@ std::string TsvText(const std::string& text) {
 }  // namespace
 
 std::string TsvHeader() {
-    return "input\tmethod\tcode\tlevels\tgray\tpsnr\teye_psnr\tssim\ttone\tcolours\tms\toutput\t"
+    return "input\tmethod\tcode\tlevels\tgray\treference\tpsnr\teye_"
+           "psnr\tssim\ttone\tcolours\tms\toutput\t"
            "bytes\n";
 }
 
@@ -60,10 +62,11 @@ std::string TsvLine(const RenderRecord& r) {
     const quality::Figures& f = r.figures;
     return TsvText(r.input) + '\t' + TsvText(r.method) + '\t' + std::to_string(r.code) + '\t' +
            std::to_string(r.levels) + '\t' + (r.gray ? "1" : "0") + '\t' +
-           Number(f.psnr, 6, Form::kTsv) + '\t' + Number(f.eyePsnr, 6, Form::kTsv) + '\t' +
-           Number(f.ssim, 8, Form::kTsv) + '\t' + Number(f.tone, 6, Form::kTsv) + '\t' +
-           std::to_string(f.colours) + '\t' + Number(r.ms, 3, Form::kTsv) + '\t' +
-           TsvText(r.output) + '\t' + std::to_string(r.bytes) + '\n';
+           std::string(quality::ReferenceName(f.reference)) + '\t' + Number(f.psnr, 6, Form::kTsv) +
+           '\t' + Number(f.eyePsnr, 6, Form::kTsv) + '\t' + Number(f.ssim, 8, Form::kTsv) + '\t' +
+           Number(f.tone, 6, Form::kTsv) + '\t' + std::to_string(f.colours) + '\t' +
+           Number(r.ms, 3, Form::kTsv) + '\t' + TsvText(r.output) + '\t' + std::to_string(r.bytes) +
+           '\n';
 }
 
 std::string JsonString(const std::string& value) {
@@ -88,7 +91,8 @@ std::string JsonLine(const RenderRecord& r) {
     const quality::Figures& f = r.figures;
     return "{\"input\":" + JsonString(r.input) + ",\"method\":" + JsonString(r.method) +
            ",\"code\":" + std::to_string(r.code) + ",\"levels\":" + std::to_string(r.levels) +
-           ",\"gray\":" + (r.gray ? "true" : "false") +
+           ",\"gray\":" + (r.gray ? "true" : "false") + ",\"reference\":\"" +
+           std::string(quality::ReferenceName(f.reference)) + '"' +
            ",\"psnr\":" + Number(f.psnr, 6, Form::kJson) +
            ",\"eye_psnr\":" + Number(f.eyePsnr, 6, Form::kJson) +
            ",\"ssim\":" + Number(f.ssim, 8, Form::kJson) +

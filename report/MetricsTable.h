@@ -1,12 +1,13 @@
 // One line per render: the figures and facts of each result, as TSV and as JSON lines.
 //
-// Columns, in this order: input, method, code, levels, gray, psnr, eye_psnr, ssim, tone,
-// colours, ms, output, bytes. TSV: a header line of those names, then one line per render,
-// fields separated by one tab; in text fields a backslash, tab, newline or carriage return is
-// written \\, \t, \n, \r. JSON lines: one object per render with those keys, strings as UTF-8
-// (bytes that are not UTF-8 become U+FFFD); psnr and eye_psnr are inf in TSV and null in JSON
-// when the result equals the input. Numbers: psnr, eye_psnr and tone with 6 decimals, ssim with
-// 8, ms with 3; gray is 0 or 1 in TSV, false or true in JSON.
+// Columns, in this order: input, method, code, levels, gray, reference, psnr, eye_psnr, ssim,
+// tone, colours, ms, output, bytes; reference is "original" or "gray" (quality/Reference.h). TSV: a
+// header line of those names, then one line per render, fields separated by one tab; in text fields
+// a backslash, tab, newline or carriage return is written \\, \t, \n, \r. JSON lines: one object
+// per render with those keys, strings as UTF-8 (bytes that are not UTF-8 become U+FFFD); psnr and
+// eye_psnr are inf in TSV and null in JSON when the result equals the input. Numbers: psnr,
+// eye_psnr and tone with 6 decimals, ssim with 8, ms with 3; gray is 0 or 1 in TSV, false or true
+// in JSON.
 #pragma once
 
 #include <cstdint>

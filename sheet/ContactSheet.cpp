@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <new>
 
+#include "quality/Reference.h"
+
 namespace sheet {
 namespace {
 
@@ -46,6 +48,42 @@ bool TakeChar(std::string_view& text, char c) {
     return true;
 }
 
+void Paint(Sheet& sheet, std::int32_t x, std::int32_t y, const std::uint8_t (&colour)[3]) {
+    std::uint8_t* p = sheet.work.data() + 3 * (static_cast<std::size_t>(y) * sheet.width + x);
+    for (int c = 0; c < 3; ++c) p[c] = colour[c];
+}
+
+// A frame, the zero line, and the curve of mean output less input, each level joined to the
+// next by a vertical run so that a jump stays visible.
+void DrawTonePlot(Sheet& sheet, const Rect& frame, const quality::ToneResponse& tone) {
+    constexpr std::uint8_t kFrame[3] = {160, 160, 160}, kZero[3] = {210, 210, 210};
+    constexpr std::uint8_t kCurve[3] = {200, 60, 20};  // blue, green, red: a dark blue
+    const std::int32_t inner = frame.height - 2;
+    const auto rowOf = [&](double deviation) {
+        const double t = std::clamp(deviation, -kTonePlotRange, kTonePlotRange) / kTonePlotRange;
+        return frame.y + 1 +
+               static_cast<std::int32_t>(std::lround((1 - t) / 2 * static_cast<double>(inner - 1)));
+    };
+    for (std::int32_t x = frame.x; x < frame.x + frame.width; ++x) {
+        Paint(sheet, x, frame.y, kFrame);
+        Paint(sheet, x, frame.y + frame.height - 1, kFrame);
+        Paint(sheet, x, rowOf(0), kZero);
+    }
+    for (std::int32_t y = frame.y; y < frame.y + frame.height; ++y) {
+        Paint(sheet, frame.x, y, kFrame);
+        Paint(sheet, frame.x + frame.width - 1, y, kFrame);
+    }
+    const std::int32_t span = frame.width - 2;
+    std::int32_t last = -1;
+    for (std::int32_t x = 0; x < span; ++x) {
+        const int level = span == 1 ? 0 : static_cast<int>(std::lround(255.0 * x / (span - 1)));
+        const std::int32_t y = rowOf(tone.mean[static_cast<std::size_t>(level)] - level);
+        const std::int32_t from = last < 0 ? y : std::min(last, y), to = std::max(last, y);
+        for (std::int32_t r = from; r <= to; ++r) Paint(sheet, frame.x + 1 + x, r, kCurve);
+        last = y;
+    }
+}
+
 }  // namespace
 
 std::optional<Rect> ParseCrop(std::string_view text) {
@@ -72,7 +110,18 @@ std::vector<std::string> CaptionLines(const SheetEntry& entry) {
     if (entry.figures) {
         lines.push_back("eye_psnr " + Fixed(entry.figures->eyePsnr, "%.2f") + "  ssim " +
                         Fixed(entry.figures->ssim, "%.4f"));
-        lines.push_back("tone " + Fixed(entry.figures->tone, "%+.2f"));
+        lines.push_back("tone " + Fixed(entry.figures->tone, "%+.2f") + "  vs " +
+                        std::string(quality::ReferenceName(entry.figures->reference)));
+    }
+    if (entry.tone) {
+        double low = entry.tone->mean[0], high = low;
+        for (int v = 1; v < quality::kToneLevels; ++v) {
+            const double d = entry.tone->mean[static_cast<std::size_t>(v)] - v;
+            low = std::min(low, d);
+            high = std::max(high, d);
+        }
+        lines.push_back("tone curve " + Fixed(low, "%+.1f") + ".." + Fixed(high, "%+.1f") +
+                        " (plot +-10)");
     }
     return lines;
 }
@@ -137,7 +186,10 @@ SheetResult ComposeSheet(std::int32_t width, std::int32_t height,
     const std::int64_t bandHeight =
         2 * kPadding + static_cast<std::int64_t>(lineCount) * font->LineHeight();
     const std::int64_t cellWidth = std::max(tileWidth, textWidth + 2 * kPadding);
-    const std::int64_t cellHeight = tileHeight + bandHeight;
+    bool anyTone = false;
+    for (const SheetEntry& entry : entries) anyTone = anyTone || entry.tone.has_value();
+    const std::int64_t plotHeight = anyTone ? kTonePlotHeight + kPadding : 0;
+    const std::int64_t cellHeight = tileHeight + bandHeight + plotHeight;
     const std::int64_t sheetWidth = 2 * kMargin + columns * cellWidth + (columns - 1) * kGap;
     const std::int64_t sheetHeight = 2 * kMargin + rows * cellHeight + (rows - 1) * kGap;
     if (sheetWidth * sheetHeight > kMaxSheetPixels) {
@@ -190,6 +242,12 @@ SheetResult ComposeSheet(std::int32_t width, std::int32_t height,
                 return result;
             }
             baseline += font->LineHeight();
+        }
+        if (entries[i].tone) {
+            const Rect frame{band.x + kPadding, band.y + band.height,
+                             static_cast<std::int32_t>(cellWidth) - 2 * kPadding, kTonePlotHeight};
+            sheet.plots.push_back(frame);
+            DrawTonePlot(sheet, frame, *entries[i].tone);
         }
     }
     return result;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "quality/Figures.h"
+#include "quality/ToneResponse.h"
 #include "sheet/CaptionFont.h"
 
 namespace sheet {
@@ -31,7 +32,12 @@ struct SheetEntry {
     std::string caption;                      // the method's caption, or "Original"
     std::int32_t levels = 0;                  // levels per channel; 0 leaves them out
     std::optional<quality::Figures> figures;  // eye_psnr, ssim and tone; the original has none
+    // Plotted under the caption as mean output less input against input, ±kTonePlotRange.
+    std::optional<quality::ToneResponse> tone = std::nullopt;
 };
+
+inline constexpr double kTonePlotRange = 10;  // levels above and below the input
+inline constexpr std::int32_t kTonePlotHeight = 64;
 
 struct SheetOptions {
     std::optional<Rect> crop;  // none: DefaultCrop
@@ -50,6 +56,7 @@ struct Sheet {
     Rect crop;                       // the part of the picture every tile shows
     std::vector<Rect> tiles;         // per entry: where its zoomed crop lies on the sheet
     std::vector<Rect> captions;      // per entry: the band below its tile that holds the caption
+    std::vector<Rect> plots;         // per entry with a tone: the frame of its tone plot
 };
 
 struct SheetResult {
@@ -57,7 +64,8 @@ struct SheetResult {
     Sheet sheet;
 };
 
-// The lines under a tile: the caption with the level count, then the figures.
+// The lines under a tile: the caption with the level count, then the figures, then the span of
+// the tone plot.
 std::vector<std::string> CaptionLines(const SheetEntry& entry);
 
 // Composes the sheet of pictures of width × height pixels. Refused with a message: no entries or

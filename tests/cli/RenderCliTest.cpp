@@ -347,6 +347,11 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
         {{"--levels", "4", "--method", "16", "a", "b"}, "method 16 takes no --levels"},
         {{"-l", "4", "-m", "2,30", "-o", "d", "a"}, "none of the methods of -m takes --levels"},
         {{"--list-methods", "extra"}, "--list-methods takes no other arguments"},
+        {{"--tone-curve", "a"}, "--tone-curve takes no INPUT and goes with -m and --levels only"},
+        {{"--tone-curve", "--sheet", "s.png"},
+         "--tone-curve takes no INPUT and goes with -m and --levels only"},
+        {{"--tone-curve", "-m", "fs-rgb-n"}, "method 200 needs --levels N (1 to 256)"},
+        {{"--sheet-tone", "-m", "2", "a"}, "--sheet-tone goes with --sheet only"},
         {{"--method", "100", "a", "b"}, "method 100 needs --levels N (1 to 256)"},
         {{"--method", "300", "--levels", "0", "a", "b"},
          "--levels must be a whole number from 1 to 256, not '0'"},
@@ -720,6 +725,25 @@ TEST_F(RenderCliTest, InformationalOptions) {
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
+// The tone curves: a column per method of the table in its order, a line per level.
+TEST_F(RenderCliTest, ToneCurvePrintsEveryMethodsMeanAtEveryLevel) {
+    Outcome run = Render({"--tone-curve"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string header = "level";
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        header += '\t';
+        header += m.name;
+        if (m.TakesLevelCount()) header += "-6";
+    }
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), header);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 257);
+    EXPECT_NE(run.out.find("\n255\t255.000\t"), std::string::npos);
+
+    run = Render({"--tone-curve", "-m", "sierra-rgb-n,fs", "-l", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("level\tsierra-rgb-n-1\tfs\n0\t0.000\t0.000\n", 0), 0u) << run.out;
+}
+
 // -m all names every method: STEM.NAME.EXT with the short name, the level count after the
 // level-count methods' names; each file is the bytes of that method's single render.
 TEST_F(RenderCliTest, ManyMethodsWriteOneNamedFileEachAsTheirSingleRendersWould) {
@@ -946,13 +970,14 @@ TEST_F(RenderCliTest, MetricsPrintAHeaderAndOneLinePerRender) {
     const char* levels[] = {"8", "2", "5"};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(methods[i]);
-        ASSERT_EQ(rows[i + 1].size(), 13u);
+        ASSERT_EQ(rows[i + 1].size(), 14u);
         EXPECT_EQ(rows[i + 1][0], Path("in.bmp"));
         EXPECT_EQ(rows[i + 1][1], methods[i]);
         EXPECT_EQ(rows[i + 1][3], levels[i]);
-        EXPECT_EQ(rows[i + 1][11], Path("out/in." + std::string(methods[i]) + ".png"));
+        EXPECT_EQ(rows[i + 1][5], i == 1 ? "gray" : "original");
+        EXPECT_EQ(rows[i + 1][12], Path("out/in." + std::string(methods[i]) + ".png"));
         EXPECT_EQ(
-            rows[i + 1][12],
+            rows[i + 1][13],
             std::to_string(fs::file_size(Path("out/in." + std::string(methods[i]) + ".png"))));
     }
     EXPECT_EQ(Slurp(Path("out/metrics.tsv")), run.out);
@@ -988,6 +1013,21 @@ TEST_F(RenderCliTest, SheetAndReportFromTheCommandLine) {
                                         "index.html", "metrics.json", "metrics.tsv"}));
     const std::string tsv(files.at("metrics.tsv").begin(), files.at("metrics.tsv").end());
     EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'), 3);
+
+    // Several inputs: their files side by side, one section each.
+    fs::create_directory(Path("sub"));
+    testing_support::WriteFile(Path("sub/two.bmp"), m_input);
+    run = Render({"--report", Path("both"), "-m", "fs", Path("in.bmp"), Path("sub/two.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    names.clear();
+    for (const auto& [name, bytes] : Folder("both")) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"in.fs.png", "in.original.png", "index.html",
+                                               "metrics.json", "metrics.tsv", "two.fs.png",
+                                               "two.original.png"}));
+    run = Render({"--report", Path("same"), "-m", "fs", Path("in.bmp"), Path("sub/in.bmp")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("in.original.png: two renders would write it"), std::string::npos)
+        << run.err;
 }
 
 // getopt_long moves the operands behind the options: they are read from where it leaves them.

@@ -26,7 +26,7 @@ ALLOWED = {
     "surface": [],
     "image": ["platform", "parallel"],
     "halftone": ["platform", "parallel"],
-    "quality": ["parallel"],
+    "quality": ["parallel", "image", "halftone", "pipeline"],
     "pipeline": ["platform", "parallel", "image", "halftone", "surface"],
     "stream": ["platform", "parallel", "image", "halftone", "pipeline"],
     "sheet": ["platform", "parallel", "image", "quality", "text"],

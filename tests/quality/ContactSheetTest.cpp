@@ -122,14 +122,51 @@ TEST(ContactSheet, CaptionLinesNameMethodLevelsAndFigures) {
     f.ssim = 0.99321;
     f.tone = -4.272;
     EXPECT_EQ((std::vector<std::string>{"FS RGB N, 6 levels", "eye_psnr 34.77  ssim 0.9932",
-                                        "tone -4.27"}),
+                                        "tone -4.27  vs original"}),
               sheet::CaptionLines({nullptr, "FS RGB N", 6, f}));
     f.eyePsnr = std::numeric_limits<double>::infinity();
     f.tone = 0;
     EXPECT_EQ("eye_psnr inf  ssim 0.9932", sheet::CaptionLines({nullptr, "X", 0, f})[1]);
-    EXPECT_EQ("tone +0.00", sheet::CaptionLines({nullptr, "X", 0, f})[2]);
+    f.reference = quality::Reference::kGray;
+    EXPECT_EQ("tone +0.00  vs gray", sheet::CaptionLines({nullptr, "X", 0, f})[2]);
     EXPECT_EQ(std::vector<std::string>{"Original"},
               sheet::CaptionLines({nullptr, "Original", 0, std::nullopt}));
+}
+
+// The tone plot: a frame under the caption of each entry with a tone, the curve in the row of
+// its deviation (clamped to the plot's range), nothing for the entries without.
+TEST(ContactSheet, TonePlotsDrawEachLevelsDeviationUnderTheCaption) {
+    const Pictures pictures;
+    std::vector<sheet::SheetEntry> entries = pictures.Entries();
+    quality::ToneResponse exact, dark;
+    for (int v = 0; v < quality::kToneLevels; ++v) {
+        exact.mean[v] = v;
+        dark.mean[v] = v - 30.0;  // beyond the range: drawn on the bottom row
+    }
+    entries[1].tone = exact;
+    entries[2].tone = dark;
+    sheet::SheetOptions options;
+    options.zoom = 4;
+    const sheet::SheetResult result = Compose(entries, options);
+    ASSERT_EQ("", result.error);
+    const sheet::Sheet& sheet = result.sheet;
+    ASSERT_EQ(2u, sheet.plots.size());
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        const sheet::Rect& frame = sheet.plots[i];
+        const sheet::Rect& band = sheet.captions[i + 1];
+        EXPECT_EQ(band.y + band.height, frame.y);
+        EXPECT_EQ(sheet::kTonePlotHeight, frame.height);
+        const int inner = frame.height - 2;
+        const int want = frame.y + 1 + (i == 0 ? (inner - 1 + 1) / 2 : inner - 1);
+        const int x = frame.x + frame.width / 2;
+        int row = -1;
+        for (int y = frame.y + 1; y < frame.y + frame.height - 1; ++y)
+            if (SheetPixel(sheet, x, y) == Bgr{200, 60, 20}) row = y;
+        EXPECT_EQ(want, row);
+    }
+    EXPECT_EQ(std::vector<std::string>{"Original"}, sheet::CaptionLines(entries[0]));
+    EXPECT_EQ("tone curve -30.0..-30.0 (plot +-10)", sheet::CaptionLines(entries[2]).back());
 }
 
 TEST(ContactSheet, ParseCropReadsWxHPlusXPlusY) {

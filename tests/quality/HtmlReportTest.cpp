@@ -121,6 +121,35 @@ TEST(HtmlReport, WritesThePageAndBothMetricsFiles) {
               report::WriteReport(missing, {}, entries));
 }
 
+// Several inputs: a section and a table each, a summary of every method's eye_psnr per input
+// with its mean, and one tone line per method.
+TEST(HtmlReport, SeveralInputsHaveASectionEachAndASummary) {
+    const std::vector<report::ReportSection> sections = {
+        {{"a.png", "a.original.png", 1, 4, 3}, {Entry("fs", 30, 20, 1, "a.fs.png")}},
+        {{"b.png", "b.original.png", 1, 4, 3},
+         {Entry("fs", 30, 30, 1, "b.fs.png"), Entry("sierra", 31, 26, 1, "b.sierra.png")}}};
+    const std::string page = report::ReportPage(sections, {{"fs", {}}, {"sierra", {}}});
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = page.find(text); at != std::string::npos;
+             at = page.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(2u, count("<table class=\"figures\""));
+    EXPECT_EQ(2u, count("<polyline"));
+    EXPECT_NE(std::string::npos,
+              page.find("<tr><td>fs</td><td class=\"n\" data-v=\"20\">20.00</td><td class=\"n\" "
+                        "data-v=\"30\">30.00</td><td class=\"n\" data-v=\"25\">25.00</td></tr>"));
+    EXPECT_NE(std::string::npos, page.find("<tr><td>sierra</td><td></td><td class=\"n\" "
+                                           "data-v=\"26\">26.00</td><td class=\"n\" "
+                                           "data-v=\"26\">26.00</td></tr>"));
+    EXPECT_EQ(std::string::npos, report::ReportPage({sections[0]}, {}).find("Summary"));
+    // Every column is explained in a tooltip and in the legend.
+    EXPECT_EQ(2u * 14u, count("<th title=\""));
+    EXPECT_EQ(14u, count("<dt>"));
+}
+
 struct BrowserRun {
     int status = -1;
     std::string out, log;
@@ -232,8 +261,8 @@ protected:
         for (std::size_t i = 0; i < rects.size(); ++i) {
             SCOPED_TRACE("picture " + std::to_string(i));
             const Rect& r = rects[i];
-            ASSERT_EQ(std::min(150 * zoom, 480), r.width);
-            ASSERT_EQ(std::min(130 * zoom, 480), r.height);
+            ASSERT_EQ(150 * zoom, r.width);  // the tiles hold more than 300 px
+            ASSERT_EQ(130 * zoom, r.height);
             ASSERT_LE(r.x + r.width, width);
             ASSERT_LE(r.y + r.height, shot.height);
             int wrong = 0;
@@ -258,14 +287,14 @@ protected:
 };
 
 TEST_F(ReportInBrowser, ShowsEveryPictureOneToOneSideBySide) {
-    const std::vector<Rect> rects = Load("");
+    const std::vector<Rect> rects = Load("#zoom=1");
     ASSERT_EQ(3u, rects.size());
     // Side by side: one row, left to right in the order given.
     EXPECT_EQ(rects[0].y, rects[1].y);
     EXPECT_EQ(rects[1].y, rects[2].y);
     EXPECT_LT(rects[0].x + rects[0].width, rects[1].x);
     EXPECT_LT(rects[1].x + rects[1].width, rects[2].x);
-    ExpectPicturesShown(Screenshot(""), rects, 1);
+    ExpectPicturesShown(Screenshot("#zoom=1"), rects, 1);
 }
 
 TEST_F(ReportInBrowser, ZoomsWithoutSmoothing) {
@@ -273,9 +302,10 @@ TEST_F(ReportInBrowser, ZoomsWithoutSmoothing) {
     ExpectPicturesShown(Screenshot("#zoom=2"), rects, 2);
 }
 
-// A page of the test's own loads the report in a frame, works its controls and writes what it
-// saw into its own body, which --dump-dom prints.
-TEST_F(ReportInBrowser, ButtonsZoomViewsScrollTogetherAndTheTableSorts) {
+// A page of the test's own loads the report in a frame, works its controls (zoom, scrolling,
+// sorting by header and by the bar, the filter by kind, the four views, compare, pin) and writes
+// what it saw into its own body, which --dump-dom prints.
+TEST_F(ReportInBrowser, EveryControlWorks) {
     const char* harness = R"html(<!DOCTYPE html>
 <meta charset="utf-8"><body><iframe id="f" src="index.html" width="1150" height="850"></iframe>
 <pre id="out">pending</pre><script>
@@ -284,10 +314,18 @@ document.getElementById("f").addEventListener("load", () => {
   const d = document.getElementById("f").contentDocument;
   const seen = [];
   const views = Array.from(d.querySelectorAll(".view"));
-  d.querySelector('.zoom button[data-zoom="8"]').click();
+  d.querySelector('.bar button[data-zoom="8"]').click();
   seen.push("widths " + views.map((v) => v.querySelector("img").width).join(","));
-  seen.push("pressed " + Array.from(d.querySelectorAll(".zoom button"))
+  seen.push("pressed " + Array.from(d.querySelectorAll(".bar button[data-zoom]"))
       .map((b) => b.getAttribute("aria-pressed")).join(","));
+  const change = (id, value) => {
+    const control = d.getElementById(id);
+    if (control.type === "checkbox") control.checked = value; else control.value = value;
+    control.dispatchEvent(new Event("change"));
+  };
+  const shown = (selector) => Array.from(d.querySelectorAll(selector))
+      .filter((e) => !e.hidden).map((e) => e.querySelector("img.main") ? e.querySelector("img.main").alt
+                                                                         : e.cells[0].textContent).join(",");
   setTimeout(() => {
     // Headless Chromium draws no frame here, so the scroll event a frame would bring comes by hand.
     views[1].scrollLeft = 137;
@@ -298,13 +336,52 @@ document.getElementById("f").addEventListener("load", () => {
       const heads = Array.from(d.querySelectorAll("#figures th button"));
       const order = () => Array.from(d.querySelectorAll("#figures tbody tr"))
           .map((r) => r.cells[0].textContent).join(",");
-      for (const [name, column] of [["eye_psnr", 6], ["ms", 10], ["method", 0]]) {
+      for (const [name, column] of [["eye_psnr", 7], ["ms", 11], ["method", 0]]) {
         heads[column].click();
-        seen.push(name + " up " + order());
+        seen.push(name + " up " + order() + " tiles " + shown(".tiles .tile"));
         heads[column].click();
         seen.push(name + " down " + order());
       }
-      out.textContent = seen.join("|");
+      change("sort", "8-");  // ssim, highest first
+      seen.push("sort ssim " + shown(".tiles .tile"));
+      for (const kind of ["bw", "few", "many", "all"]) {
+        change("kind", kind);
+        seen.push(kind + " " + shown(".tiles .tile") + "/" + shown("#figures tbody tr") + "/" +
+                  d.querySelectorAll("svg polyline:not([hidden])").length);
+      }
+      const main = views[1].querySelector("img.main"), ref = views[1].querySelector("img.ref");
+      change("view", "far");
+      seen.push("far " + main.style.filter + " ref " + ref.hidden);
+      change("view", "diff");
+      seen.push("diff " + d.defaultView.getComputedStyle(main).mixBlendMode + " ref " + ref.hidden +
+                " " + ref.getAttribute("src") + " " + ref.style.filter);
+      change("view", "far-diff");
+      seen.push("far-diff " + d.defaultView.getComputedStyle(views[1]).filter + " " + ref.style.filter);
+      change("view", "result");
+      d.querySelector('.bar button[data-zoom="fit"]').click();
+      seen.push("fit " + views.map((v) => v.querySelector("img.main").width + "x" + v.clientHeight).join(","));
+      d.querySelector('.bar button[data-zoom="0.25"]').click();
+      seen.push("quarter " + main.width + " " + main.className);
+      const box = d.querySelector(".compare");
+      box.open = true;
+      box.querySelector("select.b").value = "fs.png";
+      box.querySelector("select.b").dispatchEvent(new Event("input"));
+      setTimeout(() => {
+        const over = box.querySelector("img.over"), under = box.querySelector("img.under");
+        seen.push("compare " + under.getAttribute("src") + " " + over.getAttribute("src") + " " +
+                  over.style.clipPath + " " + over.width);
+        const mode = box.querySelector("select.mode");
+        mode.value = "blink";
+        mode.dispatchEvent(new Event("input"));
+        const before = over.style.visibility;
+        setTimeout(() => {
+          seen.push("blink " + before + " then " + over.style.visibility + " swipe hidden " +
+                    box.querySelector("input.swipe").hidden);
+          change("pin", false);
+          seen.push("pin " + d.body.classList.contains("pin"));
+          out.textContent = seen.join("|");
+        }, 800);
+      }, 100);
     }, 300);
   }, 400);
 });
@@ -312,17 +389,33 @@ document.getElementById("f").addEventListener("load", () => {
     testing_support::WriteFile((dir_.path() / "harness.html").string(),
                                std::vector<std::uint8_t>(harness, harness + std::strlen(harness)));
     entries_.push_back(Entry("bayer", 2, 22, 5, "in.png"));
-    ASSERT_EQ(
-        "", report::WriteReport(dir_.path().string(), {"in.png", "in.png", 1, 150, 130}, entries_));
+    entries_[0].record.figures.colours = 2;
+    entries_[0].record.figures.reference = quality::Reference::kGray;
+    entries_[1].record.figures.colours = 300;
+    entries_[2].record.figures.colours = 40;
+    entries_[2].record.figures.ssim = 0.9;
+    const std::vector<report::ToneColumn> tone = {{"fs", {}}, {"sierra", {}}, {"bayer", {}}};
+    ASSERT_EQ("", report::WriteReport(dir_.path().string(),
+                                      {{{"in.png", "in.png", 1, 150, 130}, entries_}}, tone));
     const BrowserRun run =
         RunChromium(dir_.path(), "--dump-dom", "file://" + (dir_.path() / "harness.html").string());
     EXPECT_EQ(std::vector<std::string>(), ConsoleLines(run.log));
     EXPECT_NE(std::string::npos,
-              run.out.find("widths 1200,1200,1200,1200|pressed false,false,false,true|"
-                           "scroll 137:61,137:61,137:61,137:61|"
-                           "eye_psnr up fs,bayer,sierra|eye_psnr down sierra,bayer,fs|"
-                           "ms up sierra,bayer,fs|ms down fs,bayer,sierra|"
-                           "method up bayer,fs,sierra|method down sierra,fs,bayer"))
+              run.out.find(
+                  "widths 1200,1200,1200,1200|pressed false,false,false,false,false,false,true|"
+                  "scroll 137:61,137:61,137:61,137:61|"
+                  "eye_psnr up fs,bayer,sierra tiles fs,bayer,sierra|eye_psnr down sierra,bayer,fs|"
+                  "ms up sierra,bayer,fs tiles sierra,bayer,fs|ms down fs,bayer,sierra|"
+                  "method up bayer,fs,sierra tiles bayer,fs,sierra|method down sierra,fs,bayer|"
+                  "sort ssim bayer,sierra,fs|"
+                  "bw fs/fs/1|few bayer/bayer/1|many sierra/sierra/1|all "
+                  "bayer,sierra,fs/bayer,sierra,fs/3|"
+                  "far blur(12px) ref true|"
+                  "diff difference ref false in.png url(\"#mean\")|"
+                  "far-diff brightness(4) url(\"#mean\") blur(12px)|"
+                  "fit 300x260,300x260,300x260,300x260|quarter 38 main smooth|"
+                  "compare in.png fs.png inset(0px 0px 0px 50%) 38|"
+                  "blink visible then hidden swipe hidden true|pin false"))
         << run.out;
 }
 

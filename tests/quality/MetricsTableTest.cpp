@@ -19,6 +19,7 @@ report::RenderRecord Record() {
     r.figures.ssim = 0.998658612513;
     r.figures.tone = -0.4516536;
     r.figures.colours = 216;
+    r.figures.reference = quality::Reference::kGray;
     r.ms = 12.34567;
     r.output = "out/a\"b\n.png";
     r.bytes = 123456789012;
@@ -27,11 +28,12 @@ report::RenderRecord Record() {
 
 TEST(MetricsTable, TsvHasAHeaderAndOneLinePerRender) {
     EXPECT_EQ(
-        "input\tmethod\tcode\tlevels\tgray\tpsnr\teye_"
+        "input\tmethod\tcode\tlevels\tgray\treference\tpsnr\teye_"
         "psnr\tssim\ttone\tcolours\tms\toutput\tbytes\n",
         report::TsvHeader());
     EXPECT_EQ(
-        "in\\tput\\\\1.png\tfs-rgb-n\t200\t6\t1\t25.560172\t47.982636\t0.99865861\t-0.451654\t216\t"
+        "in\\tput\\\\1.png\tfs-rgb-n\t200\t6\t1\tgray\t25.560172\t47.982636\t0.99865861\t-0."
+        "451654\t216\t"
         "12.346\tout/a\"b\\n.png\t123456789012\n",
         report::TsvLine(Record()));
 }
@@ -39,7 +41,8 @@ TEST(MetricsTable, TsvHasAHeaderAndOneLinePerRender) {
 TEST(MetricsTable, JsonLinesHoldTheSameColumns) {
     EXPECT_EQ(
         "{\"input\":\"in\\tput\\\\1.png\",\"method\":\"fs-rgb-n\",\"code\":200,\"levels\":6,"
-        "\"gray\":true,\"psnr\":25.560172,\"eye_psnr\":47.982636,\"ssim\":0.99865861,"
+        "\"gray\":true,\"reference\":\"gray\",\"psnr\":25.560172,\"eye_psnr\":47.982636,\"ssim\":0."
+        "99865861,"
         "\"tone\":-0.451654,\"colours\":216,\"ms\":12.346,\"output\":\"out/a\\\"b\\n.png\","
         "\"bytes\":123456789012}\n",
         report::JsonLine(Record()));
@@ -50,9 +53,10 @@ TEST(MetricsTable, InfinitePsnrIsInfInTsvAndNullInJson) {
     report::RenderRecord r = Record();
     r.figures.psnr = r.figures.eyePsnr = std::numeric_limits<double>::infinity();
     r.gray = false;
-    EXPECT_NE(std::string::npos, report::TsvLine(r).find("\t0\tinf\tinf\t0.99865861\t"));
+    EXPECT_NE(std::string::npos, report::TsvLine(r).find("\t0\tgray\tinf\tinf\t0.99865861\t"));
     EXPECT_NE(std::string::npos,
-              report::JsonLine(r).find("\"gray\":false,\"psnr\":null,\"eye_psnr\":null,"));
+              report::JsonLine(r).find(
+                  "\"gray\":false,\"reference\":\"gray\",\"psnr\":null,\"eye_psnr\":null,"));
 }
 
 TEST(MetricsTable, JsonStringsAreValidUtf8WithControlsEscaped) {
