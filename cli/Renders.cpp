@@ -16,6 +16,7 @@
 #include "image/MyDIB.h"
 #include "image/PictureWriter.h"
 #include "parallel/ThreadPool.h"
+#include "pipeline/MethodColours.h"
 #include "pipeline/RenderRows.h"
 #include "pipeline/ToGray.h"
 #include "platform/File.h"
@@ -121,7 +122,7 @@ bool NeedsOnlyTheOutput(const RenderJob& job, const RunSettings& settings) {
     return job.method && !settings.figures && !settings.keepCrop;
 }
 
-// A BMP, PNG, JPEG or Netpbm file into a BMP or Netpbm file goes as a stream of row bands
+// A BMP, PNG, JPEG or Netpbm file into a BMP, Netpbm or PNG file goes as a stream of row bands
 // (stream/FileStream.h), so that no whole picture is held; nullopt leaves the render to the
 // whole-picture path.
 std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
@@ -274,8 +275,9 @@ std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSett
     const std::uint64_t work =
         std::uint64_t{3} * static_cast<std::uint64_t>(size.width) * size.height;
     if (size.streams && !input.bytes && NeedsOnlyTheOutput(job, settings) &&
-        job.format != image::OutputFormat::kPng && !job.output.empty() && job.output != "-" &&
-        !IsStream(job.output))
+        (job.format != image::OutputFormat::kPng ||
+         pipeline::PossibleColours(SpecOf(job.method, settings.gray))) &&
+        !job.output.empty() && job.output != "-" && !IsStream(job.output))
         return kWorkingBytes + 16 * stride + size.streamHeld;
     // The decoded rows, the encoded output, and the copy of standard input a render reads.
     std::uint64_t need = kWorkingBytes + 2 * rows + (input.bytes ? input.bytes->size() : 0);

@@ -3,6 +3,10 @@
 #include "pipeline/MethodCodes.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
+
+#include "halftone/Palettes.h"
 
 namespace pipeline {
 namespace {
@@ -50,92 +54,126 @@ Stream StreamedN(I width, I height, I levelCount, I bandRows) {
     return F(width, height, levelCount, bandRows);
 }
 
+// The values a channel can take, by each method's rule (halftone/).
+std::vector<std::uint8_t> BlackAndWhite(I) {
+    return {0, 255};
+}
+
+// The N-level ladder: k × 256 / N for k = 0..N, cut to 255.
+std::vector<std::uint8_t> Ladder(I levelCount) {
+    const std::optional<halftone::Levels> levels = halftone::LevelsOf(levelCount);
+    if (!levels) return {};
+    std::vector<std::uint8_t> values;
+    for (I k = 0; k <= levels->count; ++k)
+        values.push_back(static_cast<std::uint8_t>(std::min(k * levels->step, 255)));
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+}
+
+// The ordered methods' fixed counts: q × (255 / (count − 1)) for q = 0..count − 1, which stops
+// short of 255 where the step does not divide it.
+template <I kCount>
+std::vector<std::uint8_t> Steps(I) {
+    std::vector<std::uint8_t> values;
+    for (I q = 0; q < kCount; ++q)
+        values.push_back(static_cast<std::uint8_t>(q * (255 / (kCount - 1))));
+    return values;
+}
+
+// The diffusion methods' tables.
+template <const auto& kTable>
+std::vector<std::uint8_t> Table(I) {
+    return {std::begin(kTable), std::end(kTable)};
+}
+
 constexpr auto kThreshold = MethodKind::kThreshold;
 constexpr auto kDiffusion = MethodKind::kDiffusion;
 constexpr auto kNoCount = CountMeaning::kNone;
+constexpr auto kBw = OutputKind::kBlackAndWhite;
+constexpr auto kRgb = OutputKind::kPerChannel;
 constexpr auto kLevels = CountMeaning::kLevelsPerChannel;
 
 // clang-format off
 constexpr MethodInfo kMethods[] = {
     {2, "OrderedMono2x2", "Quenby 2x2", "bayer2",
      "black and white (2 colours), 2x2 threshold matrix",
-     kThreshold, kNoCount, 2, Threshold<halftone::OrderedMono2x2>, nullptr, {1005, 7, 666, 71}},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono2x2>, nullptr, {1005, 7, 666, 71}},
     {3, "OrderedMono3x3", "Quenby 3x3", "bayer3",
      "black and white (2 colours), 3x3 threshold matrix",
-     kThreshold, kNoCount, 2, Threshold<halftone::OrderedMono3x3>, nullptr, {1004, 6, 666, 55}},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono3x3>, nullptr, {1004, 6, 666, 55}},
     {4, "OrderedMono4x4", "Quenby 4x4", "bayer4",
      "black and white (2 colours), 4x4 threshold matrix",
-     kThreshold, kNoCount, 2, Threshold<halftone::OrderedMono4x4>, nullptr, {1003, 5, 666, 39}},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono4x4>, nullptr, {1003, 5, 666, 39}},
     {8, "OrderedMono8x8", "Quenby 8x8", "bayer8",
      "black and white (2 colours), 8x8 threshold matrix",
-     kThreshold, kNoCount, 2, Threshold<halftone::OrderedMono8x8>, nullptr, {1002, 4, 666, 23}},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono8x8>, nullptr, {1002, 4, 666, 23}},
     {16, "OrderedMono16x16", "Quenby 16x16", "bayer16",
      "black and white (2 colours), 16x16 threshold matrix",
-     kThreshold, kNoCount, 2, Threshold<halftone::OrderedMono16x16>, nullptr, {1006, 3, 666, 7}},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono16x16>, nullptr, {1006, 3, 666, 7}},
     {30, "FloydSteinbergMono", "Quenby FS", "fs",
      "black and white (2 colours), Floyd-Steinberg error diffusion",
-     kDiffusion, kNoCount, 2, Diffuse<halftone::FloydSteinbergMono>,
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::FloydSteinbergMono>,
      Streamed<halftone::StreamFloydSteinbergMono>, {1013, 0, 605, 7}},
     {31, "SierraMono", "Quenby Sierra", "sierra",
      "black and white (2 colours), Sierra error diffusion",
-     kDiffusion, kNoCount, 2, Diffuse<halftone::SierraMono>,
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraMono>,
      Streamed<halftone::StreamSierraMono>, {1021, 1, 605, 23}},
     {32, "SierraLiteMono", "Quenby Sierra L", "sierra-lite",
      "black and white (2 colours), Sierra Lite error diffusion",
-     kDiffusion, kNoCount, 2, Diffuse<halftone::SierraLiteMono>,
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraLiteMono>,
      Streamed<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}},
     {100, "OrderedRgbN", "Bayer RGB N", "bayer-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), 16x16 threshold matrix per channel",
-     kThreshold, kLevels, 0, ThresholdN<halftone::OrderedRgbN>, nullptr, {}},
+     kThreshold, kLevels, 0, kRgb, Ladder, ThresholdN<halftone::OrderedRgbN>, nullptr, {}},
     {101, "OrderedRgb3Bit", "Bayer RGB 3bit", "bayer-rgb-3bit",
      "2 levels per channel, 8 colours, 16x16 threshold matrix per channel",
-     kThreshold, kNoCount, 2, Threshold<halftone::OrderedRgb3Bit>, nullptr, {1007, 14, 666, 93}},
+     kThreshold, kNoCount, 2, kRgb, BlackAndWhite, Threshold<halftone::OrderedRgb3Bit>, nullptr, {1007, 14, 666, 93}},
     {102, "OrderedRgb6Bit", "Bayer RGB 6bit", "bayer-rgb-6bit",
      "4 levels per channel, 64 colours, 16x16 threshold matrix per channel",
-     kThreshold, kNoCount, 4, Threshold<halftone::OrderedRgb6Bit>, nullptr, {1008, 15, 666, 110}},
+     kThreshold, kNoCount, 4, kRgb, Steps<4>, Threshold<halftone::OrderedRgb6Bit>, nullptr, {1008, 15, 666, 110}},
     {103, "OrderedRgb9Bit", "Bayer RGB 9bit", "bayer-rgb-9bit",
      "8 levels per channel, 512 colours, 16x16 threshold matrix per channel",
-     kThreshold, kNoCount, 8, Threshold<halftone::OrderedRgb9Bit>, nullptr, {1009, 16, 666, 127}},
+     kThreshold, kNoCount, 8, kRgb, Steps<8>, Threshold<halftone::OrderedRgb9Bit>, nullptr, {1009, 16, 666, 127}},
     {104, "OrderedRgb12Bit", "Bayer RGB 12bit", "bayer-rgb-12bit",
      "16 levels per channel, 4096 colours, 16x16 threshold matrix per channel",
-     kThreshold, kNoCount, 16, Threshold<halftone::OrderedRgb12Bit>, nullptr, {1010, 17, 666, 144}},
+     kThreshold, kNoCount, 16, kRgb, Steps<16>, Threshold<halftone::OrderedRgb12Bit>, nullptr, {1010, 17, 666, 144}},
     {105, "OrderedRgb15Bit", "Bayer RGB 15bit", "bayer-rgb-15bit",
      "32 levels per channel, 32768 colours, 16x16 threshold matrix per channel",
-     kThreshold, kNoCount, 32, Threshold<halftone::OrderedRgb15Bit>, nullptr, {1011, 18, 666, 161}},
+     kThreshold, kNoCount, 32, kRgb, Steps<32>, Threshold<halftone::OrderedRgb15Bit>, nullptr, {1011, 18, 666, 161}},
     {106, "OrderedRgb18Bit", "Bayer RGB 18bit", "bayer-rgb-18bit",
      "64 levels per channel, 262144 colours, 16x16 threshold matrix per channel",
-     kThreshold, kNoCount, 64, Threshold<halftone::OrderedRgb18Bit>, nullptr, {1012, 19, 666, 178}},
+     kThreshold, kNoCount, 64, kRgb, Steps<64>, Threshold<halftone::OrderedRgb18Bit>, nullptr, {1012, 19, 666, 178}},
     {200, "FloydSteinbergRgbN", "FS RGB N", "fs-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Floyd-Steinberg per channel",
-     kDiffusion, kLevels, 0, DiffuseN<halftone::FloydSteinbergRgbN>,
+     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::FloydSteinbergRgbN>,
      StreamedN<halftone::StreamFloydSteinbergRgbN>, {}},
     {201, "FloydSteinbergRgb3Bit", "FS RGB 3bit", "fs-rgb-3bit",
      "2 levels per channel, 8 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 2, Diffuse<halftone::FloydSteinbergRgb3Bit>,
+     kDiffusion, kNoCount, 2, kRgb, BlackAndWhite, Diffuse<halftone::FloydSteinbergRgb3Bit>,
      Streamed<halftone::StreamFloydSteinbergRgb3Bit>, {1014, 8, 605, 93}},
     {202, "FloydSteinbergRgb6Bit", "FS RGB 6bit", "fs-rgb-6bit",
      "4 levels per channel, 64 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 4, Diffuse<halftone::FloydSteinbergRgb6Bit>,
+     kDiffusion, kNoCount, 4, kRgb, Table<halftone::kPalette4>, Diffuse<halftone::FloydSteinbergRgb6Bit>,
      Streamed<halftone::StreamFloydSteinbergRgb6Bit>, {1015, 9, 605, 110}},
     {203, "FloydSteinbergRgb9Bit", "FS RGB 9bit", "fs-rgb-9bit",
      "8 levels per channel, 512 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 8, Diffuse<halftone::FloydSteinbergRgb9Bit>,
+     kDiffusion, kNoCount, 8, kRgb, Table<halftone::kPalette8>, Diffuse<halftone::FloydSteinbergRgb9Bit>,
      Streamed<halftone::StreamFloydSteinbergRgb9Bit>, {1016, 10, 605, 127}},
     {204, "FloydSteinbergRgb12Bit", "FS RGB 12bit", "fs-rgb-12bit",
      "16 levels per channel, 4096 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 16, Diffuse<halftone::FloydSteinbergRgb12Bit>,
+     kDiffusion, kNoCount, 16, kRgb, Table<halftone::kPalette16>, Diffuse<halftone::FloydSteinbergRgb12Bit>,
      Streamed<halftone::StreamFloydSteinbergRgb12Bit>, {1017, 11, 605, 144}},
     {205, "FloydSteinbergRgb15Bit", "FS RGB 15bit", "fs-rgb-15bit",
      "32 levels per channel, 32768 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 32, Diffuse<halftone::FloydSteinbergRgb15Bit>,
+     kDiffusion, kNoCount, 32, kRgb, Table<halftone::kPalette32>, Diffuse<halftone::FloydSteinbergRgb15Bit>,
      Streamed<halftone::StreamFloydSteinbergRgb15Bit>, {1018, 12, 605, 161}},
     {206, "FloydSteinbergRgb18Bit", "FS RGB 18bit", "fs-rgb-18bit",
      "64 levels per channel, 262144 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 64, Diffuse<halftone::FloydSteinbergRgb18Bit>,
+     kDiffusion, kNoCount, 64, kRgb, Table<halftone::kPalette64>, Diffuse<halftone::FloydSteinbergRgb18Bit>,
      Streamed<halftone::StreamFloydSteinbergRgb18Bit>, {1019, 13, 605, 178}},
     {300, "SierraRgbN", "Sierra RGB N", "sierra-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Sierra per channel",
-     kDiffusion, kLevels, 0, DiffuseN<halftone::SierraRgbN>,
+     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::SierraRgbN>,
      StreamedN<halftone::StreamSierraRgbN>, {}},
 };
 // clang-format on

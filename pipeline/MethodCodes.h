@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "halftone/DiffusionStream.h"
 #include "halftone/Halftone.h"
@@ -44,6 +45,13 @@ using BandStreamFactory = std::unique_ptr<halftone::DiffusionStream> (*)(std::in
                                                                          std::int32_t levelCount,
                                                                          std::int32_t bandRows);
 
+// What comes out: black and white (the same value in every channel), or per channel.
+enum class OutputKind { kBlackAndWhite, kPerChannel };
+
+// The values one channel of the method's output can take with a level count, ascending; empty
+// for a level count the method refuses (it then leaves the picture as it was).
+using ChannelValuesFunction = std::vector<std::uint8_t> (*)(std::int32_t levelCount);
+
 // Where a method's button sits in the dialog, in dialog units; id 0 for a method without one.
 struct DialogButtonPlace {
     int id = 0;
@@ -60,6 +68,8 @@ struct MethodInfo {
     MethodKind kind;
     CountMeaning count;
     std::int32_t fixedValuesPerChannel;  // output values per channel when the method takes no count
+    OutputKind output;
+    ChannelValuesFunction channelValues;
     WholePictureFunction wholePicture;
     BandStreamFactory bandStream;  // null for the threshold methods
     DialogButtonPlace button;

@@ -4,13 +4,17 @@
 #include "stream/FileStream.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <type_traits>
+#include <vector>
 
+#include "halftone/Threads.h"
 #include "image/BmpFormat.h"
 #include "image/ColourSurvey.h"
 #include "image/JpegReader.h"
@@ -18,7 +22,9 @@
 #include "image/NetpbmWriter.h"
 #include "image/PictureFormat.h"
 #include "image/PngReader.h"
+#include "image/PngWriter.h"
 #include "image/StoredRows.h"
+#include "pipeline/MethodColours.h"
 #include "pipeline/RenderRows.h"
 #include "platform/File.h"
 #include "platform/ReplaceFile.h"
@@ -221,6 +227,42 @@ private:
     image::PictureColours m_colours;  // of the bands so far
 };
 
+// A PNG in the form of the colours the method can write (pipeline/MethodColours.h): the bands'
+// strips go out one after the other as they complete, the file's size known only at its end.
+class PngOutput final : public OutputRows {
+public:
+    PngOutput(const PlainBmp& picture, const image::PictureColours& colours,
+              parallel::ThreadPool* pool)
+        : m_picture(picture),
+          m_encoder(picture.width, picture.height, colours, pool, true),
+          m_written(m_encoder.Header().size()) {}
+
+    bool Ok() const { return m_encoder.Refusal().empty(); }
+    // kDone unless a band could not be encoded: the write that failed then said EINVAL.
+    image::PngRowsEncoder::Added Outcome() const { return m_outcome; }
+
+    std::uint64_t FileBytes() const override { return m_written; }
+    std::span<const std::uint8_t> Header() const override { return m_encoder.Header(); }
+    int Write(platform::ReplacingFile& file, std::int32_t, std::int32_t count,
+              const std::uint8_t* stored) override {
+        const image::StoredRows band{m_picture.width, count,
+                                     static_cast<std::size_t>(m_picture.stride), stored};
+        m_chunks.clear();
+        m_outcome = m_encoder.Add(band, m_chunks);
+        if (m_outcome != image::PngRowsEncoder::Added::kDone) return EINVAL;
+        const int error = file.WriteAt(m_written, m_chunks);
+        m_written += m_chunks.size();
+        return error;
+    }
+
+private:
+    const PlainBmp& m_picture;
+    image::PngRowsEncoder m_encoder;
+    std::uint64_t m_written;
+    std::vector<std::uint8_t> m_chunks;  // of the band in hand
+    image::PngRowsEncoder::Added m_outcome = image::PngRowsEncoder::Added::kDone;
+};
+
 // Bands read from the input and written to the output.
 class FileBands final : public StoredBands {
 public:
@@ -265,7 +307,10 @@ StreamResult NotStreamed() {
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
                               image::OutputFormat format, const pipeline::RenderSpec& spec,
                               std::int32_t bandRows) {
-    if (format == image::OutputFormat::kPng) return NotStreamed();
+    // A PNG's form must be known before its first row.
+    std::optional<image::PictureColours> colours;
+    if (format == image::OutputFormat::kPng && !(colours = pipeline::PossibleColours(spec)))
+        return NotStreamed();
     const platform::OpenResult opened = platform::OpenForReading(input);
     if (!opened.file) return NotStreamed();
     // The picture, its rows, and where they come from.
@@ -308,7 +353,13 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
     StreamResult result{StreamResult::kDone, {}, bmp.width, bmp.height};
     std::unique_ptr<OutputRows> out;
     std::unique_ptr<NetpbmOutput> netpbmOut;
-    if (format == image::OutputFormat::kBmp) {
+    PngOutput* pngOut = nullptr;
+    if (format == image::OutputFormat::kPng) {
+        auto png = std::make_unique<PngOutput>(bmp, *colours, halftone::ThreadPoolInUse());
+        if (!png->Ok()) return NotStreamed();  // refused as the whole path refuses it
+        pngOut = png.get();
+        out = std::move(png);
+    } else if (format == image::OutputFormat::kBmp) {
         const auto headers =
             image::EncodeBmpHeaders(bmp.width, bmp.height, bmp.stride, bmp.resolution);
         if (!headers) return NotStreamed();  // refused as the whole path refuses it
@@ -358,6 +409,13 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
                 result.kind = StreamResult::kNoMemory;
                 return result;
             case BandsOutcome::kFailed:
+                // A colour the form cannot hold: the whole-picture path surveys the result.
+                if (pngOut && pngOut->Outcome() == image::PngRowsEncoder::Added::kOutsideForm)
+                    return NotStreamed();
+                if (pngOut && pngOut->Outcome() == image::PngRowsEncoder::Added::kNoMemory) {
+                    result.kind = StreamResult::kNoMemory;
+                    return result;
+                }
                 result.kind = bands.Failure().kind;
                 result.message = bands.Failure().message;
                 return result;

@@ -1,7 +1,7 @@
-// A 24-bit BMP, a PNG, a JPEG or a Netpbm picture rendered into a 24-bit BMP or a raw Netpbm file
-// a band of rows at a time, so that no whole picture is ever held (but what the decoder needs:
-// half an interlaced PNG's rows, a progressive JPEG's coefficients): the bands are written to
-// their places in the output, and read from theirs in a BMP (the bottom line comes first, so a
+// A 24-bit BMP, a PNG, a JPEG or a Netpbm picture rendered into a 24-bit BMP, a raw Netpbm file or
+// a PNG a band of rows at a time, so that no whole picture is ever held (but what the decoder
+// needs: half an interlaced PNG's rows, a progressive JPEG's coefficients): the bands are written
+// to their places in the output, and read from theirs in a BMP (the bottom line comes first, so a
 // band of lines is one run of bytes), or as their readers decode them. The output appears at its
 // path whole or not at all (platform::ReplacingFile).
 #pragma once
@@ -34,9 +34,12 @@ struct StreamResult {
     std::uint64_t fileBytes = 0;  // the output's size, when done
 };
 
-// The bytes WritePicture writes in format (BMP, PBM, PGM or PPM; PNG is never streamed, its
-// encoding needs the whole picture's colours first) after ProcessPicture on the loaded input, or
-// its refusal. bandRows 0 takes BandRowsFor's; any other must suit the method (BandRowsSuit).
+// The bytes WritePicture writes in format (BMP, PBM, PGM or PPM) after ProcessPicture on the
+// loaded input, or its refusal. A PNG takes its form from the colours the method can write
+// (pipeline::PossibleColours) rather than from those the result has: the bytes WritePicture
+// writes where the two agree. A method whose colours are not known is not streamed to PNG, nor
+// a result with a colour outside them (the whole-picture path renders it again). bandRows 0 takes
+// BandRowsFor's; any other must suit the method (BandRowsSuit).
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
                               image::OutputFormat format, const pipeline::RenderSpec& spec,
                               std::int32_t bandRows = 0);

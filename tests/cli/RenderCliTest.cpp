@@ -1282,6 +1282,12 @@ TEST_F(RenderCliTest, RendersStartOnlyWhileTheirMemoryFitsTheBudget) {
     EXPECT_FALSE(fs::exists(m_dir / "a/large.fs.png"));
     EXPECT_TRUE(fs::exists(m_dir / "b/large.fs.png"));
     EXPECT_TRUE(fs::exists(m_dir / "c/large.fs.bmp"));
+    // A PNG streams too: within a budget the whole picture and its file would not fit.
+    const Outcome png = RenderWithin("70", {"-m", "fs", "-o", Path("d"), large});
+    EXPECT_EQ(png.exitCode, 0);
+    EXPECT_EQ(png.err, "");
+    EXPECT_EQ(testing_support::ReadFile(Path("d/large.fs.png")),
+              testing_support::ReadFile(Path("b/large.fs.png")));
 
     for (const std::string value : {"0", "12x", ""}) {
         const Outcome run = RenderWithin(value, {"-m", "2", "-o", Path("e"), large});

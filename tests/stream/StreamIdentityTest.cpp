@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "image/BmpWriter.h"
+#include "image/ColourSurvey.h"
 #include "image/MyDIB.h"
 #include "image/OutputFormat.h"
+#include "image/PictureWriter.h"
 #include "pipeline/MethodCodes.h"
+#include "pipeline/MethodColours.h"
 #include "pipeline/ProcessPicture.h"
 #include "pipeline/RenderRows.h"
 #include "platform/MemoryFile.h"
@@ -24,6 +27,7 @@
 #include "stream/FileStream.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IdentityContents.h"
+#include "tests/support/IndependentDecoders.h"
 #include "tests/support/JpegBuilder.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestPictures.h"
@@ -155,13 +159,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    std::vector<std::uint8_t> ThroughFiles(const std::vector<std::uint8_t>& file,
-                                           const pipeline::RenderSpec& settings,
-                                           std::int32_t band) const {
+    std::vector<std::uint8_t> ThroughFiles(
+        const std::vector<std::uint8_t>& file, const pipeline::RenderSpec& settings,
+        std::int32_t band, image::OutputFormat format = image::OutputFormat::kBmp) const {
         const std::string in = (m_dir / "in.bmp").string(), out = (m_dir / "out.bmp").string();
         testing_support::WriteFile(in, file);
         const stream::StreamResult result =
-            stream::RenderFileStream(in, out, image::OutputFormat::kBmp, settings, band);
+            stream::RenderFileStream(in, out, format, settings, band);
         EXPECT_EQ(result.kind, stream::StreamResult::kDone) << result.message;
         return testing_support::ReadFile(out);
     }
@@ -215,6 +219,50 @@ TEST_P(StreamIdentityTest, DefaultBandsGiveTheWholePicturesBytes) {
     // A JPEG's rows of blocks end on other lines than the bands.
     const std::vector<std::uint8_t> jpeg = Jpeg<false, false, 2>(picture);
     ASSERT_EQ(ThroughFiles(jpeg, settings, 0), WholePath(jpeg, settings));
+}
+
+// The form the colours the method can write give a PNG.
+testing_support::PngForm FormOf(const image::PictureColours& colours) {
+    const int count = static_cast<int>(colours.palette.size());
+    if (colours.blackAndWhite) return {1, PNG_COLOR_TYPE_GRAY, 0};
+    if (count == 0) return {8, PNG_COLOR_TYPE_RGB, 0};
+    return {count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8, PNG_COLOR_TYPE_PALETTE, count};
+}
+
+// A PNG streamed takes its form from the colours the method can write: libpng reads it back to
+// the whole-picture path's pixels, and where the result has all those colours, so that its survey
+// chooses the same form, it is the whole-picture path's file. Strips end inside the bands and
+// bands inside the strips.
+TEST_P(StreamIdentityTest, PngOutputsHoldTheWholePicturesPixelsAndItsBytesWhereTheFormsAgree) {
+    const pipeline::RenderSpec& settings = GetParam().settings;
+    const std::optional<image::PictureColours> possible = pipeline::PossibleColours(settings);
+    ASSERT_TRUE(possible);
+    const Size sizes[] = {{5, 3}, {200, 150}, {1500, 190}};
+    for (const Size& size : sizes)
+        for (const std::int32_t band : {48, 0}) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                         ", bands of " + std::to_string(band));
+            const WorkImage picture = testing_support::Awkward(size.width, size.height, 5);
+            const std::vector<std::uint8_t> file = testing_support::BuildBmp(picture);
+            image::CMyDIB result;
+            ASSERT_TRUE(Load(result, file));
+            ASSERT_EQ(pipeline::ProcessPicture(result, settings), pipeline::Applied::kRan);
+            const image::EncodedFile whole =
+                image::EncodePicture(result, image::OutputFormat::kPng);
+            const std::vector<std::uint8_t> streamed =
+                ThroughFiles(file, settings, band, image::OutputFormat::kPng);
+            EXPECT_EQ(testing_support::PngFormOf(streamed), FormOf(*possible));
+            const std::optional<WorkImage> back = testing_support::ReadPng(streamed);
+            ASSERT_TRUE(back);
+            ASSERT_EQ(back->bytes, testing_support::ReadPng(whole.bytes)->bytes);
+            const image::PictureColours found =
+                image::SurveyColours(image::RowsOf(result), nullptr);
+            if (found.blackAndWhite == possible->blackAndWhite &&
+                found.palette == possible->palette)
+                EXPECT_EQ(streamed, whole.bytes);
+            else
+                EXPECT_NE(streamed, whole.bytes);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, StreamIdentityTest, ::testing::ValuesIn(Cases()),

@@ -2,8 +2,10 @@
 // ring of rows, and the threshold methods share a band's rows out, so the bytes must be those of
 // the whole picture on the calling thread alone, for any band height and thread count.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "halftone/Threads.h"
 #include "image/BmpWriter.h"
 #include "image/MyDIB.h"
+#include "image/OutputFormat.h"
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/MethodCodes.h"
@@ -19,6 +22,7 @@
 #include "platform/MemoryFile.h"
 #include "stream/BandHeight.h"
 #include "stream/BandedRows.h"
+#include "stream/FileStream.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TestPictures.h"
 
@@ -65,6 +69,41 @@ TEST(StreamThreadCountTest, BandsGiveTheSameBytesOnAnyNumberOfThreads) {
                 }
         }
     }
+}
+
+// A PNG streamed compresses its strips on the render's pool from the thread that stores the
+// bands, beside the method's own work on that pool.
+TEST(StreamThreadCountTest, APngStreamedIsTheSameOnAnyNumberOfThreads) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("quenby-pngthreads-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string in = (dir / "in.bmp").string(), out = (dir / "out.png").string();
+    testing_support::WriteFile(in,
+                               testing_support::BuildBmp(testing_support::Awkward(1500, 190, 8)));
+    const auto streamed = [&](const pipeline::RenderSpec& settings, std::int32_t band,
+                              parallel::ThreadPool* pool) {
+        const halftone::ThreadPoolScope poolScope(pool);
+        const stream::StreamResult result =
+            stream::RenderFileStream(in, out, image::OutputFormat::kPng, settings, band);
+        EXPECT_EQ(result.kind, stream::StreamResult::kDone) << result.message;
+        return testing_support::ReadFile(out);
+    };
+    std::vector<std::unique_ptr<parallel::ThreadPool>> pools;
+    for (const int threads : {2, 7, parallel::MachineThreads()})
+        pools.push_back(std::make_unique<parallel::ThreadPool>(threads));
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        const pipeline::RenderSpec settings{&m, 6, false};
+        for (const std::int32_t band : {48, 0}) {
+            const std::vector<std::uint8_t> alone = streamed(settings, band, nullptr);
+            for (const auto& pool : pools) {
+                SCOPED_TRACE(std::string(m.function) + ", bands of " + std::to_string(band) +
+                             " on " + std::to_string(pool->Threads()) + " threads");
+                ASSERT_EQ(streamed(settings, band, pool.get()), alone);
+            }
+        }
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The values come from each method's row of the table; the tests run every method and find
+// exactly them.
+#include "pipeline/MethodColours.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace pipeline {
+
+std::optional<image::PictureColours> PossibleColours(const RenderSpec& spec) {
+    if (spec.method == nullptr) return std::nullopt;
+    const std::vector<std::uint8_t> values = spec.method->channelValues(spec.levelCount);
+    if (values.empty()) return std::nullopt;
+    image::PictureColours colours;
+    // Each channel goes through the same rule with the same threshold or errors, so a gray
+    // picture comes out gray.
+    colours.gray = spec.gray || spec.method->output == OutputKind::kBlackAndWhite;
+    colours.blackAndWhite = colours.gray && values == std::vector<std::uint8_t>{0, 255};
+    const std::size_t n = values.size();
+    if (colours.gray) {
+        for (const std::uint8_t v : values) colours.palette.push_back(v * 0x010101u);
+    } else if (n * n * n <= static_cast<std::size_t>(image::ColourTable::kMaxColours)) {
+        for (const std::uint8_t r : values)
+            for (const std::uint8_t g : values)
+                for (const std::uint8_t b : values)
+                    colours.palette.push_back(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b);
+    }
+    return colours;
+}
+
+}  // namespace pipeline
