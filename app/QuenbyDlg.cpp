@@ -7,6 +7,7 @@
 #include <new>
 
 #include "halftone/Threads.h"
+#include "image/Formats.h"
 #include "image/OutputFormat.h"
 #include "image/PictureWriter.h"
 #include "resources/QuenbyDialog.h"
@@ -33,24 +34,33 @@ constexpr std::int32_t kMaxSteppedLevelCount = 255;
 constexpr char kOpenCaption[] = "Open picture\u2026";
 constexpr char kSaveCaption[] = "Save result as\u2026";
 
-// What the reader takes is told by content; the names only narrow the chooser's list.
-std::vector<platform::FileFilter> ReadableFilters() {
-    return {{"Pictures",
-             {"*.bmp", "*.dib", "*.png", "*.jpg", "*.jpeg", "*.jpe", "*.pbm", "*.pgm", "*.ppm",
-              "*.pnm"}},
-            {"All files", {"*"}}};
+// "*.png" for "png".
+std::string Pattern(std::string_view extension) {
+    std::string pattern = "*.";
+    pattern.append(extension);
+    return pattern;
 }
 
-// Every output format, PNG first: the chooser's default.
+// What the reader takes is told by content; the names only narrow the chooser's list.
+std::vector<platform::FileFilter> ReadableFilters() {
+    platform::FileFilter pictures{"Pictures", {}};
+    for (const image::ReadFormat& format : image::ReadFormats())
+        for (const std::string_view extension : format.extensions)
+            pictures.patterns.push_back(Pattern(extension));
+    return {pictures, {"All files", {"*"}}};
+}
+
+// Every output format, the default first: the chooser's default.
 std::vector<platform::FileFilter> WritableFilters() {
     std::vector<platform::FileFilter> filters;
-    for (const image::OutputFormat format :
-         {image::OutputFormat::kPng, image::OutputFormat::kBmp, image::OutputFormat::kPbm,
-          image::OutputFormat::kPgm, image::OutputFormat::kPpm}) {
-        std::string name(image::FormatName(format));
+    const auto add = [&filters](const image::WriteFormat& format) {
+        std::string name(format.name);
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        filters.push_back({name, {"*." + std::string(image::FormatName(format))}});
-    }
+        filters.push_back({name, {Pattern(format.name)}});
+    };
+    add(image::WriteFormatOf(image::kDefaultOutputFormat));
+    for (const image::WriteFormat& format : image::WriteFormats())
+        if (format.format != image::kDefaultOutputFormat) add(format);
     return filters;
 }
 
@@ -122,7 +132,10 @@ void CQuenbyDlg::OnSaveResult() {
     std::string name =
         picture.stem().string() + "-" +
         (m_shown.method ? std::string(m_shown.method->function) : std::to_string(m_nMethod));
-    const std::string suggested = (picture.parent_path() / (name + ".png")).string();
+    const std::string suggested =
+        (picture.parent_path() /
+         (name + "." + std::string(image::FormatName(image::kDefaultOutputFormat))))
+            .string();
     const std::vector<platform::FileFilter> filters = WritableFilters();
     if (auto path = Window().ChooseFileToSave("Save result as", filters, suggested))
         SaveResult(*path);
@@ -131,8 +144,9 @@ void CQuenbyDlg::OnSaveResult() {
 bool CQuenbyDlg::SaveResult(std::string path) {
     std::optional<image::OutputFormat> format = image::FormatOfPath(path);
     if (!format && std::filesystem::path(path).extension().empty()) {
-        path += ".png";
-        format = image::OutputFormat::kPng;
+        format = image::kDefaultOutputFormat;
+        path += '.';
+        path += image::FormatName(*format);
     }
     if (!format) {
         ShowMessage("Cannot tell the format from the extension of " + path +

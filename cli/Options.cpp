@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "halftone/Halftone.h"
+#include "image/Formats.h"
 #include "parallel/ThreadCount.h"
 
 namespace cli {
@@ -104,7 +105,9 @@ std::string UsageText() {
            "       quenby-render --report DIR [-m LIST] INPUT\n"
            "       quenby-render --list-methods | --help | --version\n"
            "\n"
-           "Runs halftoning methods on pictures (BMP, PNG, JPEG or Netpbm, known by their\n"
+           "Runs halftoning methods on pictures (" +
+           image::ReadableFormatNames() +
+           ", known by their\n"
            "content). Each result is written as DIR/STEM.NAME.EXT: STEM the input's name\n"
            "without its folder and extension (stdin for -), NAME the method's short name,\n"
            "EXT the format's (png unless --format says otherwise). One output may go without\n"
@@ -127,7 +130,9 @@ std::string UsageText() {
            "  -g, --gray          turn the picture gray before the methods\n"
            "  -o, --output-dir DIR  write the results into DIR (made when missing); needed\n"
            "                      for more than one output\n"
-           "      --format F      write F (bmp, png, pbm, pgm, ppm) whatever the extension\n"
+           "      --format F      write F (" +
+           image::KnownFormatNames() +
+           ") whatever the extension\n"
            "  -n, --no-clobber    keep every output file that exists: its render is skipped\n"
            "      --force         let the OUTPUT of the single-render form replace a picture\n"
            "                      (refused without it: `-m fs *.png` on two pictures would\n"
@@ -337,7 +342,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (*options.output == "-") {
             if (options.metrics)
                 return Error("--metrics and an OUTPUT of - cannot share standard output");
-            if (!options.format) options.format = image::OutputFormat::kPng;
+            if (!options.format) options.format = image::kDefaultOutputFormat;
         } else if (!options.format) {
             options.format = image::FormatOfPath(*options.output);
             if (!options.format)
