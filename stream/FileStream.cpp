@@ -23,6 +23,7 @@
 #include "platform/ReplaceFile.h"
 #include "stream/BandHeight.h"
 #include "stream/BandedRows.h"
+#include "stream/StreamOrHold.h"
 
 namespace stream {
 namespace {
@@ -264,7 +265,7 @@ StreamResult NotStreamed() {
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
                               image::OutputFormat format, const pipeline::RenderSpec& spec,
                               std::int32_t bandRows) {
-    if (format == image::OutputFormat::kPng) return NotStreamed();
+    if (!StreamWrites(format)) return NotStreamed();
     const platform::OpenResult opened = platform::OpenForReading(input);
     if (!opened.file) return NotStreamed();
     // The picture, its rows, and where they come from.

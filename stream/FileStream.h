@@ -34,9 +34,10 @@ struct StreamResult {
     std::uint64_t fileBytes = 0;  // the output's size, when done
 };
 
-// The bytes WritePicture writes in format (BMP, PBM, PGM or PPM; PNG is never streamed, its
-// encoding needs the whole picture's colours first) after ProcessPicture on the loaded input, or
-// its refusal. bandRows 0 takes BandRowsFor's; any other must suit the method (BandRowsSuit).
+// The bytes WritePicture writes in format (one StreamWrites takes) after ProcessPicture on the
+// loaded input, or its refusal. Whether to call it is StreamOrHold's to say
+// (stream/StreamOrHold.h). bandRows 0 takes BandRowsFor's; any other must suit the method
+// (BandRowsSuit).
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
                               image::OutputFormat format, const pipeline::RenderSpec& spec,
                               std::int32_t bandRows = 0);
