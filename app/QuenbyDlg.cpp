@@ -8,6 +8,7 @@
 #include <new>
 
 #include "halftone/Threads.h"
+#include "image/Formats.h"
 #include "image/OutputFormat.h"
 #include "image/PictureWriter.h"
 #include "pipeline/OutputNames.h"
@@ -35,24 +36,33 @@ constexpr std::int32_t kMaxSteppedLevelCount = 255;
 constexpr char kOpenCaption[] = "Open picture\u2026";
 constexpr char kSaveCaption[] = "Save result as\u2026";
 
-// What the reader takes is told by content; the names only narrow the chooser's list.
-std::vector<platform::FileFilter> ReadableFilters() {
-    return {{"Pictures",
-             {"*.bmp", "*.dib", "*.png", "*.jpg", "*.jpeg", "*.jpe", "*.pbm", "*.pgm", "*.ppm",
-              "*.pnm"}},
-            {"All files", {"*"}}};
+// "*.png" for "png".
+std::string Pattern(std::string_view extension) {
+    std::string pattern = "*.";
+    pattern.append(extension);
+    return pattern;
 }
 
-// Every output format, PNG first: the chooser's default.
+// What the reader takes is told by content; the names only narrow the chooser's list.
+std::vector<platform::FileFilter> ReadableFilters() {
+    platform::FileFilter pictures{"Pictures", {}};
+    for (const image::ReadFormat& format : image::ReadFormats())
+        for (const std::string_view extension : format.extensions)
+            pictures.patterns.push_back(Pattern(extension));
+    return {pictures, {"All files", {"*"}}};
+}
+
+// Every output format, the default first: the chooser's default.
 std::vector<platform::FileFilter> WritableFilters() {
     std::vector<platform::FileFilter> filters;
-    for (const image::OutputFormat format :
-         {image::OutputFormat::kPng, image::OutputFormat::kBmp, image::OutputFormat::kPbm,
-          image::OutputFormat::kPgm, image::OutputFormat::kPpm}) {
-        std::string name(image::FormatName(format));
+    const auto add = [&filters](const image::WriteFormat& format) {
+        std::string name(format.name);
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        filters.push_back({name, {"*." + std::string(image::FormatName(format))}});
-    }
+        filters.push_back({name, {Pattern(format.name)}});
+    };
+    add(image::WriteFormatOf(image::kDefaultOutputFormat));
+    for (const image::WriteFormat& format : image::WriteFormats())
+        if (format.format != image::kDefaultOutputFormat) add(format);
     return filters;
 }
 
@@ -130,10 +140,11 @@ void CQuenbyDlg::OnSaveResult() {
     }
     // Beside the picture, named as quenby-render names the same render.
     const std::filesystem::path picture(m_picture);
+    const std::string extension(image::FormatName(image::kDefaultOutputFormat));
     const std::string name =
         m_shown.method
-            ? pipeline::OutputName(m_picture, *m_shown.method, LevelCountOf(m_shown), "png")
-            : pipeline::OutputStem(m_picture) + "." + std::to_string(m_nMethod) + ".png";
+            ? pipeline::OutputName(m_picture, *m_shown.method, LevelCountOf(m_shown), extension)
+            : pipeline::OutputStem(m_picture) + "." + std::to_string(m_nMethod) + "." + extension;
     const std::string suggested = (picture.parent_path() / name).string();
     const std::vector<platform::FileFilter> filters = WritableFilters();
     if (auto path = Window().ChooseFileToSave("Save result as", filters, suggested))
@@ -147,8 +158,9 @@ bool CQuenbyDlg::SaveResult(std::string path) {
     }
     std::optional<image::OutputFormat> format = image::FormatOfPath(path);
     if (!format && std::filesystem::path(path).extension().empty()) {
-        path += ".png";
-        format = image::OutputFormat::kPng;
+        format = image::kDefaultOutputFormat;
+        path += '.';
+        path += image::FormatName(*format);
     }
     if (!format) {
         ShowMessage("Cannot tell the format from the extension of " + path +

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "halftone/Halftone.h"
+#include "image/Formats.h"
 #include "parallel/ThreadCount.h"
 
 namespace cli {
@@ -118,7 +119,9 @@ std::string UsageText() {
            "  or:  quenby-render --tone-curve [-m LIST] [--levels N]\n"
            "  or:  quenby-render --list-methods | --help | --version\n"
            "\n"
-           "Runs halftoning methods on pictures (BMP, PNG, JPEG or Netpbm, known by their\n"
+           "Runs halftoning methods on pictures (" +
+           image::ReadableFormatNames() +
+           ", known by their\n"
            "content). Each result is written as DIR/STEM.NAME.EXT: STEM the input's name\n"
            "without its folder and extension (stdin for -), NAME the method's short name,\n"
            "EXT the format's (png unless --format says otherwise). One output may go without\n"
@@ -144,7 +147,9 @@ std::string UsageText() {
            "                      for more than one output. A name with one of the\n"
            "                      extensions above that is not a folder and does not end\n"
            "                      in / is the OUTPUT file of a run with one output\n"
-           "      --format F      write F (bmp, png, pbm, pgm, ppm) whatever the extension\n"
+           "      --format F      write F (" +
+           image::KnownFormatNames() +
+           ") whatever the extension\n"
            "  -n, --no-clobber    keep every output file that exists: its render is skipped\n"
            "      --force         let the OUTPUT of the single-render form replace a picture\n"
            "                      (refused without it: `-m fs *.png` on two pictures would\n"
@@ -394,7 +399,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (*options.output == "-") {
             if (options.metrics)
                 return Error("--metrics and an OUTPUT of - cannot share standard output");
-            if (!options.format) options.format = image::OutputFormat::kPng;
+            if (!options.format) options.format = image::kDefaultOutputFormat;
         } else if (!options.format) {
             options.format = image::FormatOfPath(*options.output);
             if (!options.format)

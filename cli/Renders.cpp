@@ -25,6 +25,7 @@
 #include "quality/Reference.h"
 #include "stream/BandedRows.h"
 #include "stream/FileStream.h"
+#include "stream/StreamOrHold.h"
 
 namespace cli {
 
@@ -117,19 +118,30 @@ pipeline::RenderSpec SpecOf(const std::optional<MethodChoice>& choice, bool gray
     return {choice->method, choice->levelCount, gray};
 }
 
-// A render that needs no more of the picture than its output: a band of rows at a time does.
-bool NeedsOnlyTheOutput(const RenderJob& job, const RunSettings& settings) {
-    return job.method && !settings.figures && !settings.keepCrop;
+bool IsStream(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
 }
 
-// A BMP, PNG, JPEG or Netpbm file into a BMP, Netpbm or PNG file goes as a stream of row bands
-// (stream/FileStream.h), so that no whole picture is held; nullopt leaves the render to the
-// whole-picture path.
+// How the render holds its picture (stream/StreamOrHold.h).
+stream::Holding HoldingOf(const Input& input, const RenderJob& job, const RunSettings& settings,
+                          const PictureSize& size) {
+    stream::RenderFacts facts;
+    facts.method = job.method.has_value();
+    facts.figures = settings.figures;
+    facts.crop = settings.keepCrop;
+    facts.inputIsFile = !input.bytes;
+    facts.header = size;
+    facts.outputIsFile = !job.output.empty() && job.output != "-" && !IsStream(job.output);
+    facts.format = job.format;
+    facts.coloursKnown = pipeline::PossibleColours(SpecOf(job.method, settings.gray)).has_value();
+    return stream::StreamOrHold(facts).holding;
+}
+
+// The render as a stream of row bands (stream/FileStream.h), so that no whole picture is held;
+// nullopt when the stream declines the file after all, for the held picture's path.
 std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
                                          const RunSettings& settings, Messages& messages) {
-    if (input.bytes || !NeedsOnlyTheOutput(job, settings) || job.output.empty() ||
-        job.output == "-")
-        return std::nullopt;
     const stream::StreamResult result = stream::RenderFileStream(
         input.name, DestinationOf(job, settings), job.format, SpecOf(job.method, settings.gray));
     RenderOutcome outcome;
@@ -171,7 +183,7 @@ std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
 }
 
 RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const RunSettings& settings,
-                     parallel::ThreadPool& pool, Messages& messages) {
+                     stream::Holding holding, parallel::ThreadPool& pool, Messages& messages) {
     RenderOutcome outcome;
     Input& input = inputs[job.input];
     if (settings.noClobber && !job.output.empty() && job.output != "-" && Exists(job.output)) {
@@ -179,8 +191,9 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
         return outcome;
     }
     if (input.failed.load()) return outcome;
-    if (std::optional<RenderOutcome> streamed = RunStreamed(input, job, settings, messages))
-        return std::move(*streamed);
+    if (holding == stream::Holding::kStream)
+        if (std::optional<RenderOutcome> streamed = RunStreamed(input, job, settings, messages))
+            return std::move(*streamed);
 
     image::CMyDIB picture;
     if (!Load(input, picture, messages)) return outcome;
@@ -201,7 +214,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
     report::RenderRecord& record = outcome.record;
     record.input = input.name;
     record.gray = settings.gray;
-    if (NeedsOnlyTheOutput(job, settings)) {
+    if (holding != stream::Holding::kHeldWork) {
         // Band by band in the stored rows: the work image is never touched.
         const MethodChoice& choice = *job.method;
         record.method = ChoiceName(choice);
@@ -261,28 +274,19 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
 // the writers' buffers.
 constexpr std::uint64_t kWorkingBytes = std::uint64_t{64} << 20;
 
-bool IsStream(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
-}
-
 // About the most a render holds at once, from its picture's header: the gate's measure.
 std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSettings& settings,
-                         const PictureSize& size, std::uint64_t budget) {
+                         const PictureSize& size, stream::Holding holding, std::uint64_t budget) {
     if (!size.known) return budget;  // no telling: it runs alone
     const std::uint64_t stride = image::StrideOf(24, size.width);
     const std::uint64_t rows = stride * static_cast<std::uint64_t>(size.height);
     const std::uint64_t work =
         std::uint64_t{3} * static_cast<std::uint64_t>(size.width) * size.height;
-    if (size.streams && !input.bytes && NeedsOnlyTheOutput(job, settings) &&
-        (job.format != image::OutputFormat::kPng ||
-         pipeline::PossibleColours(SpecOf(job.method, settings.gray))) &&
-        !job.output.empty() && job.output != "-" && !IsStream(job.output))
-        return kWorkingBytes + 16 * stride + size.streamHeld;
+    if (holding == stream::Holding::kStream) return kWorkingBytes + 16 * stride + size.streamHeld;
     // The decoded rows, the encoded output, and the copy of standard input a render reads.
     std::uint64_t need = kWorkingBytes + 2 * rows + (input.bytes ? input.bytes->size() : 0);
-    if (!NeedsOnlyTheOutput(job, settings)) need += work;  // the work image
-    if (settings.figures && job.method) need += work;      // the picture the method was given
+    if (holding == stream::Holding::kHeldWork) need += work;  // the work image
+    if (settings.figures && job.method) need += work;         // the picture the method was given
     return need;
 }
 
@@ -331,23 +335,24 @@ std::vector<RenderOutcome> RunRenders(
     // Every slot gets an even share; a share is at least the slot's own thread.
     const int share = std::max(1, settings.threads / slots);
 
-    // Each picture's size, once, before any render holds it.
+    // Each picture's size, once, before any render holds it: it decides how the render holds it.
     std::vector<PictureSize> sizes(inputs.size());
-    if (settings.memory != nullptr)
-        for (std::size_t i = 0; i < inputs.size(); ++i)
-            sizes[i] = inputs[i].bytes ? ProbePictureBytes(*inputs[i].bytes)
-                                       : ProbePictureFile(inputs[i].name);
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        sizes[i] = inputs[i].bytes ? ProbePictureBytes(*inputs[i].bytes)
+                                   : ProbePictureFile(inputs[i].name);
 
     const auto slot = [&] {
         parallel::ThreadPool pool(share, settings.sharing);
         const halftone::ThisThreadPoolScope poolScope(&pool);
         for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
             const RenderJob& job = jobs[i];
+            const stream::Holding holding =
+                HoldingOf(inputs[job.input], job, settings, sizes[job.input]);
             MemoryGate* const gate = settings.memory;
             const std::uint64_t need = gate == nullptr
                                            ? 0
                                            : MemoryNeed(inputs[job.input], job, settings,
-                                                        sizes[job.input], gate->Budget());
+                                                        sizes[job.input], holding, gate->Budget());
             if (gate != nullptr && need > gate->Budget()) {
                 const PictureSize& size = sizes[job.input];
                 const std::string text = JobName(job) + " on " + std::to_string(size.width) +
@@ -362,7 +367,7 @@ std::vector<RenderOutcome> RunRenders(
             }
             if (gate != nullptr) gate->Acquire(need);
             try {
-                outcomes[i] = RunOne(inputs, job, settings, pool, messages);
+                outcomes[i] = RunOne(inputs, job, settings, holding, pool, messages);
             } catch (const std::bad_alloc&) {
                 messages.Error(InputLabel(inputs[job.input].name) + ": not enough memory for " +
                                JobName(job));

@@ -23,6 +23,7 @@
 #include "cli/Renders.h"
 #include "cli/ToneCurves.h"
 #include "image/ColourSurvey.h"
+#include "image/Formats.h"
 #include "image/PictureFormat.h"
 #include "image/PngWriter.h"
 #include "image/StoredRows.h"
@@ -237,7 +238,7 @@ int Status(const std::vector<cli::RenderOutcome>& outcomes) {
 
 int RenderFiles(Run& run) {
     const cli::Options& options = run.options;
-    const image::OutputFormat format = options.format.value_or(image::OutputFormat::kPng);
+    const image::OutputFormat format = options.format.value_or(image::kDefaultOutputFormat);
     std::vector<cli::RenderJob> jobs;
     std::set<std::string> outputs;
     for (std::size_t i = 0; i < options.inputs.size(); ++i)

@@ -10,6 +10,9 @@
 
 namespace image {
 
+// Why a picture is not written as a BMP: its file would exceed the 4 GiB size field.
+inline constexpr char kTooLargeForBmp[] = "picture too large for a BMP file";
+
 // The 54 header bytes of the file that holds picture's stored rows: a 14-byte file header and a
 // 40-byte information header that describes this file, whatever header the input carried; only
 // the resolution is carried on. Empty when the file would exceed the format's 4 GiB size field.

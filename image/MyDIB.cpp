@@ -9,10 +9,7 @@
 
 #include "image/BmpVariantReader.h"
 #include "image/DecodedPicture.h"
-#include "image/JpegReader.h"
-#include "image/NetpbmReader.h"
-#include "image/PictureFormat.h"
-#include "image/PngReader.h"
+#include "image/Formats.h"
 #include "parallel/ThreadPool.h"
 
 namespace image {
@@ -110,19 +107,10 @@ int CMyDIB::Read(platform::File& file) {
     if (got.error != 0) return FailIo("read", got.error);
     if (const int error = file.Seek(start); error != 0) return FailIo("seek", error);
     const std::span<const std::uint8_t> head(signature, got.count);
-    switch (RecogniseFormat(head)) {
-        case PictureFormat::kBmp:
-            return ReadBmp(file, start);
-        case PictureFormat::kPng:
-            return TakeDecoded(ReadPng(file));
-        case PictureFormat::kJpeg:
-            return TakeDecoded(ReadJpeg(file));
-        case PictureFormat::kNetpbm:
-            return TakeDecoded(ReadNetpbm(file));
-        case PictureFormat::kUnknown:
-            break;
-    }
-    return Fail(LoadFailure::kNotPicture, DescribeUnreadable(head));
+    const ReadFormat* format = ReadFormatOf(head);
+    if (format == nullptr) return Fail(LoadFailure::kNotPicture, DescribeUnreadable(head));
+    if (format->decode == nullptr) return ReadBmp(file, start);
+    return TakeDecoded(format->decode(file));
 }
 
 int CMyDIB::TakeDecoded(DecodedPicture&& picture) {

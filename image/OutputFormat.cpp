@@ -1,13 +1,12 @@
+// The names are the rows of image/Formats.h.
 #include "image/OutputFormat.h"
 
-#include <array>
 #include <cctype>
+
+#include "image/Formats.h"
 
 namespace image {
 namespace {
-
-constexpr std::array kFormats = {OutputFormat::kBmp, OutputFormat::kPng, OutputFormat::kPbm,
-                                 OutputFormat::kPgm, OutputFormat::kPpm};
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -19,24 +18,12 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string_view FormatName(OutputFormat format) {
-    switch (format) {
-        case OutputFormat::kBmp:
-            return "bmp";
-        case OutputFormat::kPng:
-            return "png";
-        case OutputFormat::kPbm:
-            return "pbm";
-        case OutputFormat::kPgm:
-            return "pgm";
-        case OutputFormat::kPpm:
-            return "ppm";
-    }
-    return "bmp";
+    return WriteFormatOf(format).name;
 }
 
 std::optional<OutputFormat> FormatByName(std::string_view name) {
-    for (const OutputFormat format : kFormats)
-        if (EqualIgnoringCase(name, FormatName(format))) return format;
+    for (const WriteFormat& row : WriteFormats())
+        if (EqualIgnoringCase(name, row.name)) return row.format;
     return std::nullopt;
 }
 
@@ -51,9 +38,9 @@ std::optional<OutputFormat> FormatOfPath(std::string_view path) {
 
 std::string KnownFormatNames() {
     std::string names;
-    for (const OutputFormat format : kFormats) {
+    for (const WriteFormat& row : WriteFormats()) {
         if (!names.empty()) names += ", ";
-        names += FormatName(format);
+        names += row.name;
     }
     return names;
 }

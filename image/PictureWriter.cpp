@@ -1,29 +1,14 @@
 #include "image/PictureWriter.h"
 
 #include "image/BmpWriter.h"
-#include "image/ColourSurvey.h"
-#include "image/NetpbmWriter.h"
-#include "image/PngWriter.h"
+#include "image/Formats.h"
 #include "platform/File.h"
 #include "platform/ReplaceFile.h"
 
 namespace image {
-namespace {
-
-constexpr const char* kTooLargeForBmp = "picture too large for a BMP file";
-
-}  // namespace
 
 EncodedFile EncodePicture(const CMyDIB& picture, OutputFormat format, parallel::ThreadPool* pool) {
-    if (format == OutputFormat::kBmp) {
-        auto bytes = EncodeBmp24(picture);
-        if (!bytes) return Refuse(kTooLargeForBmp);
-        return {std::move(*bytes), {}};
-    }
-    const StoredRows rows = RowsOf(picture);
-    const PictureColours colours = SurveyColours(rows, pool);
-    if (format == OutputFormat::kPng) return EncodePng(rows, colours, pool);
-    return EncodeNetpbm(rows, colours, format);
+    return WriteFormatOf(format).encode(picture, pool);
 }
 
 WriteResult WritePicture(const CMyDIB& picture, const platform::Destination& destination,

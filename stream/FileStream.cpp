@@ -17,12 +17,11 @@
 #include "halftone/Threads.h"
 #include "image/BmpFormat.h"
 #include "image/ColourSurvey.h"
-#include "image/JpegReader.h"
-#include "image/NetpbmReader.h"
+#include "image/Formats.h"
 #include "image/NetpbmWriter.h"
 #include "image/PictureFormat.h"
-#include "image/PngReader.h"
 #include "image/PngWriter.h"
+#include "image/RowReader.h"
 #include "image/StoredRows.h"
 #include "pipeline/MethodColours.h"
 #include "pipeline/RenderRows.h"
@@ -30,6 +29,7 @@
 #include "platform/ReplaceFile.h"
 #include "stream/BandHeight.h"
 #include "stream/BandedRows.h"
+#include "stream/StreamOrHold.h"
 
 namespace stream {
 namespace {
@@ -307,6 +307,7 @@ StreamResult NotStreamed() {
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
                               image::OutputFormat format, const pipeline::RenderSpec& spec,
                               std::int32_t bandRows) {
+    if (!StreamWrites(format)) return NotStreamed();
     // A PNG's form must be known before its first row.
     std::optional<image::PictureColours> colours;
     if (format == image::OutputFormat::kPng && !(colours = pipeline::PossibleColours(spec)))
@@ -330,25 +331,14 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
         source = std::make_unique<DecodedRows>(decoder, bmp.stride);
         return true;
     };
-    switch (image::RecogniseFormat(signature)) {
-        case image::PictureFormat::kBmp:
-            if (!ReadPlainBmp(*opened.file, bmp)) return NotStreamed();
-            source = std::make_unique<BmpRows>(*opened.file, bmp);
-            break;
-        case image::PictureFormat::kPng:
-            decoder = std::make_unique<image::PngRows>(*opened.file);
-            if (!decoded(*decoder)) return NotStreamed();
-            break;
-        case image::PictureFormat::kJpeg:
-            decoder = std::make_unique<image::JpegRows>(*opened.file);
-            if (!decoded(*decoder)) return NotStreamed();
-            break;
-        case image::PictureFormat::kNetpbm:
-            decoder = std::make_unique<image::NetpbmRows>(*opened.file);
-            if (!decoded(*decoder)) return NotStreamed();
-            break;
-        default:
-            return NotStreamed();
+    const image::ReadFormat* read = image::ReadFormatOf(signature);
+    if (read == nullptr) return NotStreamed();
+    if (read->openRows == nullptr) {
+        if (!ReadPlainBmp(*opened.file, bmp)) return NotStreamed();
+        source = std::make_unique<BmpRows>(*opened.file, bmp);
+    } else {
+        decoder = read->openRows(*opened.file);
+        if (!decoded(*decoder)) return NotStreamed();
     }
     StreamResult result{StreamResult::kDone, {}, bmp.width, bmp.height};
     std::unique_ptr<OutputRows> out;

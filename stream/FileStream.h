@@ -34,12 +34,13 @@ struct StreamResult {
     std::uint64_t fileBytes = 0;  // the output's size, when done
 };
 
-// The bytes WritePicture writes in format (BMP, PBM, PGM or PPM) after ProcessPicture on the
-// loaded input, or its refusal. A PNG takes its form from the colours the method can write
+// The bytes WritePicture writes in format (one StreamWrites takes) after ProcessPicture on the
+// loaded input, or its refusal; whether to call it is StreamOrHold's to say
+// (stream/StreamOrHold.h). A PNG takes its form from the colours the method can write
 // (pipeline::PossibleColours) rather than from those the result has: the bytes WritePicture
-// writes where the two agree. A method whose colours are not known is not streamed to PNG, nor
-// a result with a colour outside them (the whole-picture path renders it again). bandRows 0 takes
-// BandRowsFor's; any other must suit the method (BandRowsSuit).
+// writes where the two agree. A result with a colour outside them is not streamed (the
+// whole-picture path renders it again). bandRows 0 takes BandRowsFor's; any other must suit the
+// method (BandRowsSuit).
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
                               image::OutputFormat format, const pipeline::RenderSpec& spec,
                               std::int32_t bandRows = 0);
