@@ -1,6 +1,8 @@
 // The survey picks the form; the writers' line packers fill it.
 #include "image/PackPicture.h"
 
+#include <array>
+
 #include "image/ColourSurvey.h"
 #include "image/PaletteIndex.h"
 #include "image/PixelPacking.h"
@@ -27,7 +29,29 @@ platform::PackedPicture PackPicture(const std::uint8_t* work, std::int32_t width
     const PictureColours colours = SurveyColours({width, height, rowBytes, work}, pool);
     packed.depth = DepthFor(colours);
     if (packed.depth == 24) {
-        packed.bytes.assign(work, work + rowBytes * std::size_t(height));
+        // Many colours from few values a channel (levels per channel): 16 bits a pixel, the
+        // combination of the channels' ranks, when they combine in few enough ways.
+        std::array<std::array<std::uint8_t, 256>, 3> seen{};
+        for (std::size_t i = 0; i < rowBytes * std::size_t(height); i += 3)
+            for (int c = 0; c < 3; ++c) seen[c][work[i + c]] = 1;
+        const ChannelRanks ranks(seen);
+        if (ranks.Combinations() > 1 << 16) {
+            packed.bytes.assign(work, work + rowBytes * std::size_t(height));
+            return packed;
+        }
+        packed.depth = 16;
+        packed.palette.assign(std::size_t{3} << 16, 0);
+        for (std::uint32_t i = 0; i < ranks.Combinations(); ++i) {
+            const std::uint32_t colour = ranks.ColourOf(i);
+            for (int c = 0; c < 3; ++c) packed.palette[3 * i + c] = std::uint8_t(colour >> 8 * c);
+        }
+        packed.bytes.resize(2 * std::size_t(width) * std::size_t(height));
+        std::uint8_t* out = packed.bytes.data();
+        for (std::size_t i = 0; i < rowBytes * std::size_t(height); i += 3, out += 2) {
+            const std::uint32_t combination = ranks.CombinationOf(work + i);
+            out[0] = std::uint8_t(combination >> 8);
+            out[1] = std::uint8_t(combination);
+        }
         return packed;
     }
     // Black and white packs with 1 for white, whichever of the two the picture holds.

@@ -9,7 +9,7 @@ namespace platform {
 
 // Lines top first, Stride() bytes each. At 24 bits a pixel is blue, green, red; at 1, 2, 4 or 8
 // bits it is an index into palette, the first pixel of a line in the high bits of its first byte
-// (as image/PixelPacking.h packs them for the writers).
+// (as image/PixelPacking.h packs them for the writers); at 16 bits an index, high byte first.
 struct PackedPicture {
     std::int32_t width = 0;
     std::int32_t height = 0;

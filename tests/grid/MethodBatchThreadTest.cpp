@@ -3,6 +3,7 @@
 // stops it early and no worker outlives the batch.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -54,7 +55,12 @@ bool Smallest(const platform::PackedPicture& picture, const std::vector<std::uin
     const bool blackAndWhite = std::all_of(colours.begin(), colours.end(),
                                            [](std::uint32_t c) { return c == 0 || c == 0xFFFFFF; });
     if (blackAndWhite) return picture.depth == 1;
-    if (colours.size() > 256) return picture.depth == 24;
+    if (colours.size() > 256) {
+        std::array<std::set<std::uint8_t>, 3> values;
+        for (std::size_t i = 0; i < work.size(); ++i) values[i % 3].insert(work[i]);
+        return picture.depth ==
+               (values[0].size() * values[1].size() * values[2].size() <= 65536 ? 16 : 24);
+    }
     return picture.depth < 24 && colours.size() <= (std::size_t{1} << picture.depth) &&
            (picture.depth == 1 || colours.size() > (std::size_t{1} << picture.depth / 2));
 }

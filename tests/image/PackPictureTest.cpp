@@ -1,5 +1,5 @@
 // A packed picture unpacks to the work image it came from, pixel for pixel and in any part of a
-// line, in the smallest form its colours allow.
+// line, in the smallest form its colours (or its channels' values) allow.
 #include <gtest/gtest.h>
 
 #include "image/PackPicture.h"
@@ -10,11 +10,21 @@ namespace {
 using testing_support::Bgr;
 using testing_support::WorkImage;
 
+enum class Kind { kBlackWhite, kMixed, kLevels };
+
 // A picture of exactly count colours (at least count pixels), strewn so that neighbours differ.
-WorkImage OfColours(int width, int height, int count, bool blackAndWhite) {
+WorkImage OfColours(int width, int height, int count, Kind kind) {
     return testing_support::Generate(width, height, [&](int x, int y) {
         const int i = (y * width + x) * 7 % count;
-        if (blackAndWhite) return i ? Bgr{255, 255, 255} : Bgr{0, 0, 0};
+        switch (kind) {
+            case Kind::kBlackWhite:
+                return i ? Bgr{255, 255, 255} : Bgr{0, 0, 0};
+            case Kind::kLevels:  // 16 values a channel
+                return Bgr{std::uint8_t((i & 15) * 17), std::uint8_t((i >> 4 & 15) * 17),
+                           std::uint8_t((i >> 8) * 17)};
+            case Kind::kMixed:
+                break;
+        }
         // Channels that combine in many ways, so the index is not simply a gray value.
         return Bgr{std::uint8_t(i * 37), std::uint8_t((i >> 8) * 99 + 1), std::uint8_t(255 - i)};
     });
@@ -23,26 +33,28 @@ WorkImage OfColours(int width, int height, int count, bool blackAndWhite) {
 TEST(PackPictureTest, UnpacksToTheWorkImageInTheSmallestForm) {
     struct Case {
         int colours;
-        bool blackAndWhite;
+        Kind kind;
         int depth;
     };
-    for (const Case c : {Case{1, true, 1},
-                         {2, true, 1},
-                         {1, false, 1},
-                         {2, false, 1},
-                         {3, false, 2},
-                         {4, false, 2},
-                         {5, false, 4},
-                         {16, false, 4},
-                         {17, false, 8},
-                         {256, false, 8},
-                         {257, false, 24}}) {
+    const Kind bw = Kind::kBlackWhite, mixed = Kind::kMixed;
+    for (const Case c : {Case{1, bw, 1},
+                         {2, bw, 1},
+                         {1, mixed, 1},
+                         {2, mixed, 1},
+                         {3, mixed, 2},
+                         {4, mixed, 2},
+                         {5, mixed, 4},
+                         {16, mixed, 4},
+                         {17, mixed, 8},
+                         {256, mixed, 8},
+                         {257, mixed, 24},
+                         {4096, Kind::kLevels, 16}}) {
         // Widths that end a line inside a byte at every depth, and one that fills it.
         for (const int width : {1, 7, 9, 13, 64}) {
             // Enough pixels for every colour to appear.
-            const int height = 257 / width + 3;
+            const int height = c.colours / width + 3;
             SCOPED_TRACE(testing::Message() << c.colours << " colours, width " << width);
-            const WorkImage work = OfColours(width, height, c.colours, c.blackAndWhite);
+            const WorkImage work = OfColours(width, height, c.colours, c.kind);
             const platform::PackedPicture packed =
                 image::PackPicture(work.bytes.data(), width, height, nullptr);
             EXPECT_EQ(packed.depth, c.depth);

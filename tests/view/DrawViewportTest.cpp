@@ -78,7 +78,7 @@ TEST(DrawViewportTest, BlocksLeaveTheBackgroundWhereThePictureEnds) {
 // Each way of drawing reads a packed picture's lines only in the part it asks for: the screen
 // shows what the same pixels as stored rows show.
 TEST(DrawViewportTest, APackedPictureDrawsAsItsStoredRows) {
-    for (const int depth : {1, 2, 4, 8, 24}) {
+    for (const int depth : {1, 2, 4, 8, 16, 24}) {
         platform::PackedPicture packed;
         packed.width = 23;
         packed.height = 11;
