@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "image/PackPicture.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/RenderRows.h"
 #include "pipeline/ToGray.h"
@@ -17,14 +18,13 @@ int BatchThreads(const parallel::ThreadPool* pool) {
 
 MethodBatch::MethodBatch(std::shared_ptr<const BatchInput> input, int threads, ResultFunction done,
                          FinishedFunction finished)
-    : m_input(std::move(input)),
-      m_given(m_input->work),
-      m_done(std::move(done)),
-      m_finished(std::move(finished)) {
+    : m_input(std::move(input)), m_done(std::move(done)), m_finished(std::move(finished)) {
     // The gray pass is the same for every render: once, before any starts, and the renders run
     // without it on the picture it gave.
-    if (!m_input->renders.empty() && m_input->renders.front().gray)
-        pipeline::ToGray(m_given.data(), m_input->width, m_input->height);
+    if (!m_input->renders.empty() && m_input->renders.front().gray) {
+        m_gray = m_input->work;
+        pipeline::ToGray(m_gray.data(), m_input->width, m_input->height);
+    }
     const int count = std::clamp<int>(threads, 1, int(m_input->renders.size()));
     m_working = count;
     for (int i = 0; i < count; ++i)
@@ -59,21 +59,25 @@ void MethodBatch::Run(std::stop_token stop) {
         try {
             BatchResult result;
             result.code = method.code;
-            result.work = m_given;
+            const std::uint8_t* given = Given();
+            std::vector<std::uint8_t> work(given,
+                                           given + std::size_t(input.width) * input.height * 3);
             pipeline::RenderSpec spec = input.renders[i];
-            spec.gray = false;  // m_given has had it
+            spec.gray = false;  // the given picture has had it
             pipeline::RenderRows render(spec, input.width, input.height,
                                         pipeline::RenderRows::kWholePicture);
-            const pipeline::Applied applied = render.Rows(result.work.data(), input.height);
+            const pipeline::Applied applied = render.Rows(work.data(), input.height);
             result.seconds = render.MethodMilliseconds() / 1000;
             if (applied == pipeline::Applied::kNoMemory) {
-                result.work = {};
                 result.error = pipeline::NoMemoryMessage(method.caption, input.width, input.height);
             } else {
                 // The calling thread alone: the batch already keeps the processors busy.
-                result.figures = quality::MeasureAgainstReference(
-                    m_given.data(), result.work.data(), input.width, input.height, nullptr);
+                result.figures = quality::MeasureAgainstReference(given, work.data(), input.width,
+                                                                  input.height, nullptr);
+                result.picture =
+                    image::PackPicture(work.data(), input.width, input.height, nullptr);
             }
+            work = {};  // before the grid takes its time with the result
             if (!stop.stop_requested()) m_done(std::move(result));
         } catch (const std::bad_alloc&) {
             // No memory for the copy or the figures: the method's tile says so, and the next

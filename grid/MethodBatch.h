@@ -1,6 +1,7 @@
 // Many renders of one picture (for the grid, one for each method of the table) run on worker
 // threads. Each result is the core's output for its render, byte for byte: the gray pass when
-// asked, then the method, on a copy of the picture's work image, exactly as one display runs it.
+// asked, then the method, on a copy of the picture's work image, exactly as one display runs it;
+// kept in its smallest exact form, so that a result of every method fits beside the picture.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "pipeline/RenderSpec.h"
 #include "quality/Figures.h"
+#include "surface/PackedPicture.h"
 
 namespace parallel {
 class ThreadPool;
@@ -34,10 +36,10 @@ struct BatchInput {
 // One method's result.
 struct BatchResult {
     int code = 0;
-    std::vector<std::uint8_t> work;  // the result as a work image; empty after an error
-    quality::Figures figures;        // against its reference (quality/Reference.h)
-    std::string error;               // why the method could not run, for the user
-    double seconds = 0;              // the method's own run time
+    platform::PackedPicture picture;  // the result, packed; empty after an error
+    quality::Figures figures;         // against its reference (quality/Reference.h)
+    std::string error;                // why the method could not run, for the user
+    double seconds = 0;               // the method's own run time
 };
 
 // How many methods a batch should run at once beside the program's pool: one fewer than the
@@ -69,9 +71,13 @@ public:
 private:
     void Work(std::stop_token stop);
     void Run(std::stop_token stop);
+    // The work image the methods start from: the input's own unless the gray pass changed it.
+    const std::uint8_t* Given() const {
+        return m_gray.empty() ? m_input->work.data() : m_gray.data();
+    }
 
     std::shared_ptr<const BatchInput> m_input;
-    std::vector<std::uint8_t> m_given;  // the work image the methods start from
+    std::vector<std::uint8_t> m_gray;  // the input after the gray pass, when asked for
     ResultFunction m_done;
     FinishedFunction m_finished;
     std::atomic<std::size_t> m_next{0};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "surface/DrawingSurface.h"
+#include "surface/PackedPicture.h"
 #include "view/Viewport.h"
 
 namespace view {
@@ -15,6 +16,10 @@ namespace view {
 // - k:1: each picture pixel an exact k x k block, background where the picture does not reach.
 // The viewport is used as given; the caller clamps it.
 void DrawViewport(const platform::BottomUpPicture& picture, const Viewport& viewport,
+                  const platform::Rect& destination, const platform::PixelView& target,
+                  platform::Pixel background);
+// The same for a picture kept packed: the same pixels as its unpacked stored rows would draw.
+void DrawViewport(const platform::PackedPicture& picture, const Viewport& viewport,
                   const platform::Rect& destination, const platform::PixelView& target,
                   platform::Pixel background);
 

@@ -1,6 +1,7 @@
 // The window of all methods on real widgets (offscreen platform): every tile is the core's output
-// for its method, tiles zoom and pan together, a click shows the method in the dialog, sorting
-// follows a figure, a display with other settings renders again, and closing leaves no thread.
+// for its method, kept in its smallest exact form, tiles zoom and pan together, a click shows the
+// method in the dialog, sorting follows a figure, a display with other settings renders again, and
+// closing leaves no thread.
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "app/MethodGridMenu.h"
 #include "app/QuenbyDlg.h"
@@ -36,17 +38,36 @@ std::size_t ThreadsNow() {
     return std::size_t(std::distance(begin(tasks), end(tasks)));
 }
 
-// Whether a frame keeps exactly the stored rows of picture (fill bytes aside).
+// Whether a frame keeps exactly the pixels of picture's stored rows, in whatever form.
 bool Keeps(const QtFrame& frame, const image::CMyDIB& picture) {
-    const platform::BottomUpPicture* kept = frame.Picture();
-    if (!kept || kept->width != picture.GetWidth() || kept->height != picture.GetHeight())
+    const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
+    if (!frame.HasPicture() || !(frame.PictureSize() == platform::Size{width, height}))
         return false;
-    const std::size_t rowBytes = std::size_t(kept->width) * 3;
-    for (std::int32_t row = 0; row < kept->height; ++row)
-        if (!std::equal(kept->bits + row * kept->stride, kept->bits + row * kept->stride + rowBytes,
-                        picture.GetBits() + row * picture.GetStride()))
-            return false;
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint8_t* p =
+                picture.GetBits() + std::size_t(height - 1 - y) * picture.GetStride() + 3 * x;
+            if (frame.PixelOf(x, y) != (0xFF000000u | p[2] << 16 | p[1] << 8 | p[0])) return false;
+        }
     return true;
+}
+
+// The most bytes a picture's pixels take in their smallest exact form: a bit a pixel in black and
+// white, a byte for at most 256 colours.
+std::size_t SmallestBytes(const image::CMyDIB& picture) {
+    const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
+    std::set<std::uint32_t> colours;
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint8_t* p =
+                picture.GetBits() + std::size_t(y) * picture.GetStride() + 3 * x;
+            colours.insert(std::uint32_t(p[2]) << 16 | p[1] << 8 | p[0]);
+        }
+    const bool blackAndWhite = std::all_of(colours.begin(), colours.end(),
+                                           [](std::uint32_t c) { return c == 0 || c == 0xFFFFFF; });
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    if (blackAndWhite) return std::size_t(width + 7) / 8 * std::size_t(height);
+    return colours.size() <= 256 ? pixels : 3 * pixels;
 }
 
 }  // namespace
@@ -72,8 +93,13 @@ private:
             if (pipeline::ProcessPicture(processed, pipeline::DisplayedRender(m_dlg->RenderOf(
                                                         method.code))) != pipeline::Applied::kRan)
                 return false;
-            if (!Keeps(*Grid()->TileFrame(method.code), processed)) {
+            const QtFrame& tile = *Grid()->TileFrame(method.code);
+            if (!Keeps(tile, processed)) {
                 qWarning("tile %d differs", method.code);
+                return false;
+            }
+            if (tile.PictureBytes() > SmallestBytes(processed)) {
+                qWarning("tile %d keeps %zu bytes", method.code, tile.PictureBytes());
                 return false;
             }
         }

@@ -3,9 +3,11 @@
 // stops it early and no worker outlives the batch.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "grid/MethodBatch.h"
@@ -31,6 +33,36 @@ std::vector<pipeline::RenderSpec> EveryMethod(bool gray) {
     for (const pipeline::MethodInfo& method : pipeline::Methods())
         renders.push_back({&method, method.TakesLevelCount() ? ++count : 0, gray});
     return renders;
+}
+
+// A result as a work image again, and whether its form is the smallest its colours allow.
+std::vector<std::uint8_t> Unpacked(const platform::PackedPicture& picture) {
+    const std::size_t lineBytes = 3 * std::size_t(picture.width);
+    std::vector<std::uint8_t> work(lineBytes * std::size_t(picture.height));
+    for (std::int32_t y = 0; y < picture.height; ++y) {
+        std::uint8_t* line = work.data() + std::size_t(y) * lineBytes;
+        const std::uint8_t* from = picture.Line(y, 0, picture.width, line);
+        if (from != line) std::copy_n(from, lineBytes, line);
+    }
+    return work;
+}
+
+bool Smallest(const platform::PackedPicture& picture, const std::vector<std::uint8_t>& work) {
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i < work.size(); i += 3)
+        colours.insert(std::uint32_t(work[i]) | std::uint32_t(work[i + 1]) << 8 |
+                       std::uint32_t(work[i + 2]) << 16);
+    const bool blackAndWhite = std::all_of(colours.begin(), colours.end(),
+                                           [](std::uint32_t c) { return c == 0 || c == 0xFFFFFF; });
+    if (blackAndWhite) return picture.depth == 1;
+    if (colours.size() > 256) {
+        std::array<std::set<std::uint8_t>, 3> values;
+        for (std::size_t i = 0; i < work.size(); ++i) values[i % 3].insert(work[i]);
+        return picture.depth ==
+               (values[0].size() * values[1].size() * values[2].size() <= 65536 ? 16 : 24);
+    }
+    return picture.depth < 24 && colours.size() <= (std::size_t{1} << picture.depth) &&
+           (picture.depth == 1 || colours.size() > (std::size_t{1} << picture.depth / 2));
 }
 
 struct Fixture {
@@ -88,7 +120,9 @@ TEST(MethodBatchThreadTest, EveryResultIsTheDisplaysOutput) {
             for (const pipeline::RenderSpec& render : EveryMethod(gray)) {
                 SCOPED_TRACE(render.method->code);
                 const grid::BatchResult& result = results.at(render.method->code);
-                EXPECT_TRUE(result.work == fixture.Processed(render));
+                const std::vector<std::uint8_t> expected = fixture.Processed(render);
+                EXPECT_TRUE(Unpacked(result.picture) == expected);
+                EXPECT_TRUE(Smallest(result.picture, expected)) << result.picture.depth << " bits";
                 EXPECT_GE(result.figures.ssim, -1.0);
                 EXPECT_GT(result.figures.colours, 0u);
             }
@@ -119,7 +153,7 @@ TEST(MethodBatchThreadTest, WorkersShareTheProgramsPool) {
     ASSERT_EQ(results.size(), pipeline::Methods().size());
     for (const pipeline::MethodInfo& method : pipeline::Methods()) {
         SCOPED_TRACE(method.code);
-        EXPECT_TRUE(results.at(method.code).work == expected[method.code]);
+        EXPECT_TRUE(Unpacked(results.at(method.code).picture) == expected[method.code]);
     }
 }
 

@@ -86,4 +86,43 @@ TEST(DrawViewportTest, SmoothShapeKeepingFitMeansInsideTheLetterbox) {
               (std::vector<int>{-1, -1, 100, 255, -1, -1}));
 }
 
+// Each way of drawing reads a packed picture's lines only in the part it asks for: the screen
+// shows what the same pixels as stored rows show.
+TEST(DrawViewportTest, APackedPictureDrawsAsItsStoredRows) {
+    for (const int depth : {1, 2, 4, 8, 16, 24}) {
+        platform::PackedPicture packed;
+        packed.width = 23;
+        packed.height = 11;
+        packed.depth = depth;
+        std::uint32_t seed = 5;
+        const auto next = [&] { return std::uint8_t((seed = seed * 1103515245u + 12345u) >> 23); };
+        if (depth < 24)
+            for (int i = 0; i < 3 << depth; ++i) packed.palette.push_back(next());
+        for (std::size_t i = 0; i < packed.Stride() * 11; ++i) packed.bytes.push_back(next());
+        std::vector<std::uint8_t> stored(23 * 3 * 11), scratch(23 * 3);
+        for (int y = 0; y < 11; ++y) {
+            const std::uint8_t* line = packed.Line(y, 0, 23, scratch.data());
+            std::copy_n(line, 23 * 3, stored.data() + (10 - y) * 23 * 3);
+        }
+        const platform::BottomUpPicture rows{stored.data(), 23, 11, 23 * 3};
+        for (const view::Viewport v : {view::Viewport{Zoom::kFit, Zoom::kFit, 0, 0},
+                                       {Zoom::kFitSmooth, Zoom::kFitSmooth, 0, 0},
+                                       {Zoom::k1, Zoom::kFit, 7, 3},
+                                       {Zoom::k3, Zoom::kFit, -4, 20},
+                                       {Zoom::k2, Zoom::kFit, 30, -3}}) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, zoom " << int(v.zoom));
+            // Wider than the picture and narrower, a destination that starts off the target.
+            for (const platform::Rect destination :
+                 {platform::Rect{0, 0, 9, 5}, {-3, 1, 40, 17}, {2, -2, 7, 6}}) {
+                std::vector<Pixel> fromRows(20 * 12, 1), fromPacked(20 * 12, 1);
+                view::DrawViewport(rows, v, destination, {fromRows.data(), 20, 12, 20},
+                                   0xFF0000FFu);
+                view::DrawViewport(packed, v, destination, {fromPacked.data(), 20, 12, 20},
+                                   0xFF0000FFu);
+                EXPECT_EQ(fromPacked, fromRows);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -178,28 +178,33 @@ void QtMethodGrid::Start() {
 }
 
 void QtMethodGrid::StartBatch() {
-    image::CMyDIB picture;
-    if (!picture.Load(m_settings.picture)) {
-        m_status->setText(
-            platform::qt::ToQString(m_settings.picture + ": " + picture.GetLastError().message));
-        return;
-    }
-    const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
-    // The original as the dialog's left frame shows it: the stored rows, as loaded.
-    m_tiles.front().frame->StretchPicture(kArea, {0, 0, width, height},
-                                          {picture.GetBits(), width, height, picture.GetStride()});
-
-    picture.BitsToWork();
     auto input = std::make_shared<BatchInput>();
-    input->width = width;
-    input->height = height;
-    input->work.assign(picture.GetWork(), picture.GetWork() + std::size_t(width) * height * 3);
+    {
+        // Gone before the methods start, so that they have its memory.
+        image::CMyDIB picture;
+        if (!picture.Load(m_settings.picture)) {
+            m_status->setText(platform::qt::ToQString(m_settings.picture + ": " +
+                                                      picture.GetLastError().message));
+            return;
+        }
+        input->width = picture.GetWidth();
+        input->height = picture.GetHeight();
+        // The original as the dialog's left frame shows it: the stored rows, as loaded.
+        m_tiles.front().frame->StretchPicture(
+            kArea, {0, 0, input->width, input->height},
+            {picture.GetBits(), input->width, input->height, picture.GetStride()});
+        picture.BitsToWork();
+        input->work.assign(picture.GetWork(),
+                           picture.GetWork() + std::size_t(input->width) * input->height * 3);
+    }
     for (const pipeline::RenderSpec& render : m_settings.renders)
         input->renders.push_back(pipeline::DisplayedRender(render));
 
     m_threads = BatchThreads(halftone::ThreadPoolInUse());
-    m_status->setText(
-        QStringLiteral("%1 x %2 on %3 threads").arg(width).arg(height).arg(m_threads));
+    m_status->setText(QStringLiteral("%1 x %2 on %3 threads")
+                          .arg(input->width)
+                          .arg(input->height)
+                          .arg(m_threads));
     m_started = std::chrono::steady_clock::now();
     const std::uint64_t run = m_run;
     // Results cross to this thread as queued calls; the destructor joins the workers first, so
@@ -207,21 +212,10 @@ void QtMethodGrid::StartBatch() {
     m_batches.emplace_back(
         run, std::make_unique<MethodBatch>(
                  std::move(input), m_threads,
-                 [this, run, width, height](BatchResult&& result) {
-                     // The frames keep stored rows, bottom line first: turned over here, on the
-                     // worker, so that the user's thread only draws a tile.
-                     auto rows = std::make_shared<std::vector<std::uint8_t>>(result.work.size());
-                     const std::size_t rowBytes = std::size_t(width) * 3;
-                     for (std::int32_t y = 0; y < height; ++y)
-                         std::copy_n(result.work.data() + std::size_t(height - 1 - y) * rowBytes,
-                                     rowBytes, rows->data() + std::size_t(y) * rowBytes);
-                     result.work = {};
+                 [this, run](BatchResult&& result) {
                      auto shared = std::make_shared<BatchResult>(std::move(result));
                      QMetaObject::invokeMethod(
-                         this,
-                         [this, run, shared, rows] {
-                             Receive(run, std::move(*shared), std::move(*rows));
-                         },
+                         this, [this, run, shared] { Receive(run, std::move(*shared)); },
                          Qt::QueuedConnection);
                  },
                  [this, run] {
@@ -230,19 +224,18 @@ void QtMethodGrid::StartBatch() {
                  }));
 }
 
-void QtMethodGrid::Receive(std::uint64_t run, BatchResult&& result,
-                           std::vector<std::uint8_t>&& rows) {
+void QtMethodGrid::Receive(std::uint64_t run, BatchResult&& result) {
     if (run != m_run) return;
     const auto tile = std::find_if(m_tiles.begin(), m_tiles.end(),
                                    [&](const Tile& t) { return t.code == result.code; });
-    const platform::BottomUpPicture* original = m_tiles.front().frame->Picture();
-    if (tile == m_tiles.end() || !original) return;
+    if (tile == m_tiles.end() || !m_tiles.front().frame->HasPicture()) return;
     if (result.error.empty()) {
-        tile->frame->KeepPicture(kArea, std::move(rows), original->width, original->height);
+        tile->frame->KeepPicture(kArea, std::move(result.picture));
     } else {
         tile->frame->FillBackground(kArea);
         tile->frame->DrawNote(kArea, result.error);
     }
+    result.picture = {};
     tile->result = std::move(result);
     tile->caption->setText(CaptionOf(*tile));
     m_progress->setValue(++m_done);

@@ -77,7 +77,7 @@ private:
     void Start();
     // Reads the picture, shows it and starts the methods; throws std::bad_alloc.
     void StartBatch();
-    void Receive(std::uint64_t run, BatchResult&& result, std::vector<std::uint8_t>&& rows);
+    void Receive(std::uint64_t run, BatchResult&& result);
     void Finished(std::uint64_t run);
     void Arrange();
     QString CaptionOf(const Tile& tile) const;

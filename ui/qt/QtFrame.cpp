@@ -49,13 +49,23 @@ void QtFrame::Cover(const Rect& area) {
     if (kept.intersects(ToQRect(area))) m_kept.reset();
 }
 
+std::size_t QtFrame::PictureBytes() const {
+    if (!m_kept) return 0;
+    return m_kept->packed ? m_kept->packed->bytes.size() : m_kept->bytes.size();
+}
+
 std::optional<Pixel> QtFrame::PixelOf(std::int32_t x, std::int32_t y) const {
-    if (!m_kept || x < 0 || y < 0 || x >= m_kept->rows.width || y >= m_kept->rows.height)
-        return std::nullopt;
+    if (!m_kept || x < 0 || y < 0 || x >= m_kept->width || y >= m_kept->height) return std::nullopt;
     const BottomUpPicture& rows = m_kept->rows;
-    const std::uint8_t* p = rows.bits +
-                            static_cast<std::size_t>(rows.height - 1 - y) * rows.stride +
-                            3 * static_cast<std::size_t>(x);
+    std::vector<std::uint8_t> scratch;
+    const std::uint8_t* p = nullptr;
+    if (m_kept->packed) {
+        scratch.resize(3 * static_cast<std::size_t>(m_kept->width));
+        p = m_kept->packed->Line(y, x, x + 1, scratch.data()) + 3 * static_cast<std::size_t>(x);
+    } else {
+        p = rows.bits + static_cast<std::size_t>(rows.height - 1 - y) * rows.stride +
+            3 * static_cast<std::size_t>(x);
+    }
     return 0xFF000000u | (Pixel{p[2]} << 16) | (Pixel{p[1]} << 8) | Pixel{p[0]};
 }
 
@@ -77,22 +87,22 @@ void QtFrame::StretchPicture(const Rect& destination, const Rect& source,
                         3 * static_cast<std::size_t>(source.x),
                     rowBytes);
     kept.rows = {kept.bytes.data(), source.width, source.height, rowBytes};
+    kept.width = source.width;
+    kept.height = source.height;
     kept.area = destination;
     Keep(std::move(kept));
 }
 
-void QtFrame::KeepPicture(const Rect& destination, std::vector<std::uint8_t> rows,
-                          std::int32_t width, std::int32_t height) {
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+void QtFrame::KeepPicture(const Rect& destination, PackedPicture picture) {
     Kept kept;
-    kept.bytes = std::move(rows);
-    kept.rows = {kept.bytes.data(), width, height, rowBytes};
+    kept.width = picture.width;
+    kept.height = picture.height;
+    kept.packed = std::move(picture);
     kept.area = destination;
-    if (!m_link || width <= 0 || height <= 0 ||
-        kept.bytes.size() != rowBytes * static_cast<std::size_t>(height)) {
+    if (!m_link || kept.width <= 0 || kept.height <= 0) {
         Cover(destination);
-        if (width > 0 && height > 0 && kept.bytes.size() >= rowBytes * std::size_t(height))
-            StretchNearest(kept.rows, {0, 0, width, height}, destination, BufferView());
+        view::DrawViewport(*kept.packed, {}, destination, BufferView(),
+                           palette().color(QPalette::Window).rgb());
         update();
         return;
     }
@@ -107,8 +117,13 @@ void QtFrame::Keep(Kept kept) {
 
 void QtFrame::Redraw() {
     if (!m_kept || !m_link) return;
-    view::DrawViewport(m_kept->rows, m_link->Viewport(), m_kept->area, BufferView(),
-                       palette().color(QPalette::Window).rgb());
+    const Pixel background = palette().color(QPalette::Window).rgb();
+    if (m_kept->packed)
+        view::DrawViewport(*m_kept->packed, m_link->Viewport(), m_kept->area, BufferView(),
+                           background);
+    else
+        view::DrawViewport(m_kept->rows, m_link->Viewport(), m_kept->area, BufferView(),
+                           background);
     update();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "surface/DrawingSurface.h"
+#include "surface/PackedPicture.h"
 
 namespace platform::qt {
 
@@ -26,18 +27,22 @@ public:
 
     // Null: every stretch is drawn as told and nothing is kept.
     void SetLink(QtFrameLink* link) { m_link = link; }
-    // The picture of the last stretch and the area it was drawn into; none once a draw has
-    // covered that area with something else.
-    const BottomUpPicture* Picture() const { return m_kept ? &m_kept->rows : nullptr; }
+    // The picture of the last stretch (or KeepPicture) and the area it was drawn into; none once
+    // a draw has covered that area with something else. Picture() is null for a packed one.
+    bool HasPicture() const { return m_kept.has_value(); }
+    Size PictureSize() const { return m_kept ? Size{m_kept->width, m_kept->height} : Size{}; }
+    const BottomUpPicture* Picture() const {
+        return m_kept && !m_kept->packed ? &m_kept->rows : nullptr;
+    }
     Rect PictureArea() const { return m_kept ? m_kept->area : Rect{}; }
+    // The bytes the kept picture's pixels take.
+    std::size_t PictureBytes() const;
     // The kept picture's pixel (top-down coordinates) as 0xFFRRGGBB.
     std::optional<Pixel> PixelOf(std::int32_t x, std::int32_t y) const;
     // Draws the kept picture again through the link's viewport.
     void Redraw();
-    // As a stretch of the whole picture into destination, taking the rows over instead of
-    // copying them: stored rows without fill bytes (width x 3 bytes each), bottom line first.
-    void KeepPicture(const Rect& destination, std::vector<std::uint8_t> rows, std::int32_t width,
-                     std::int32_t height);
+    // As a stretch of the whole picture into destination, kept in the packed form it comes in.
+    void KeepPicture(const Rect& destination, PackedPicture picture);
 
     Rect GetClientRect() const override { return {0, 0, width(), height()}; }
     void StretchPicture(const Rect& destination, const Rect& source,
@@ -50,8 +55,11 @@ protected:
 
 private:
     struct Kept {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
         std::vector<std::uint8_t> bytes;
-        BottomUpPicture rows;
+        BottomUpPicture rows;                 // over bytes, unless packed
+        std::optional<PackedPicture> packed;  // instead of bytes
         Rect area;
     };
 

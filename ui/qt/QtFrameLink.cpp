@@ -21,8 +21,7 @@ namespace {
 constexpr int kWheelStep = 120;
 
 Size PictureSize(const QtFrame& frame) {
-    const BottomUpPicture* picture = frame.Picture();
-    return picture ? Size{picture->width, picture->height} : Size{};
+    return frame.PictureSize();
 }
 
 Size AreaSize(const QtFrame& frame) {
@@ -106,7 +105,7 @@ void QtFrameLink::AddShortcuts(QWidget* window) {
 
 const QtFrame* QtFrameLink::PictureFrame() const {
     const auto it = std::find_if(m_frames.begin(), m_frames.end(),
-                                 [](const QtFrame* frame) { return frame->Picture(); });
+                                 [](const QtFrame* frame) { return frame->HasPicture(); });
     return it == m_frames.end() ? nullptr : *it;
 }
 
@@ -145,7 +144,7 @@ void QtFrameLink::PictureChanged(QtFrame& frame) {
 
 void QtFrameLink::ZoomAt(view::Zoom zoom, const QtFrame& frame, QPoint at) {
     const QtFrame* source = &frame;
-    if (!source->Picture()) {
+    if (!source->HasPicture()) {
         source = PictureFrame();
         if (source) at = AreaCentre(*source);
     }
@@ -234,7 +233,7 @@ bool QtFrameLink::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
-            if (m_dragging && (mouse->buttons() & Qt::LeftButton) && frame->Picture()) {
+            if (m_dragging && (mouse->buttons() & Qt::LeftButton) && frame->HasPicture()) {
                 const QPoint now = mouse->globalPosition().toPoint();
                 const QPoint by = now - m_dragFrom;
                 m_dragFrom = now;
