@@ -9,6 +9,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/MachineMemory.h"
+
 namespace cli {
 namespace {
 
@@ -52,7 +54,8 @@ std::uint64_t CgroupRoom() {
 
 }  // namespace
 
-BudgetSetting MemoryBudgetFromEnvironment() {
+BudgetSetting MemoryBudgetFor(std::optional<std::uint64_t> optionMiB) {
+    if (optionMiB) return {*optionMiB * kMiB, {}};
     if (const char* text = std::getenv(kMemoryVariable); text != nullptr) {
         const std::string value = text;
         std::uint64_t mib = 0;
@@ -66,8 +69,12 @@ BudgetSetting MemoryBudgetFromEnvironment() {
         return {mib * kMiB, {}};
     }
     const std::uint64_t free = std::min(MemAvailable(), CgroupRoom());
-    if (free == kUnlimited) return {kUnlimited, {}};
-    return {std::max<std::uint64_t>(free / 4 * 3, kMiB), {}};
+    const std::uint64_t machine = platform::MachineMemoryBytes();
+    const std::uint64_t quarter = machine == 0 ? kUnlimited : machine / 4;
+    const std::uint64_t room = free == kUnlimited ? kUnlimited : free / 4 * 3;
+    const std::uint64_t budget = std::min(quarter, room);
+    if (budget == kUnlimited) return {kUnlimited, {}};
+    return {std::max<std::uint64_t>(budget, kMiB), {}};
 }
 
 std::string MebibytesText(std::uint64_t bytes) {
