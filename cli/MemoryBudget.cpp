@@ -9,8 +9,6 @@
 #include <limits>
 #include <sstream>
 
-#include "platform/MachineMemory.h"
-
 namespace cli {
 namespace {
 
@@ -69,7 +67,12 @@ BudgetSetting MemoryBudgetFor(std::optional<std::uint64_t> optionMiB) {
         return {mib * kMiB, {}};
     }
     const std::uint64_t free = std::min(MemAvailable(), CgroupRoom());
-    const std::uint64_t machine = platform::MachineMemoryBytes();
+    // Physical memory alone: an address-space limit bounds what is mapped, not what is used.
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::uint64_t machine =
+        pages > 0 && pageSize > 0
+            ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+            : 0;
     const std::uint64_t quarter = machine == 0 ? kUnlimited : machine / 4;
     const std::uint64_t room = free == kUnlimited ? kUnlimited : free / 4 * 3;
     const std::uint64_t budget = std::min(quarter, room);

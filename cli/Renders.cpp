@@ -500,8 +500,8 @@ std::vector<RenderOutcome> RunRenders(
                                        : ProbePictureFile(inputs[i].name);
 
     // An input that two renders or more would each decode is decoded once and shared, when its
-    // rows and the largest of those renders fit the budget together; its rows are held from the
-    // start to the end of its last render, so no render waits for memory a decode takes.
+    // rows and the largest of those renders fit the budget together; its rows are counted from
+    // the start of its first render to the end of its last.
     std::vector<std::size_t> readers(inputs.size(), 0);
     std::vector<std::atomic<std::size_t>> left(inputs.size());
     std::vector<std::uint64_t> held(inputs.size(), 0);
@@ -525,13 +525,16 @@ std::vector<RenderOutcome> RunRenders(
             }
             room -= bytes;
             held[i] = bytes;
-            settings.memory->Acquire(bytes);
         }
     }
+    // The first render of a shared input to be taken asks for its rows beside its own need, so
+    // that a render of another input which needs the whole budget is not kept waiting by rows no
+    // render of theirs has begun to use.
+    std::vector<std::atomic<bool>> claimed(inputs.size());
     const auto over = [&](std::size_t input) {
         if (left[input].fetch_sub(1) != 1) return;
         inputs[input].picture.reset();
-        if (held[input] != 0) settings.memory->Release(held[input]);
+        if (held[input] != 0 && claimed[input].load()) settings.memory->Release(held[input]);
     };
 
     const auto slot = [&] {
@@ -558,7 +561,9 @@ std::vector<RenderOutcome> RunRenders(
                 afterEach(i, outcomes[i]);
                 continue;
             }
-            if (gate != nullptr) gate->Acquire(need);
+            const std::uint64_t rows =
+                held[job.input] != 0 && !claimed[job.input].exchange(true) ? held[job.input] : 0;
+            if (gate != nullptr) gate->Acquire(need + rows);
             try {
                 outcomes[i] = RunOne(inputs, job, settings, pool, messages);
             } catch (const std::bad_alloc&) {

@@ -323,7 +323,7 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
         {{"-m", "2", "-o", "out", "a.png", "b/a.bmp"}, "two renders would write out/a.bayer2.png"},
         {{"--frobnicate"}, "unknown option: --frobnicate"},
         {{"-x"}, "unknown option: -x"},
-        {{"--m", "2", "a"}, "ambiguous option: --m (--method, --metrics)"},
+        {{"--m", "2", "a"}, "ambiguous option: --m (--method, --memory, --metrics)"},
         {{"--gray=yes", "-m", "2", "a"}, "option --gray takes no value"},
         {{"--levels", "4", "--method", "16", "a", "b"}, "method 16 takes no --levels"},
         {{"-l", "4", "-m", "2,30", "-o", "d", "a"}, "none of the methods of -m takes --levels"},
