@@ -52,7 +52,8 @@ std::uint64_t CgroupRoom() {
 
 }  // namespace
 
-BudgetSetting MemoryBudgetFromEnvironment() {
+BudgetSetting MemoryBudgetFor(std::optional<std::uint64_t> optionMiB) {
+    if (optionMiB) return {*optionMiB * kMiB, {}};
     if (const char* text = std::getenv(kMemoryVariable); text != nullptr) {
         const std::string value = text;
         std::uint64_t mib = 0;
@@ -66,8 +67,17 @@ BudgetSetting MemoryBudgetFromEnvironment() {
         return {mib * kMiB, {}};
     }
     const std::uint64_t free = std::min(MemAvailable(), CgroupRoom());
-    if (free == kUnlimited) return {kUnlimited, {}};
-    return {std::max<std::uint64_t>(free / 4 * 3, kMiB), {}};
+    // Physical memory alone: an address-space limit bounds what is mapped, not what is used.
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    const std::uint64_t machine =
+        pages > 0 && pageSize > 0
+            ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+            : 0;
+    const std::uint64_t quarter = machine == 0 ? kUnlimited : machine / 4;
+    const std::uint64_t room = free == kUnlimited ? kUnlimited : free / 4 * 3;
+    const std::uint64_t budget = std::min(quarter, room);
+    if (budget == kUnlimited) return {kUnlimited, {}};
+    return {std::max<std::uint64_t>(budget, kMiB), {}};
 }
 
 std::string MebibytesText(std::uint64_t bytes) {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -18,9 +19,11 @@ struct BudgetSetting {
     std::string error;
 };
 
-// QUENBY_MEMORY_MIB when set (a whole number of MiB, 1 or more); otherwise three quarters of the
-// memory available at the start (MemAvailable, within the cgroup's limit where there is one).
-BudgetSetting MemoryBudgetFromEnvironment();
+// The one budget of a run: optionMiB (--memory) when given, else QUENBY_MEMORY_MIB when set (a
+// whole number of MiB, 1 or more), else a quarter of the machine's memory, but no more than three
+// quarters of what is free at the start (MemAvailable, within the cgroup's limit where there is
+// one): a loaded machine is not pushed into swapping.
+BudgetSetting MemoryBudgetFor(std::optional<std::uint64_t> optionMiB);
 
 // "12 MiB", for messages.
 std::string MebibytesText(std::uint64_t bytes);

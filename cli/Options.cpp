@@ -28,6 +28,7 @@ enum : int {
     kForce,
     kToneCurve,
     kSheetTone,
+    kMemory,
 };
 
 constexpr option kLongOptions[] = {
@@ -36,6 +37,7 @@ constexpr option kLongOptions[] = {
     {"gray", no_argument, nullptr, 'g'},
     {"output-dir", required_argument, nullptr, 'o'},
     {"jobs", required_argument, nullptr, 'j'},
+    {"memory", required_argument, nullptr, kMemory},
     {"no-clobber", no_argument, nullptr, 'n'},
     {"no-sync", no_argument, nullptr, kNoSync},
     {"force", no_argument, nullptr, kForce},
@@ -161,6 +163,9 @@ std::string UsageText() {
            "  -j, --jobs N        renders side by side, 1..256 (default: the machine's\n"
            "                      cores, or QUENBY_THREADS); the threads are shared among\n"
            "                      them; the outputs do not depend on N\n"
+           "      --memory MiB    the memory the renders may hold at once (default: a\n"
+           "                      quarter of the machine's, or QUENBY_MEMORY_MIB); the\n"
+           "                      outputs do not depend on it\n"
            "      --metrics       print the figures of every render on standard output, a\n"
            "                      header and one tab-separated line each; with -o DIR also\n"
            "                      into DIR/metrics.tsv\n"
@@ -181,9 +186,8 @@ std::string UsageText() {
            "\n"
            "Long options may be shortened where that is unambiguous; -- ends the options.\n"
            "A progress line goes to standard error when it is a terminal and a run takes\n"
-           "more than a second. Renders start only while the memory they need fits three\n"
-           "quarters of what the machine has free at the start (QUENBY_MEMORY_MIB=N sets N\n"
-           "MiB instead); one that alone needs more is refused.\n"
+           "more than a second. Renders start only while the memory they need fits the\n"
+           "budget (--memory); one that alone needs more is refused.\n"
            "\n"
            "Exit status: 0 on success, 1 when an input cannot be read, a method has not\n"
            "enough memory or an output cannot be written (each such file is named; the other\n"
@@ -193,7 +197,8 @@ std::string UsageText() {
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options options;
-    std::optional<std::string> methodText, levelsText, formatText, jobsText, cropText, zoomText;
+    std::optional<std::string> methodText, levelsText, formatText, jobsText, cropText, zoomText,
+        memoryText;
     bool listMethods = false, toneCurve = false;
 
     std::vector<std::string> copies{"quenby-render"};
@@ -230,6 +235,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             case 'j':
                 jobsText = optarg;
+                break;
+            case kMemory:
+                memoryText = optarg;
                 break;
             case 'n':
                 options.noClobber = true;
@@ -337,6 +345,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return Error("-j must be a whole number from 1 to " +
                          std::to_string(parallel::kMaxThreads) + ", not '" + *jobsText + "'");
         options.jobs = static_cast<int>(*jobs);
+    }
+
+    if (memoryText) {
+        // Whole MiB, so that the budget in bytes cannot overflow.
+        const auto mib = ParseInteger(*memoryText);
+        if (!mib || *mib < 1 || *mib > (std::int64_t{1} << 40))
+            return Error("--memory must be a whole number of MiB from 1 to " +
+                         std::to_string(std::int64_t{1} << 40) + ", not '" + *memoryText + "'");
+        options.memoryMiB = static_cast<std::uint64_t>(*mib);
     }
 
     if (options.mode != Mode::kSheet && (cropText || zoomText || options.sheetTone))

@@ -40,6 +40,7 @@ struct Options {
     bool force = false;
     bool noSync = false;  // outputs are not synced to the disk before they replace the old ones
     int jobs = 0;         // renders side by side; 0: as many as the program's threads
+    std::optional<std::uint64_t> memoryMiB;  // --memory: the run's budget, over QUENBY_MEMORY_MIB
     std::string sheetPath;
     std::optional<sheet::Rect> crop;
     std::int32_t zoom = 2;

@@ -182,6 +182,164 @@ std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
     return outcome;
 }
 
+// Whether the crop asked for lies within the picture; told once for the input when not.
+bool CropFits(Input& input, const sheet::Rect& crop, std::int32_t width, std::int32_t height,
+              const RunSettings& settings, Messages& messages) {
+    if (!settings.keepCrop || (crop.width >= 1 && crop.height >= 1 && crop.x >= 0 && crop.y >= 0 &&
+                               crop.x <= width - crop.width && crop.y <= height - crop.height))
+        return true;
+    if (!input.failed.exchange(true))
+        messages.Error(InputLabel(input.name) + ": the crop " + std::to_string(crop.width) + "x" +
+                       std::to_string(crop.height) + "+" + std::to_string(crop.x) + "+" +
+                       std::to_string(crop.y) + " does not lie within the picture of " +
+                       std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    return false;
+}
+
+// A render of a picture decoded once for many: each band of its rows is copied from the shared
+// picture into the render's own, rendered there, and then measured and cropped from the band
+// alone, the picture the method was given read again from the shared rows. No work image and no
+// copy of the given picture is held.
+class SharedBands final : public stream::StoredBands {
+public:
+    SharedBands(const image::CMyDIB& shared, image::CMyDIB& own, bool gray,
+                quality::ReferenceMeter* meter, const sheet::Rect* crop,
+                std::vector<std::uint8_t>* cropped)
+        : m_shared(shared),
+          m_own(own),
+          m_width(own.GetWidth()),
+          m_height(own.GetHeight()),
+          m_stride(own.GetStride()),
+          m_gray(gray),
+          m_meter(meter),
+          m_crop(crop),
+          m_cropped(cropped) {}
+
+    bool InPlace() const override { return true; }
+
+    std::uint8_t* Fetch(std::int32_t top, std::int32_t count, std::uint8_t*) override {
+        const std::size_t at = m_stride * static_cast<std::size_t>(m_height - top - count);
+        std::memcpy(m_own.GetBits() + at, m_shared.GetBits() + at,
+                    m_stride * static_cast<std::size_t>(count));
+        return m_own.GetBits() + at;
+    }
+
+    bool Store(std::int32_t top, std::int32_t count, const std::uint8_t* stored) override {
+        const std::size_t rowBytes = static_cast<std::size_t>(m_width) * 3;
+        try {
+            m_result.resize(rowBytes * static_cast<std::size_t>(count));
+            WorkRows(stored, count, m_result.data());
+            if (m_meter != nullptr) {
+                m_given.resize(m_result.size());
+                WorkRows(m_shared.GetBits() + (stored - m_own.GetBits()), count, m_given.data());
+                if (m_gray) pipeline::ToGray(m_given.data(), m_width, count);
+                m_meter->Add(m_given.data(), m_result.data(), count);
+            }
+        } catch (const std::bad_alloc&) {
+            m_noMemory = true;
+            return false;
+        }
+        if (m_crop != nullptr) {
+            const std::size_t cropBytes = static_cast<std::size_t>(m_crop->width) * 3;
+            for (std::int32_t y = std::max(top, m_crop->y);
+                 y < std::min(top + count, m_crop->y + m_crop->height); ++y)
+                std::memcpy(m_cropped->data() + cropBytes * static_cast<std::size_t>(y - m_crop->y),
+                            m_result.data() + rowBytes * static_cast<std::size_t>(y - top) +
+                                static_cast<std::size_t>(m_crop->x) * 3,
+                            cropBytes);
+        }
+        return true;
+    }
+
+    bool NoMemory() const { return m_noMemory; }
+
+private:
+    // Stored rows (the band's bottom line first) as top-down work rows.
+    void WorkRows(const std::uint8_t* stored, std::int32_t count, std::uint8_t* work) const {
+        const std::size_t rowBytes = static_cast<std::size_t>(m_width) * 3;
+        for (std::int32_t i = 0; i < count; ++i)
+            std::memcpy(work + rowBytes * static_cast<std::size_t>(i),
+                        stored + m_stride * static_cast<std::size_t>(count - 1 - i), rowBytes);
+    }
+
+    const image::CMyDIB& m_shared;
+    image::CMyDIB& m_own;
+    std::int32_t m_width, m_height;
+    std::size_t m_stride;
+    bool m_gray;
+    quality::ReferenceMeter* m_meter;
+    const sheet::Rect* m_crop;
+    std::vector<std::uint8_t>* m_cropped;
+    std::vector<std::uint8_t> m_result, m_given;
+    bool m_noMemory = false;
+};
+
+// The input decoded once, by the first render that needs it; null once that failed (told).
+const image::CMyDIB* SharedPicture(Input& input, Messages& messages) {
+    std::call_once(input.decoded, [&] {
+        auto picture = std::make_shared<image::CMyDIB>();
+        if (!Load(input, *picture, messages)) return;
+        picture->ReleaseWork();
+        input.picture = std::move(picture);
+    });
+    return input.picture.get();
+}
+
+// A render of a shared picture, band by band into its own rows; then written as any other.
+RenderOutcome RunShared(Input& input, const image::CMyDIB& shared, const RenderJob& job,
+                        const RunSettings& settings, parallel::ThreadPool& pool,
+                        Messages& messages) {
+    RenderOutcome outcome;
+    const std::int32_t width = shared.GetWidth(), height = shared.GetHeight();
+    outcome.width = width;
+    outcome.height = height;
+    const sheet::Rect crop = settings.crop.value_or(sheet::DefaultCrop(width, height));
+    if (!CropFits(input, crop, width, height, settings, messages)) return outcome;
+    report::RenderRecord& record = outcome.record;
+    record.input = input.name;
+    record.gray = settings.gray;
+    if (job.method) {
+        record.method = ChoiceName(*job.method);
+        record.code = job.method->method->code;
+        record.levels = ChoiceValuesPerChannel(*job.method);
+    }
+    const auto noMemory = [&] {
+        const std::string text =
+            job.method ? pipeline::NoMemoryMessage(job.method->method->function, width, height)
+                       : "not enough memory for the picture";
+        messages.Error(InputLabel(input.name) + ": " + text);
+        return outcome;
+    };
+    image::CMyDIB own;
+    if (!own.ShapeOf(shared)) return noMemory();
+    const pipeline::RenderSpec spec = SpecOf(job.method, settings.gray);
+    const std::int32_t band = std::min(stream::BandRowsFor(spec.method, width), height);
+    pipeline::RenderRows render(spec, width, height, band);
+    if (render.Start() == pipeline::Applied::kNoMemory) return noMemory();
+    std::optional<quality::ReferenceMeter> meter;
+    if (settings.figures && job.method) {
+        const std::optional<image::PictureColours> colours = pipeline::PossibleColours(spec);
+        meter.emplace(width, height, colours && colours->gray);
+    }
+    if (settings.keepCrop)
+        outcome.crop.resize(static_cast<std::size_t>(crop.width) * crop.height * 3);
+    SharedBands bands(shared, own, settings.gray, meter ? &*meter : nullptr,
+                      settings.keepCrop ? &crop : nullptr, &outcome.crop);
+    if (own.GetBlockSize() != 0 && stream::RunBands(bands, render, width, height, own.GetStride(),
+                                                    band) != stream::BandsOutcome::kDone)
+        return noMemory();
+    record.ms = render.MethodMilliseconds();
+    if (meter) record.figures = meter->Result();
+    if (!job.output.empty()) {
+        const auto bytes = Write(own, job, settings, &pool, messages);
+        if (!bytes) return outcome;
+        record.output = job.output;
+        record.bytes = *bytes;
+    }
+    outcome.done = true;
+    return outcome;
+}
+
 RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const RunSettings& settings,
                      stream::Holding holding, parallel::ThreadPool& pool, Messages& messages) {
     RenderOutcome outcome;
@@ -194,6 +352,11 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
     if (holding == stream::Holding::kStream)
         if (std::optional<RenderOutcome> streamed = RunStreamed(input, job, settings, messages))
             return std::move(*streamed);
+    if (input.shared) {
+        const image::CMyDIB* shared = SharedPicture(input, messages);
+        if (shared == nullptr) return outcome;
+        return RunShared(input, *shared, job, settings, pool, messages);
+    }
 
     image::CMyDIB picture;
     if (!Load(input, picture, messages)) return outcome;
@@ -201,15 +364,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
     outcome.width = width;
     outcome.height = height;
     const sheet::Rect crop = settings.crop.value_or(sheet::DefaultCrop(width, height));
-    if (settings.keepCrop && (crop.width < 1 || crop.height < 1 || crop.x < 0 || crop.y < 0 ||
-                              crop.x > width - crop.width || crop.y > height - crop.height)) {
-        if (!input.failed.exchange(true))
-            messages.Error(InputLabel(input.name) + ": the crop " + std::to_string(crop.width) +
-                           "x" + std::to_string(crop.height) + "+" + std::to_string(crop.x) + "+" +
-                           std::to_string(crop.y) + " does not lie within the picture of " +
-                           std::to_string(width) + " x " + std::to_string(height) + " pixels");
-        return outcome;
-    }
+    if (!CropFits(input, crop, width, height, settings, messages)) return outcome;
 
     report::RenderRecord& record = outcome.record;
     record.input = input.name;
@@ -274,6 +429,11 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
 // the writers' buffers.
 constexpr std::uint64_t kWorkingBytes = std::uint64_t{64} << 20;
 
+// The shared picture's rows in bytes.
+std::uint64_t SharedBytes(const PictureSize& size) {
+    return image::StrideOf(24, size.width) * static_cast<std::uint64_t>(size.height);
+}
+
 // About the most a render holds at once, from its picture's header: the gate's measure.
 std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSettings& settings,
                          const PictureSize& size, stream::Holding holding, std::uint64_t budget) {
@@ -283,6 +443,10 @@ std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSett
     const std::uint64_t work =
         std::uint64_t{3} * static_cast<std::uint64_t>(size.width) * size.height;
     if (holding == stream::Holding::kStream) return kWorkingBytes + 16 * stride + size.streamHeld;
+    // Its own rows, and the encoded output but for BMP, which goes out from the rows; the shared
+    // picture is counted once, apart.
+    if (input.shared)
+        return kWorkingBytes + rows + (job.format == image::OutputFormat::kBmp ? 0 : rows);
     // The decoded rows, the encoded output, and the copy of standard input a render reads.
     std::uint64_t need = kWorkingBytes + 2 * rows + (input.bytes ? input.bytes->size() : 0);
     if (holding == stream::Holding::kHeldWork) need += work;  // the work image
@@ -341,6 +505,48 @@ std::vector<RenderOutcome> RunRenders(
         sizes[i] = inputs[i].bytes ? ProbePictureBytes(*inputs[i].bytes)
                                    : ProbePictureFile(inputs[i].name);
 
+    // An input that two renders or more would each decode is decoded once and shared, when its
+    // rows and the largest of those renders fit the budget together; its rows are counted from
+    // the start of its first render to the end of its last.
+    std::vector<std::size_t> readers(inputs.size(), 0);
+    std::vector<std::atomic<std::size_t>> left(inputs.size());
+    std::vector<std::uint64_t> held(inputs.size(), 0);
+    for (const RenderJob& job : jobs) left[job.input].fetch_add(1);
+    if (settings.memory != nullptr) {
+        for (const RenderJob& job : jobs)
+            if (HoldingOf(inputs[job.input], job, settings, sizes[job.input]) !=
+                stream::Holding::kStream)
+                ++readers[job.input];
+        std::uint64_t room = settings.memory->Budget();
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (readers[i] < 2 || !sizes[i].known) continue;
+            inputs[i].shared = true;
+            std::uint64_t largest = 0;
+            for (const RenderJob& job : jobs)
+                if (job.input == i)
+                    largest =
+                        std::max(largest, MemoryNeed(inputs[i], job, settings, sizes[i],
+                                                     HoldingOf(inputs[i], job, settings, sizes[i]),
+                                                     settings.memory->Budget()));
+            const std::uint64_t bytes = SharedBytes(sizes[i]);
+            if (bytes > room || largest > room - bytes) {
+                inputs[i].shared = false;
+                continue;
+            }
+            room -= bytes;
+            held[i] = bytes;
+        }
+    }
+    // The first render of a shared input to be taken asks for its rows beside its own need, so
+    // that a render of another input which needs the whole budget is not kept waiting by rows no
+    // render of theirs has begun to use.
+    std::vector<std::atomic<bool>> claimed(inputs.size());
+    const auto over = [&](std::size_t input) {
+        if (left[input].fetch_sub(1) != 1) return;
+        inputs[input].picture.reset();
+        if (held[input] != 0 && claimed[input].load()) settings.memory->Release(held[input]);
+    };
+
     const auto slot = [&] {
         parallel::ThreadPool pool(share, settings.sharing);
         const halftone::ThisThreadPoolScope poolScope(&pool);
@@ -362,10 +568,13 @@ std::vector<RenderOutcome> RunRenders(
                                          " of memory this run may use";
                 messages.Error(InputLabel(inputs[job.input].name) + ": " + text);
                 outcomes[i] = RenderOutcome{};
+                over(job.input);
                 afterEach(i, outcomes[i]);
                 continue;
             }
-            if (gate != nullptr) gate->Acquire(need);
+            const std::uint64_t rows =
+                held[job.input] != 0 && !claimed[job.input].exchange(true) ? held[job.input] : 0;
+            if (gate != nullptr) gate->Acquire(need + rows);
             try {
                 outcomes[i] = RunOne(inputs, job, settings, holding, pool, messages);
             } catch (const std::bad_alloc&) {
@@ -374,6 +583,7 @@ std::vector<RenderOutcome> RunRenders(
                 outcomes[i] = RenderOutcome{};
             }
             if (gate != nullptr) gate->Release(need);
+            over(job.input);
             afterEach(i, outcomes[i]);
         }
     };

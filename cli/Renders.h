@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "cli/MemoryBudget.h"
 #include "cli/Messages.h"
 #include "cli/MethodList.h"
+#include "image/MyDIB.h"
 #include "image/OutputFormat.h"
 #include "parallel/ThreadPool.h"
 #include "platform/ReplaceFile.h"
@@ -26,6 +29,11 @@ struct Input {
     std::string name;                                // as the user gave it
     std::optional<std::vector<std::uint8_t>> bytes;  // standard input's, read beforehand
     std::atomic<bool> failed{false};                 // its failure has been told
+    // Decoded once for the renders of it, when RunRenders finds room: they read its rows, and
+    // each holds only its own result.
+    bool shared = false;
+    std::once_flag decoded;
+    std::shared_ptr<const image::CMyDIB> picture;  // null until decoded, or when that failed
 };
 
 // "standard input" for -, the name otherwise: what messages call the input.

@@ -486,7 +486,7 @@ int Main(int argc, char** argv) {
                 std::cerr << kProgram << ": " << threads.error << '\n';
                 return 2;
             }
-            const cli::BudgetSetting budget = cli::MemoryBudgetFromEnvironment();
+            const cli::BudgetSetting budget = cli::MemoryBudgetFor(parsed.options->memoryMiB);
             if (budget.bytes == 0) {
                 std::cerr << kProgram << ": " << budget.error << '\n';
                 return 2;

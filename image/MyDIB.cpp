@@ -264,6 +264,20 @@ void CMyDIB::WorkToBits(parallel::ThreadPool* pool) {
     });
 }
 
+int CMyDIB::ShapeOf(const CMyDIB& other) {
+    const std::size_t headerBytes =
+        kInfoHeaderSize + 4u * ColourTableEntries(other.GetInfoHeader().biBitCount);
+    std::unique_ptr<std::uint8_t[]> header = Allocate(headerBytes);
+    platform::LargeBlock bits = platform::AllocateLargeBlock(other.GetBlockSize());
+    if (!header || !bits) return Fail(LoadFailure::kOutOfMemory, "out of memory");
+    std::memcpy(header.get(), other.m_pBMI.get(), headerBytes);
+    m_pBMI = std::move(header);
+    m_pBits = std::move(bits);
+    m_pWork.reset();
+    m_lastError = {};
+    return 1;
+}
+
 void CMyDIB::ReleaseWork() {
     m_pWork.reset();
 }

@@ -63,6 +63,10 @@ public:
     // Reads a picture starting at the file's current position; leaves the file open.
     int Read(platform::File& file);
 
+    // Takes other's header, with stored rows of zeros and no work image: room for a render's own
+    // rows of a picture decoded once for many. Returns 0, with the error set, for no memory.
+    int ShapeOf(const CMyDIB& other);
+
     // Copies the stored rows into the work image, reversing the row order; fill bytes stay out.
     // With a pool, bands of rows go on its threads: a picture of many megabytes copies, and takes
     // the fresh pages of its work block, several times as fast. The bytes are the same.

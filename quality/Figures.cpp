@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "parallel/ThreadPool.h"
@@ -165,10 +166,12 @@ private:
 // picture's edges the nearest column stands in, as it does for rows.
 class BlockMeter {
 public:
+    // input and result hold the rows from firstRow on (the rows a measure reaches).
     BlockMeter(const std::uint8_t* input, const std::uint8_t* result, std::int32_t width,
-               std::int32_t height, std::int32_t maxStrip)
+               std::int32_t height, std::int32_t maxStrip, std::int32_t firstRow = 0)
         : m_input(input),
           m_result(result),
+          m_firstRow(firstRow),
           m_width(width),
           m_height(height),
           m_lumaIn(maxStrip + 2 * kLowPassRadius),
@@ -222,7 +225,7 @@ private:
     // The first horizontal pass over one input row: both lumas and the three channel
     // differences, for the first pass's columns.
     void FilterInputRow(std::int32_t row) {
-        const std::size_t start = 3 * static_cast<std::size_t>(row) * m_width;
+        const std::size_t start = 3 * static_cast<std::size_t>(row - m_firstRow) * m_width;
         const std::uint8_t* a = m_input + start;
         const std::uint8_t* b = m_result + start;
         const std::int32_t from = m_firstLeft - kLowPassRadius;
@@ -303,6 +306,7 @@ private:
 
     const std::uint8_t* m_input;
     const std::uint8_t* m_result;
+    std::int32_t m_firstRow;
     std::int32_t m_width, m_height;
     std::int32_t m_left = 0, m_count = 0;            // the output columns
     std::int32_t m_firstLeft = 0, m_firstCount = 0;  // the first pass's columns
@@ -315,17 +319,38 @@ private:
     std::vector<float> m_columnF;
 };
 
+Figures Finish(const ExactSums& exact, const std::vector<double>& eyeRows,
+               const std::vector<double>& ssimRows, std::int32_t width, std::int32_t height) {
+    Figures figures;
+    const double n = static_cast<double>(width) * static_cast<double>(height);
+    figures.psnr = Psnr(static_cast<double>(exact.squares) / (3 * n));
+    figures.tone = (kLumaR * static_cast<double>(exact.channelDiff[2]) +
+                    kLumaG * static_cast<double>(exact.channelDiff[1]) +
+                    kLumaB * static_cast<double>(exact.channelDiff[0])) /
+                   n;
+    figures.colours = exact.Colours();
+    double eyeSum = 0, ssimSum = 0;
+    for (std::int32_t r = 0; r < height; ++r) {
+        eyeSum += eyeRows[r];
+        ssimSum += ssimRows[r];
+    }
+    figures.eyePsnr = Psnr(eyeSum / (3 * n));
+    figures.ssim = ssimSum / n;
+    return figures;
+}
+
+Figures Unmeasured() {
+    Figures figures;
+    figures.psnr = figures.eyePsnr = std::numeric_limits<double>::infinity();
+    figures.ssim = 1;
+    return figures;
+}
+
 }  // namespace
 
 Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result, std::int32_t width,
                        std::int32_t height, parallel::ThreadPool* pool) {
-    Figures figures;
-    if (width <= 0 || height <= 0) {
-        figures.psnr = figures.eyePsnr = std::numeric_limits<double>::infinity();
-        figures.ssim = 1;
-        return figures;
-    }
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (width <= 0 || height <= 0) return Unmeasured();
 
     // Every row's sums come out the same whichever band computes them (its strips added left to
     // right), and the rows are added in order, so the figures do not depend on the number of
@@ -359,21 +384,80 @@ Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result, st
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
     for (std::int32_t b = 1; b < bands; ++b) exact[0].Merge(exact[b]);
-    const double n = static_cast<double>(pixels);
-    figures.psnr = Psnr(static_cast<double>(exact[0].squares) / (3 * n));
-    figures.tone = (kLumaR * static_cast<double>(exact[0].channelDiff[2]) +
-                    kLumaG * static_cast<double>(exact[0].channelDiff[1]) +
-                    kLumaB * static_cast<double>(exact[0].channelDiff[0])) /
-                   n;
-    figures.colours = exact[0].Colours();
-    double eyeSum = 0, ssimSum = 0;
-    for (std::int32_t r = 0; r < height; ++r) {
-        eyeSum += eyeRows[r];
-        ssimSum += ssimRows[r];
+    return Finish(exact[0], eyeRows, ssimRows, width, height);
+}
+
+// A row's sums need the rows within twice the filter's radius of it, so the rows are measured
+// once that many below them have come, and the window keeps that many above the next.
+struct FiguresMeter::State {
+    static constexpr std::int32_t kReach = 2 * kLowPassRadius;
+    std::int32_t width, height;
+    std::int32_t arrived = 0, measured = 0, windowTop = 0;
+    std::size_t rowBytes;
+    std::size_t chunkRows;  // rows measured together, so the colour set's clearing is spread
+    std::vector<std::uint8_t> input, result;  // rows windowTop..arrived-1
+    std::vector<double> eyeRows, ssimRows;
+    ExactSums exact;
+
+    void MeasureTo(std::int32_t end) {
+        if (end <= measured) return;
+        const std::uint8_t* in =
+            input.data() + rowBytes * static_cast<std::size_t>(measured - windowTop);
+        const std::uint8_t* out =
+            result.data() + rowBytes * static_cast<std::size_t>(measured - windowTop);
+        ExactSums part;
+        part.Add(in, out,
+                 static_cast<std::size_t>(end - measured) * static_cast<std::size_t>(width));
+        exact.Merge(part);
+        BlockMeter block(input.data(), result.data(), width, height, std::min(width, kStripColumns),
+                         windowTop);
+        for (std::int64_t left = 0; left < width; left += kStripColumns)
+            block.Measure(
+                measured, end, static_cast<std::int32_t>(left),
+                static_cast<std::int32_t>(std::min<std::int64_t>(width, left + kStripColumns)),
+                eyeRows.data(), ssimRows.data());
+        measured = end;
+        // Keep the rows the next rows reach back to.
+        const std::int32_t keep = std::max(0, measured - kReach);
+        const std::size_t drop = rowBytes * static_cast<std::size_t>(keep - windowTop);
+        input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(drop));
+        result.erase(result.begin(), result.begin() + static_cast<std::ptrdiff_t>(drop));
+        windowTop = keep;
     }
-    figures.eyePsnr = Psnr(eyeSum / (3 * n));
-    figures.ssim = ssimSum / n;
-    return figures;
+};
+
+FiguresMeter::FiguresMeter(std::int32_t width, std::int32_t height, std::size_t chunkBytes)
+    : m_state(new State) {
+    State& s = *m_state;
+    s.width = std::max(0, width);
+    s.height = width > 0 ? std::max(0, height) : 0;
+    s.rowBytes = static_cast<std::size_t>(s.width) * 3;
+    s.chunkRows =
+        std::max<std::size_t>(kMinBandRows, s.rowBytes == 0 ? 1 : chunkBytes / s.rowBytes);
+    s.eyeRows.assign(static_cast<std::size_t>(s.height), 0);
+    s.ssimRows.assign(static_cast<std::size_t>(s.height), 0);
+    s.exact.seen.assign((std::size_t{1} << 24) / 64, 0);
+}
+
+FiguresMeter::~FiguresMeter() = default;
+
+void FiguresMeter::Add(const std::uint8_t* input, const std::uint8_t* result, std::int32_t count) {
+    State& s = *m_state;
+    count = std::min(count, s.height - s.arrived);
+    if (count <= 0) return;
+    const std::size_t bytes = s.rowBytes * static_cast<std::size_t>(count);
+    s.input.insert(s.input.end(), input, input + bytes);
+    s.result.insert(s.result.end(), result, result + bytes);
+    s.arrived += count;
+    const std::int32_t ready = s.arrived == s.height ? s.height : s.arrived - State::kReach;
+    if (s.arrived == s.height || static_cast<std::size_t>(ready - s.measured) >= s.chunkRows)
+        s.MeasureTo(ready);
+}
+
+Figures FiguresMeter::Result() const {
+    const State& s = *m_state;
+    if (s.width <= 0 || s.height <= 0) return Unmeasured();
+    return Finish(s.exact, s.eyeRows, s.ssimRows, s.width, s.height);
 }
 
 }  // namespace quality

@@ -15,7 +15,9 @@
 // does not depend on the thread count.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace parallel {
 class ThreadPool;
@@ -43,5 +45,27 @@ struct Figures {
 [[nodiscard]] Figures MeasureFigures(const std::uint8_t* input, const std::uint8_t* result,
                                      std::int32_t width, std::int32_t height,
                                      parallel::ThreadPool* pool);
+
+// The same figures of pictures given a band of rows at a time, top-down, in order: no whole
+// picture is held, only the rows the low-pass filter reaches (about 4 MiB of each picture and
+// twenty rows). The figures equal MeasureFigures's bit for bit, whatever the bands' heights.
+class FiguresMeter {
+public:
+    // Rows are measured once about chunkBytes of each picture wait (at least 64 rows).
+    FiguresMeter(std::int32_t width, std::int32_t height, std::size_t chunkBytes = 4u << 20);
+    ~FiguresMeter();
+    FiguresMeter(const FiguresMeter&) = delete;
+    FiguresMeter& operator=(const FiguresMeter&) = delete;
+
+    // The next count rows of both (width × 3 bytes each); rows past the height are ignored.
+    // std::bad_alloc is thrown when the window cannot grow.
+    void Add(const std::uint8_t* input, const std::uint8_t* result, std::int32_t count);
+    // Once every row has been added.
+    [[nodiscard]] Figures Result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 }  // namespace quality

@@ -39,4 +39,35 @@ Figures MeasureAgainstReference(const std::uint8_t* given, const std::uint8_t* r
     return figures;
 }
 
+ReferenceMeter::ReferenceMeter(std::int32_t width, std::int32_t height, bool grayResult)
+    : m_width(width) {
+    if (!grayResult) m_original.emplace(width, height);
+    m_gray.emplace(width, height);
+}
+
+void ReferenceMeter::Add(const std::uint8_t* given, const std::uint8_t* result,
+                         std::int32_t count) {
+    if (m_original) m_original->Add(given, result, count);
+    if (!m_resultGray) return;
+    // A result known to be gray stays measured against the gray reference whatever it holds.
+    if (m_original && !HoldsOnlyGrays(result, m_width, count)) {
+        m_resultGray = false;
+        m_gray.reset();
+        m_grayRows = {};
+        return;
+    }
+    m_givenGray = m_givenGray && HoldsOnlyGrays(given, m_width, count);
+    m_grayRows.assign(given, given + static_cast<std::size_t>(m_width) * count * 3);
+    pipeline::ToGray(m_grayRows.data(), m_width, count);
+    m_gray->Add(m_grayRows.data(), result, count);
+}
+
+Figures ReferenceMeter::Result() const {
+    if (!m_resultGray) return m_original->Result();
+    // A gray picture is its own gray reference.
+    Figures figures = m_gray->Result();
+    figures.reference = Reference::kGray;
+    return figures;
+}
+
 }  // namespace quality

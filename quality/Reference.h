@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "quality/Figures.h"
 
@@ -27,5 +29,26 @@ bool HoldsOnlyGrays(const std::uint8_t* work, std::int32_t width, std::int32_t h
 [[nodiscard]] Figures MeasureAgainstReference(const std::uint8_t* given, const std::uint8_t* result,
                                               std::int32_t width, std::int32_t height,
                                               parallel::ThreadPool* pool);
+
+// MeasureAgainstReference band by band: the same figures from rows given in order. A result
+// known to be gray (grayResult: its method writes only grays) is measured against the gray
+// reference alone; any other against the original, and against the gray reference too only
+// while it has shown no colour.
+class ReferenceMeter {
+public:
+    ReferenceMeter(std::int32_t width, std::int32_t height, bool grayResult);
+
+    // The next count rows of both (width × 3 bytes each); std::bad_alloc when there is no memory.
+    void Add(const std::uint8_t* given, const std::uint8_t* result, std::int32_t count);
+    // Once every row has been added.
+    [[nodiscard]] Figures Result() const;
+
+private:
+    std::int32_t m_width;
+    bool m_givenGray = true, m_resultGray = true;
+    std::optional<FiguresMeter> m_original;  // none for a result known to be gray
+    std::optional<FiguresMeter> m_gray;      // dropped once the result shows a colour
+    std::vector<std::uint8_t> m_grayRows;
+};
 
 }  // namespace quality

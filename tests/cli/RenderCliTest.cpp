@@ -342,7 +342,7 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
          "out/a.bayer2.png: two renders would write it"},
         {{"--frobnicate"}, "unknown option: --frobnicate"},
         {{"-x"}, "unknown option: -x"},
-        {{"--m", "2", "a"}, "ambiguous option: --m (--method, --metrics)"},
+        {{"--m", "2", "a"}, "ambiguous option: --m (--method, --memory, --metrics)"},
         {{"--gray=yes", "-m", "2", "a"}, "option --gray takes no value"},
         {{"--levels", "4", "--method", "16", "a", "b"}, "method 16 takes no --levels"},
         {{"-l", "4", "-m", "2,30", "-o", "d", "a"}, "none of the methods of -m takes --levels"},
@@ -883,6 +883,73 @@ TEST_F(RenderCliTest, JobsAndThreadsChangeNoOutputByte) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(testing_support::ReadFile(Path("single.png")), first.at(single.name));
     }
+}
+
+// A picture decoded once and shared by its renders, each rendered, measured and cropped band by
+// band: the same bytes and figures whatever the budget lets run at once and however many jobs,
+// and each render's figures are its single render's.
+TEST_F(RenderCliTest, TheBudgetAndJobsChangeNoOutputByteNorFigure) {
+    testing_support::WriteFile(Path("large.bmp"),
+                               testing_support::BuildBmp(testing_support::Awkward(301, 203)));
+    // The figures and names of metrics.tsv, the method's time and the output's folder left out.
+    const auto figures = [](const std::vector<std::uint8_t>& tsv) {
+        std::string kept, line;
+        std::istringstream lines(std::string(tsv.begin(), tsv.end()));
+        std::vector<std::string> header;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string field;
+            for (std::size_t i = 0; std::getline(fields, field, '\t'); ++i) {
+                if (header.size() <= i) header.push_back(field);
+                if (header[i] != "ms" && header[i] != "output") kept += field + '\t';
+            }
+            kept += '\n';
+        }
+        return kept;
+    };
+    std::map<std::string, std::vector<std::uint8_t>> first;
+    std::string firstFigures;
+    const std::vector<std::string> runs[] = {
+        {"-j", "1", "--memory", "100000"}, {"-j", "7", "--memory", "70"}, {"-j", "3"}};
+    for (const auto& settings : runs) {
+        const std::string dir = "run" + settings[1];
+        SCOPED_TRACE(dir);
+        std::vector<std::string> args = {"-m", "all", "--metrics", "-o", Path(dir)};
+        args.insert(args.end(), settings.begin(), settings.end());
+        args.push_back(Path("large.bmp"));
+        const Outcome run = Render(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        auto files = Folder(dir);
+        const std::string measured = figures(files.at("metrics.tsv"));
+        files.erase("metrics.tsv");
+        if (first.empty()) {
+            first = files;
+            firstFigures = measured;
+        } else {
+            EXPECT_TRUE(files == first);
+            EXPECT_EQ(measured, firstFigures);
+        }
+    }
+    // A single render measures the whole picture at once.
+    const Outcome single =
+        Render({"--method", "31", "--metrics", Path("large.bmp"), Path("s.png")});
+    ASSERT_EQ(single.exitCode, 0) << single.err;
+    const std::vector<std::uint8_t> line(single.out.begin(), single.out.end());
+    const std::string singleFigures = figures(line);
+    EXPECT_NE(firstFigures.find(
+                  singleFigures.substr(singleFigures.find('\n') + 1 + Path("large.bmp").size())),
+              std::string::npos)
+        << singleFigures;
+    // The option is the one budget, over the variable; one render that cannot fit is refused.
+    const Outcome over = RenderWithin(
+        "1", {"--memory", "100000", "-m", "fs,bayer4", "-o", Path("over"), Path("large.bmp")});
+    EXPECT_EQ(over.exitCode, 0) << over.err;
+    const Outcome tight =
+        Render({"--memory", "1", "-m", "fs,bayer4", "-o", Path("tight"), Path("large.bmp")});
+    EXPECT_EQ(tight.exitCode, 1);
+    EXPECT_NE(tight.err.find("more than the 1 MiB of memory this run may use"), std::string::npos)
+        << tight.err;
+    EXPECT_EQ(Render({"--memory", "0", "-m", "fs", Path("large.bmp"), Path("z.png")}).exitCode, 2);
 }
 
 // One bad input among good ones: the others are all written, the bad one is named once, and the

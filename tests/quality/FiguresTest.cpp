@@ -180,6 +180,39 @@ TEST(Figures, DoNotDependOnTheThreadCountOfThePool) {
     ExpectFigures(Reference(in, out), one);
 }
 
+// Bands of any height, measured in chunks whose ends fall anywhere: the meter's figures are the
+// whole picture's, bit for bit. Chunks of a few rows put the window's edges within the filter's
+// reach of every kind of row.
+TEST(Figures, MeterGivenBandsEqualsTheWholePicture) {
+    const WorkImage in = testing_support::Awkward(37, 203);
+    const WorkImage out = Dithered(in);
+    const quality::Figures whole = Measure(in, out);
+    const std::size_t rowBytes = static_cast<std::size_t>(in.width) * 3;
+    struct Case {
+        std::vector<std::int32_t> bands;  // repeated to the end
+        std::size_t chunkBytes;
+    };
+    const Case cases[] = {
+        {{1}, 0},   {{7, 3}, rowBytes * 65},     {{64}, rowBytes * 100}, {{203}, 4u << 20},
+        {{300}, 0}, {{11, 1, 48}, rowBytes * 70}};
+    for (const Case& c : cases) {
+        quality::FiguresMeter meter(in.width, in.height, c.chunkBytes);
+        std::int32_t top = 0;
+        for (std::size_t i = 0; top < in.height; ++i) {
+            const std::int32_t count = std::min(c.bands[i % c.bands.size()], in.height - top);
+            meter.Add(in.bytes.data() + rowBytes * top, out.bytes.data() + rowBytes * top, count);
+            top += count;
+        }
+        const quality::Figures f = meter.Result();
+        SCOPED_TRACE(c.bands[0]);
+        EXPECT_EQ(whole.psnr, f.psnr);
+        EXPECT_EQ(whole.eyePsnr, f.eyePsnr);
+        EXPECT_EQ(whole.ssim, f.ssim);
+        EXPECT_EQ(whole.tone, f.tone);
+        EXPECT_EQ(whole.colours, f.colours);
+    }
+}
+
 TEST(Figures, IdenticalPicturesAreInfinitePsnrPerfectSsimAndNoTone) {
     const WorkImage in = testing_support::Awkward(17, 12);
     const quality::Figures f = Measure(in, in);

@@ -2,6 +2,10 @@
 // any other against the picture it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ToGray.h"
 #include "quality/Reference.h"
@@ -54,6 +58,44 @@ TEST(Reference, GrayResultsAreMeasuredAgainstTheirMethodsGray) {
         }
     }
     EXPECT_GT(grayResults, 0);  // the black-and-white methods
+}
+
+// Band by band, the meter gives what the whole picture gives, whatever the bands, for every
+// method's result (gray and coloured), a gray given picture, and a result whose colour shows only
+// in its last band.
+TEST(Reference, TheMeterGivesTheWholePicturesFiguresFromAnyBands) {
+    WorkImage colour = testing_support::Awkward(45, 31);
+    WorkImage gray = colour;
+    pipeline::ToGray(gray.data(), gray.width, gray.height);
+    WorkImage lateColour = testing_support::Gray(45, 31, 90);
+    lateColour.data()[lateColour.bytes.size() - 2] = 200;
+    struct Case {
+        WorkImage given, result;
+        bool knownGray;  // told the meter beforehand
+    };
+    std::vector<Case> cases;
+    for (const pipeline::MethodInfo& method : pipeline::Methods())
+        for (WorkImage* given : {&colour, &gray}) {
+            WorkImage result = *given;
+            ASSERT_EQ(pipeline::Applied::kRan,
+                      pipeline::ApplyMethod(method, 3, result.data(), 45, 31));
+            const bool gray = quality::HoldsOnlyGrays(result.data(), 45, 31);
+            cases.push_back({*given, result, false});
+            if (gray) cases.push_back({*given, result, true});
+        }
+    cases.push_back({colour, lateColour, false});
+    for (auto& [given, result, knownGray] : cases)
+        for (const std::int32_t band : {1, 7, 31}) {
+            SCOPED_TRACE(band);
+            quality::ReferenceMeter meter(45, 31, knownGray);
+            for (std::int32_t top = 0; top < 31; top += band) {
+                const std::size_t at = static_cast<std::size_t>(top) * 45 * 3;
+                meter.Add(given.data() + at, result.data() + at, std::min(band, 31 - top));
+            }
+            ExpectSameFigures(
+                quality::MeasureAgainstReference(given.data(), result.data(), 45, 31, nullptr),
+                meter.Result());
+        }
 }
 
 TEST(Reference, OneColouredPixelMakesAResultColoured) {
