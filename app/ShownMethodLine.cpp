@@ -15,6 +15,7 @@
 #include "halftone/Threads.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ToGray.h"
+#include "quality/Reference.h"
 #include "resources/QuenbyDialog.h"
 #include "ui/qt/QtDialogWindow.h"
 #include "ui/qt/QtFrame.h"
@@ -60,10 +61,11 @@ public:
             const std::vector<std::uint8_t> shown = WorkOf(*result);
             const std::uint64_t key = Hash(shown, Hash(given, 0xcbf29ce484222325ull ^ gray));
             if (m_figures && key == m_key) return &*m_figures;
-            // Against the picture the method was given, as the grid measures.
+            // Against the result's reference (quality/Reference.h), as the grid measures.
             if (gray) pipeline::ToGray(given.data(), input->width, input->height);
-            m_figures = quality::MeasureFigures(given.data(), shown.data(), input->width,
-                                                input->height, halftone::ThreadPoolInUse());
+            m_figures =
+                quality::MeasureAgainstReference(given.data(), shown.data(), input->width,
+                                                 input->height, halftone::ThreadPoolInUse());
             m_key = key;
             return &*m_figures;
         } catch (const std::bad_alloc&) {
@@ -136,6 +138,9 @@ QString ShownMethodText(const pipeline::RenderSpec& shown, const quality::Figure
                .arg(figures->tone >= 0 ? QStringLiteral("+") : QString())
                .arg(figures->tone, 0, 'f', 2) +
            QString::fromUtf8(kDot) + QStringLiteral("%1 colours").arg(figures->colours) +
+           QString::fromUtf8(kDot) +
+           QStringLiteral("vs %1").arg(
+               platform::qt::ToQString(quality::ReferenceName(figures->reference))) +
            QString::fromUtf8(kDot) + QStringLiteral("%1 ms").arg(displaySeconds * 1000, 0, 'f', 0);
 }
 

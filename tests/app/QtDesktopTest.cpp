@@ -21,6 +21,7 @@
 #include "pipeline/ProcessPicture.h"
 #include "pipeline/ToGray.h"
 #include "quality/Figures.h"
+#include "quality/Reference.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
 #include "tests/app/QtDialogTestSupport.h"
@@ -44,8 +45,8 @@ quality::Figures FiguresOf(int code, bool gray) {
     given.BitsToWork();
     if (gray) pipeline::ToGray(given.GetWork(), given.GetWidth(), given.GetHeight());
     result.BitsToWork();
-    return quality::MeasureFigures(given.GetWork(), result.GetWork(), given.GetWidth(),
-                                   given.GetHeight(), nullptr);
+    return quality::MeasureAgainstReference(given.GetWork(), result.GetWork(), given.GetWidth(),
+                                            given.GetHeight(), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "halftone/Threads.h"
 #include "image/MyDIB.h"
 #include "pipeline/Display.h"
+#include "quality/Reference.h"
 #include "ui/qt/QtDialogWindow.h"
 #include "ui/qt/QtFrame.h"
 #include "ui/qt/QtFrameLink.h"
@@ -263,13 +264,14 @@ QString QtMethodGrid::CaptionOf(const Tile& tile) const {
     if (!tile.result->error.empty())
         return title + QLatin1Char('\n') + platform::qt::ToQString(tile.result->error);
     const quality::Figures& f = tile.result->figures;
-    return QStringLiteral("%1\neye PSNR %2 dB  SSIM %3\ntone %4  %5 colours  %6 ms")
+    return QStringLiteral("%1\neye PSNR %2 dB  SSIM %3  vs %7\ntone %4  %5 colours  %6 ms")
         .arg(title)
         .arg(f.eyePsnr, 0, 'f', 2)
         .arg(f.ssim, 0, 'f', 3)
         .arg(f.tone, 0, 'f', 2)
         .arg(f.colours)
-        .arg(tile.result->seconds * 1000, 0, 'f', 1);
+        .arg(tile.result->seconds * 1000, 0, 'f', 1)
+        .arg(platform::qt::ToQString(quality::ReferenceName(f.reference)));
 }
 
 void QtMethodGrid::SortBy(SortKey key) {
