@@ -162,7 +162,9 @@ public:
         if (m_any) return true;
         bool ok = true;
         for (std::int32_t x = 0; x < width; ++x, p += 3) {
-            ok &= m_allowed[0][p[0]] & m_allowed[1][p[1]] & m_allowed[2][p[2]];
+            // Bitwise on purpose: no branch a pixel.
+            ok &= static_cast<int>(m_allowed[0][p[0]]) & static_cast<int>(m_allowed[1][p[1]]) &
+                  static_cast<int>(m_allowed[2][p[2]]);
             if (m_gray) ok &= p[0] == p[1] && p[1] == p[2];
         }
         if (!ok || m_exact) return ok;
