@@ -138,6 +138,17 @@ stream::Holding HoldingOf(const Input& input, const RenderJob& job, const RunSet
     return stream::StreamOrHold(facts).holding;
 }
 
+// What a render's record says before it runs: its input, and its method's names and values.
+void NameRecord(report::RenderRecord& record, const Input& input, const RenderJob& job,
+                const RunSettings& settings) {
+    record.input = input.name;
+    record.gray = settings.gray;
+    if (!job.method) return;
+    record.method = ChoiceName(*job.method);
+    record.code = job.method->method->code;
+    record.levels = ChoiceValuesPerChannel(*job.method);
+}
+
 // The render as a stream of row bands (stream/FileStream.h), so that no whole picture is held;
 // nullopt when the stream declines the file after all, for the held picture's path.
 std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
@@ -170,11 +181,7 @@ std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
             return outcome;
     }
     report::RenderRecord& record = outcome.record;
-    record.input = input.name;
-    record.gray = settings.gray;
-    record.method = ChoiceName(*job.method);
-    record.code = job.method->method->code;
-    record.levels = ChoiceValuesPerChannel(*job.method);
+    NameRecord(record, input, job, settings);
     record.ms = result.methodMs;
     record.output = job.output;
     record.bytes = result.fileBytes;
@@ -296,13 +303,7 @@ RenderOutcome RunShared(Input& input, const image::CMyDIB& shared, const RenderJ
     const sheet::Rect crop = settings.crop.value_or(sheet::DefaultCrop(width, height));
     if (!CropFits(input, crop, width, height, settings, messages)) return outcome;
     report::RenderRecord& record = outcome.record;
-    record.input = input.name;
-    record.gray = settings.gray;
-    if (job.method) {
-        record.method = ChoiceName(*job.method);
-        record.code = job.method->method->code;
-        record.levels = ChoiceValuesPerChannel(*job.method);
-    }
+    NameRecord(record, input, job, settings);
     const auto noMemory = [&] {
         const std::string text =
             job.method ? pipeline::NoMemoryMessage(job.method->method->function, width, height)
@@ -367,14 +368,10 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
     if (!CropFits(input, crop, width, height, settings, messages)) return outcome;
 
     report::RenderRecord& record = outcome.record;
-    record.input = input.name;
-    record.gray = settings.gray;
+    NameRecord(record, input, job, settings);
     if (holding != stream::Holding::kHeldWork) {
         // Band by band in the stored rows: the work image is never touched.
         const MethodChoice& choice = *job.method;
-        record.method = ChoiceName(choice);
-        record.code = choice.method->code;
-        record.levels = ChoiceValuesPerChannel(choice);
         if (stream::ProcessInBands(picture, SpecOf(choice, settings.gray), 0, &record.ms) ==
             pipeline::Applied::kNoMemory) {
             const std::string text =
@@ -394,9 +391,6 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
         const pipeline::Applied applied = render.Rows(work, height);
         if (job.method) {
             const MethodChoice& choice = *job.method;
-            record.method = ChoiceName(choice);
-            record.code = choice.method->code;
-            record.levels = ChoiceValuesPerChannel(choice);
             record.ms = render.MethodMilliseconds();
             if (applied == pipeline::Applied::kNoMemory) {
                 const std::string text =
