@@ -147,19 +147,35 @@ struct ConservingShares {
         return table;
     }
 
-    // A pixel's error as its plane entry keeps it for the rows below: error × 2^kBelowTaps plus
-    // the extra units of the taps below, bit j for the j-th of them.
+    // A pixel's error as its plane entry keeps it for the rows below: e = q × D + r with
+    // 0 ≤ r < D, as (q × 64 + r) × 2^kBelowTaps plus the extra units of the taps below, bit j for
+    // the j-th of them. So a share is k × q + floor(k × r / D) plus its bit, and floor(k × r / D)
+    // of so small a product is a multiply and a shift: the gather needs no division.
     static constexpr std::int32_t Entry(std::int32_t error, std::uint32_t extra) {
-        return error * (1 << kBelowTaps) + static_cast<std::int32_t>(extra >> kRowTaps);
+        const std::int32_t q = FloorDivide(error, kD);
+        return ((q * 64 + (error - q * kD)) * (1 << kBelowTaps)) +
+               static_cast<std::int32_t>(extra >> kRowTaps);
     }
+
+    static constexpr int kShift = 20;
+    static constexpr std::int32_t kReciprocal = ((1 << kShift) + kD - 1) / kD;
+
+    static constexpr bool ReciprocalIsExact() {
+        for (const Tap& t : kFilter.taps)
+            for (std::int32_t r = 0; r < kD; ++r)
+                if ((r * t.weight * kReciprocal) >> kShift != r * t.weight / kD) return false;
+        return true;
+    }
+    static_assert(kD <= 64 && ReciprocalIsExact());
 
     // The share of tap kTap (one below the row) from such an entry, for SpreadSpan.
     template <std::size_t kTap>
     [[gnu::always_inline]] static std::int32_t OfTap(std::int32_t entry) {
         static_assert(static_cast<int>(kTap) >= kRowTaps);
-        constexpr Tap tap = kFilter.taps[kTap];
+        constexpr std::int32_t k = kFilter.taps[kTap].weight;
         constexpr int bit = static_cast<int>(kTap) - kRowTaps;
-        return FloorShare<tap.weight, kD>(entry >> kBelowTaps) + ((entry >> bit) & 1);
+        const std::int32_t qr = entry >> kBelowTaps;
+        return k * (qr >> 6) + (((qr & 63) * (k * kReciprocal)) >> kShift) + ((entry >> bit) & 1);
     }
 };
 
