@@ -355,6 +355,7 @@ void CQuenbyDlg::Arrived(Read& read) {
 
 pipeline::RenderSpec CQuenbyDlg::RenderOf(int code) const {
     pipeline::RenderSpec spec{pipeline::FindMethod(code), 0, m_bGrayscale != 0};
+    if (spec.method && spec.method->TakesLevelCount()) spec.levelCount = m_nMoreLevels;
     for (const LevelCountField& field : kLevelCountFields)
         if (field.code == code) spec.levelCount = this->*field.count;
     return spec;

@@ -104,6 +104,8 @@ public:
     std::int32_t m_nBayerLevels = 1;
     std::int32_t m_nFsLevels = 1;
     std::int32_t m_nSierraLevels = 1;
+    // The level count of the methods without a count field of their own.
+    std::int32_t m_nMoreLevels = 1;
     int m_bGrayscale = 0;
     std::int32_t m_nMethod = 101;
 

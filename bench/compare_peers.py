@@ -97,6 +97,11 @@ def main():
             ("fs rgb", "pillow 64-cube fs", [(200, 4), 201, 202, 203, 204, 205, 206], 5.0, 1.5),
             ("sierra mono", "quenby 30", [31, 32], 0.8, 1.5),
             ("sierra rgb", "quenby (200, 4)", [(300, 4)], 0.8, 1.5),
+            # The error-conserving kernels: within 1.5x of Floyd-Steinberg's time, Atkinson 1.2x.
+            ("conserving mono", "quenby 30", [33, 34, 35, 37], 1 / 1.5, None),
+            ("atkinson mono", "quenby 30", [36], 1 / 1.2, None),
+            ("conserving rgb", "quenby (200, 4)", [(400, 4), (500, 4), (600, 4), (700, 4), (800, 4), (900, 4)],
+             None, None),
         ]
         commands = {name: (argv, isinstance(argv, str)) for name, argv in peers.items()}
         for _, _, codes, _, _ in rows:

@@ -3,12 +3,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace halftone {
 
 // A share of the error goes to the pixel dx columns right and dy rows down, weight / denominator.
 struct Tap {
     std::int32_t dx, dy, weight;
+};
+
+// A filter's taps as plain data, for code that takes any filter at run time.
+struct FilterTaps {
+    std::span<const Tap> taps;
+    std::int32_t denominator = 0;
 };
 
 template <std::size_t N>
@@ -74,6 +81,18 @@ struct Filter {
         return lead;
     }
 
+    constexpr FilterTaps Taps() const { return {taps, denominator}; }
+
+    // The error-conserving shares break ties by the order of the taps: the current row left to
+    // right, then each later row left to right.
+    constexpr bool InTableOrder() const {
+        for (std::size_t t = 1; t < N; ++t)
+            if (taps[t].dy < taps[t - 1].dy ||
+                (taps[t].dy == taps[t - 1].dy && taps[t].dx <= taps[t - 1].dx))
+                return false;
+        return true;
+    }
+
     // What the taps themselves promise: every share lands ahead in raster order.
     constexpr bool LandsAhead() const {
         for (const Tap& t : taps)
@@ -110,6 +129,68 @@ static_assert(kFloydSteinberg.Sum() == kFloydSteinberg.Denominator() &&
 static_assert(kSierra.Sum() == kSierra.Denominator() && kSierra.LandsAhead());
 static_assert(kSierraLite.Sum() == kSierraLite.Denominator() && kSierraLite.LandsAhead());
 static_assert(kFloydSteinberg.Lead() == 1 && kSierra.Lead() == 2 && kSierraLite.Lead() == 1);
+
+// The filters of the error-conserving methods (ErrorConserving.h); their ties go by tap order.
+
+//             x    7    5
+//   3    5    7    5    3
+//   1    3    5    3    1
+inline constexpr Filter<12> kJarvisJudiceNinke{{{1, 0, 7},
+                                                {2, 0, 5},
+                                                {-2, 1, 3},
+                                                {-1, 1, 5},
+                                                {0, 1, 7},
+                                                {1, 1, 5},
+                                                {2, 1, 3},
+                                                {-2, 2, 1},
+                                                {-1, 2, 3},
+                                                {0, 2, 5},
+                                                {1, 2, 3},
+                                                {2, 2, 1}},
+                                               48};
+
+//             x    8    4
+//   2    4    8    4    2
+//   1    2    4    2    1
+inline constexpr Filter<12> kStucki{{{1, 0, 8},
+                                     {2, 0, 4},
+                                     {-2, 1, 2},
+                                     {-1, 1, 4},
+                                     {0, 1, 8},
+                                     {1, 1, 4},
+                                     {2, 1, 2},
+                                     {-2, 2, 1},
+                                     {-1, 2, 2},
+                                     {0, 2, 4},
+                                     {1, 2, 2},
+                                     {2, 2, 1}},
+                                    42};
+
+//             x    8    4
+//   2    4    8    4    2
+inline constexpr Filter<7> kBurkes{
+    {{1, 0, 8}, {2, 0, 4}, {-2, 1, 2}, {-1, 1, 4}, {0, 1, 8}, {1, 1, 4}, {2, 1, 2}}, 32};
+
+// Six eighths passed on, two dropped by design.
+//        x    1    1
+//   1    1    1
+//        1
+inline constexpr Filter<6> kAtkinson{
+    {{1, 0, 1}, {2, 0, 1}, {-1, 1, 1}, {0, 1, 1}, {1, 1, 1}, {0, 2, 1}}, 8};
+
+//             x    4    3
+//   1    2    3    2    1
+inline constexpr Filter<7> kTwoRowSierra{
+    {{1, 0, 4}, {2, 0, 3}, {-2, 1, 1}, {-1, 1, 2}, {0, 1, 3}, {1, 1, 2}, {2, 1, 1}}, 16};
+
+static_assert(kJarvisJudiceNinke.Sum() == 48 && kJarvisJudiceNinke.LandsAhead() &&
+              kJarvisJudiceNinke.InTableOrder());
+static_assert(kStucki.Sum() == 42 && kStucki.LandsAhead() && kStucki.InTableOrder());
+static_assert(kBurkes.Sum() == 32 && kBurkes.LandsAhead() && kBurkes.InTableOrder());
+static_assert(kAtkinson.Sum() == 6 && kAtkinson.LandsAhead() && kAtkinson.InTableOrder());
+static_assert(kTwoRowSierra.Sum() == 16 && kTwoRowSierra.LandsAhead() &&
+              kTwoRowSierra.InTableOrder());
+static_assert(kSierraLite.InTableOrder());
 
 constexpr std::int32_t GreatestCommonDivisor(std::int32_t a, std::int32_t b) {
     while (b != 0) {

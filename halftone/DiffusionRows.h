@@ -37,6 +37,7 @@ struct DiffusionRow {
     // above[k − 1][c]: plane c's entries of the row k above, errors by now, for k up to
     // kRowsBelow − 1; null above the first row.
     const std::int32_t* above[kRowsBelow > 1 ? kRowsBelow - 1 : 1][kPlanes];
+    std::int32_t y = 0, height = 0;  // the row's place in the picture
 };
 
 // How rows run side by side: in groups of kGroupRows rows a thread, each a span of kSpanPixels
@@ -92,7 +93,7 @@ public:
             [&](std::int32_t i) {
                 const std::int32_t y = top + i;
                 DiffusionRow<kPlanes, kRowsBelow> row{
-                    rows + 3 * w * static_cast<std::size_t>(i), m_width, 0, 0, {}, {}};
+                    rows + 3 * w * static_cast<std::size_t>(i), m_width, 0, 0, {}, {}, y, m_height};
                 for (int c = 0; c < kPlanes; ++c) {
                     row.entries[0][c] = m_ring.Row(c, y);
                     if (y + 1 < m_height) row.entries[1][c] = m_ring.Row(c, y + 1);
@@ -170,7 +171,12 @@ template <const auto& kFilter, int kSources, typename Shares, bool kChecked, std
         return 0;
     } else {
         if (kChecked && (x - tap.dx < 0 || x - tap.dx >= width)) return 0;
-        return Shares::template Of<tap.weight>(sources[tap.dy - 1][x - tap.dx]);
+        const std::int32_t entry = sources[tap.dy - 1][x - tap.dx];
+        // A share rule that hands out units by tap order needs the tap, not only its weight.
+        if constexpr (requires { Shares::template OfTap<kTap>(entry); })
+            return Shares::template OfTap<kTap>(entry);
+        else
+            return Shares::template Of<tap.weight>(entry);
     }
 }
 
@@ -198,7 +204,8 @@ constexpr std::int32_t ReachOf() {
 // tap from farther up adds nothing), those beyond either end dropped; the edge columns apart,
 // so that the interior loop has no tests and vectorises (always inlined, so on the vectors of the
 // row step's copy, see WideVectors.h). Nothing else writes those entries, so
-// they are written, not added to. Shares::Of<weight>(entry) is one share. Columns from..to − 1
+// they are written, not added to. Shares::Of<weight>(entry), or Shares::OfTap<tap index>(entry)
+// where the rule has it, is one share. Columns from..to − 1
 // only.
 template <const auto& kFilter, int kSources, typename Shares>
 [[gnu::always_inline]] inline void SpreadColumns(const std::int32_t* const (&sources)[kSources],

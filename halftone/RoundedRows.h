@@ -53,8 +53,8 @@ RoundedQuantizer<kFilter, Rule> MakeQuantizer(Rule rule) {
 
 // The next row's entries that the span completes, if there is a next row: from this row's
 // errors, in here, and for a filter that reaches two rows down, the errors of the row above, if
-// there is one.
-template <const auto& kFilter, int kPlanes>
+// there is one. Shares is the share rule (see SpreadColumns).
+template <const auto& kFilter, int kPlanes, typename Shares = FloorShares<kFilter>>
 [[gnu::always_inline]] inline void SpreadRounded(
     const DiffusionRow<kPlanes, kFilter.RowsBelow()>& row, int c) {
     static_assert(kFilter.RowsBelow() <= 2);
@@ -64,13 +64,12 @@ template <const auto& kFilter, int kPlanes>
     if constexpr (kFilter.RowsBelow() == 2) {
         if (row.above[0][c] != nullptr) {
             const std::int32_t* const sources[2] = {here, row.above[0][c]};
-            SpreadSpan<kFilter, 2, FloorShares<kFilter>>(sources, below, row.width, row.first,
-                                                         row.end);
+            SpreadSpan<kFilter, 2, Shares>(sources, below, row.width, row.first, row.end);
             return;
         }
     }
     const std::int32_t* const sources[1] = {here};
-    SpreadSpan<kFilter, 1, FloorShares<kFilter>>(sources, below, row.width, row.first, row.end);
+    SpreadSpan<kFilter, 1, Shares>(sources, below, row.width, row.first, row.end);
 }
 
 // Black and white from the truncated mean, one plane. The outputs wait in a short run of entries

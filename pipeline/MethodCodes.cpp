@@ -6,12 +6,14 @@
 #include <iterator>
 #include <optional>
 
+#include "halftone/ConservingMethods.h"
 #include "halftone/Palettes.h"
 
 namespace pipeline {
 namespace {
 
 using halftone::Diffusion;
+using halftone::MethodOptions;
 using halftone::PlaneAllocator;
 using W = std::uint8_t*;
 using I = std::int32_t;
@@ -21,37 +23,61 @@ Applied Ran(Diffusion outcome) {
 }
 
 template <void (*F)(W, I, I)>
-Applied Threshold(W work, I width, I height, I, PlaneAllocator&) {
+Applied Threshold(W work, I width, I height, I, const MethodOptions&, PlaneAllocator&) {
     F(work, width, height);
     return Applied::kRan;
 }
 
 template <void (*F)(W, I, I, I)>
-Applied ThresholdN(W work, I width, I height, I levelCount, PlaneAllocator&) {
+Applied ThresholdN(W work, I width, I height, I levelCount, const MethodOptions&, PlaneAllocator&) {
     F(work, width, height, levelCount);
     return Applied::kRan;
 }
 
 template <Diffusion (*F)(W, I, I, PlaneAllocator&)>
-Applied Diffuse(W work, I width, I height, I, PlaneAllocator& planes) {
+Applied Diffuse(W work, I width, I height, I, const MethodOptions&, PlaneAllocator& planes) {
     return Ran(F(work, width, height, planes));
 }
 
 template <Diffusion (*F)(W, I, I, I, PlaneAllocator&)>
-Applied DiffuseN(W work, I width, I height, I levelCount, PlaneAllocator& planes) {
+Applied DiffuseN(W work, I width, I height, I levelCount, const MethodOptions&,
+                 PlaneAllocator& planes) {
     return Ran(F(work, width, height, levelCount, planes));
+}
+
+// The methods that take options.
+template <Diffusion (*F)(W, I, I, const MethodOptions&, PlaneAllocator&)>
+Applied DiffuseWith(W work, I width, I height, I, const MethodOptions& options,
+                    PlaneAllocator& planes) {
+    return Ran(F(work, width, height, options, planes));
+}
+
+template <Diffusion (*F)(W, I, I, I, const MethodOptions&, PlaneAllocator&)>
+Applied DiffuseNWith(W work, I width, I height, I levelCount, const MethodOptions& options,
+                     PlaneAllocator& planes) {
+    return Ran(F(work, width, height, levelCount, options, planes));
 }
 
 using Stream = std::unique_ptr<halftone::DiffusionStream>;
 
 template <Stream (*F)(I, I, I)>
-Stream Streamed(I width, I height, I, I bandRows) {
+Stream Streamed(I width, I height, I, const MethodOptions&, I bandRows) {
     return F(width, height, bandRows);
 }
 
 template <Stream (*F)(I, I, I, I)>
-Stream StreamedN(I width, I height, I levelCount, I bandRows) {
+Stream StreamedN(I width, I height, I levelCount, const MethodOptions&, I bandRows) {
     return F(width, height, levelCount, bandRows);
+}
+
+template <Stream (*F)(I, I, const MethodOptions&, I)>
+Stream StreamedWith(I width, I height, I, const MethodOptions& options, I bandRows) {
+    return F(width, height, options, bandRows);
+}
+
+template <Stream (*F)(I, I, I, const MethodOptions&, I)>
+Stream StreamedNWith(I width, I height, I levelCount, const MethodOptions& options, I bandRows) {
+    return F(width, height, levelCount, options, bandRows);
 }
 
 // The values a channel can take, by each method's rule (halftone/).
@@ -122,6 +148,26 @@ constexpr MethodInfo kMethods[] = {
      "black and white (2 colours), Sierra Lite error diffusion",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraLiteMono>,
      Streamed<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}},
+    {33, "JarvisJudiceNinkeMono", "Quenby JJN", "jjn",
+     "black and white (2 colours), Jarvis-Judice-Ninke error diffusion, error conserving",
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::JarvisJudiceNinkeMono>,
+     StreamedWith<halftone::StreamJarvisJudiceNinkeMono>, {}, halftone::kJarvisJudiceNinke.Taps()},
+    {34, "StuckiMono", "Quenby Stucki", "stucki",
+     "black and white (2 colours), Stucki error diffusion, error conserving",
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::StuckiMono>,
+     StreamedWith<halftone::StreamStuckiMono>, {}, halftone::kStucki.Taps()},
+    {35, "BurkesMono", "Quenby Burkes", "burkes",
+     "black and white (2 colours), Burkes error diffusion, error conserving",
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::BurkesMono>,
+     StreamedWith<halftone::StreamBurkesMono>, {}, halftone::kBurkes.Taps()},
+    {36, "AtkinsonMono", "Quenby Atkinson", "atkinson",
+     "black and white (2 colours), Atkinson (6/8 of each error passed on) error diffusion, error conserving",
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::AtkinsonMono>,
+     StreamedWith<halftone::StreamAtkinsonMono>, {}, halftone::kAtkinson.Taps()},
+    {37, "TwoRowSierraMono", "Quenby Sierra 2", "sierra2",
+     "black and white (2 colours), two-row Sierra error diffusion, error conserving",
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::TwoRowSierraMono>,
+     StreamedWith<halftone::StreamTwoRowSierraMono>, {}, halftone::kTwoRowSierra.Taps()},
     {100, "OrderedRgbN", "Bayer RGB N", "bayer-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), 16x16 threshold matrix per channel",
      kThreshold, kLevels, 0, kRgb, Ladder, ThresholdN<halftone::OrderedRgbN>, nullptr, {}},
@@ -175,6 +221,30 @@ constexpr MethodInfo kMethods[] = {
      "N + 1 levels per channel (multiples of 256/N), Sierra per channel",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::SierraRgbN>,
      StreamedN<halftone::StreamSierraRgbN>, {}},
+    {400, "JarvisJudiceNinkeRgbN", "JJN RGB N", "jjn-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), Jarvis-Judice-Ninke per channel, nearest level, error conserving",
+     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::JarvisJudiceNinkeRgbN>,
+     StreamedNWith<halftone::StreamJarvisJudiceNinkeRgbN>, {}, halftone::kJarvisJudiceNinke.Taps()},
+    {500, "StuckiRgbN", "Stucki RGB N", "stucki-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), Stucki per channel, nearest level, error conserving",
+     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::StuckiRgbN>,
+     StreamedNWith<halftone::StreamStuckiRgbN>, {}, halftone::kStucki.Taps()},
+    {600, "BurkesRgbN", "Burkes RGB N", "burkes-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), Burkes per channel, nearest level, error conserving",
+     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::BurkesRgbN>,
+     StreamedNWith<halftone::StreamBurkesRgbN>, {}, halftone::kBurkes.Taps()},
+    {700, "AtkinsonRgbN", "Atkinson RGB N", "atkinson-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), Atkinson (6/8 of each error passed on) per channel, nearest level, error conserving",
+     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::AtkinsonRgbN>,
+     StreamedNWith<halftone::StreamAtkinsonRgbN>, {}, halftone::kAtkinson.Taps()},
+    {800, "TwoRowSierraRgbN", "Sierra 2 RGB N", "sierra2-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), two-row Sierra per channel, nearest level, error conserving",
+     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::TwoRowSierraRgbN>,
+     StreamedNWith<halftone::StreamTwoRowSierraRgbN>, {}, halftone::kTwoRowSierra.Taps()},
+    {900, "SierraLiteRgbN", "Sierra L RGB N", "sierra-lite-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), Sierra Lite per channel, nearest level, error conserving",
+     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::SierraLiteRgbN>,
+     StreamedNWith<halftone::StreamSierraLiteRgbN>, {}, halftone::kSierraLite.Taps()},
 };
 // clang-format on
 
@@ -203,8 +273,9 @@ std::int32_t ValuesPerChannel(const MethodInfo& method, std::int32_t levelCount)
 }
 
 Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount, std::uint8_t* work,
-                    std::int32_t width, std::int32_t height, halftone::PlaneAllocator& planes) {
-    return method.wholePicture(work, width, height, levelCount, planes);
+                    std::int32_t width, std::int32_t height, halftone::PlaneAllocator& planes,
+                    const halftone::MethodOptions& options) {
+    return method.wholePicture(work, width, height, levelCount, options, planes);
 }
 
 std::string NoMemoryMessage(std::string_view method, std::int32_t width, std::int32_t height) {

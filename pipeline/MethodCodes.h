@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "halftone/DiffusionFilters.h"
 #include "halftone/DiffusionStream.h"
 #include "halftone/Halftone.h"
+#include "halftone/MethodOptions.h"
 
 namespace pipeline {
 
@@ -34,16 +36,17 @@ enum class CountMeaning {
 };
 
 // A method's whole-picture function: rewrites a work image (halftone/Halftone.h) in place. The
-// level count is read only by methods whose count means something.
+// level count is read only by methods whose count means something, the options only by the
+// methods that take them.
 using WholePictureFunction = Applied (*)(std::uint8_t* work, std::int32_t width,
                                          std::int32_t height, std::int32_t levelCount,
+                                         const halftone::MethodOptions& options,
                                          halftone::PlaneAllocator& planes);
 
 // A diffusion method's band stream (halftone/DiffusionStream.h); null when its rows cannot be had.
-using BandStreamFactory = std::unique_ptr<halftone::DiffusionStream> (*)(std::int32_t width,
-                                                                         std::int32_t height,
-                                                                         std::int32_t levelCount,
-                                                                         std::int32_t bandRows);
+using BandStreamFactory = std::unique_ptr<halftone::DiffusionStream> (*)(
+    std::int32_t width, std::int32_t height, std::int32_t levelCount,
+    const halftone::MethodOptions& options, std::int32_t bandRows);
 
 // What comes out: black and white (the same value in every channel), or per channel.
 enum class OutputKind { kBlackAndWhite, kPerChannel };
@@ -73,8 +76,13 @@ struct MethodInfo {
     WholePictureFunction wholePicture;
     BandStreamFactory bandStream;  // null for the threshold methods
     DialogButtonPlace button;
+    // The filter of a method that shares its errors out by the error-conserving rule; no taps for
+    // every other method, whose share rules are their own.
+    halftone::FilterTaps conservingFilter{};
 
     bool TakesLevelCount() const { return count == CountMeaning::kLevelsPerChannel; }
+    // The strength is an option of the error-conserving methods alone.
+    bool TakesStrength() const { return !conservingFilter.taps.empty(); }
     bool Diffuses() const { return kind == MethodKind::kDiffusion; }
 };
 
@@ -91,10 +99,11 @@ const MethodInfo* FindMethod(int code);
 const MethodInfo* FindMethod(std::string_view name);
 
 // Runs method's whole-picture function on a work image (its level count read only when it takes
-// one), the diffusion methods' error planes from planes.
+// one, its options only those it takes), the diffusion methods' error planes from planes.
 Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount, std::uint8_t* work,
                     std::int32_t width, std::int32_t height,
-                    halftone::PlaneAllocator& planes = halftone::SystemPlanes());
+                    halftone::PlaneAllocator& planes = halftone::SystemPlanes(),
+                    const halftone::MethodOptions& options = {});
 
 // What to tell the user when a method had no memory: "not enough memory for METHOD on W x H",
 // with the method as the user named it (function name or caption).

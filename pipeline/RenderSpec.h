@@ -1,9 +1,11 @@
-// What one render runs: the method, its count and the gray choice. The dialog, the command line
-// and the grid each describe their renders so, and every path that renders reads only this.
+// What one render runs: the method, its count, the gray choice and the method's options. The
+// dialog, the command line and the grid each describe their renders so, and every path that renders
+// reads only this.
 #pragma once
 
 #include <cstdint>
 
+#include "halftone/MethodOptions.h"
 #include "pipeline/MethodCodes.h"
 
 namespace pipeline {
@@ -12,6 +14,7 @@ struct RenderSpec {
     const MethodInfo* method = nullptr;  // none: the gray pass alone, when asked
     std::int32_t levelCount = 0;         // read only by a method that takes a level count
     bool gray = false;                   // the gray pass before the method
+    halftone::MethodOptions options{};   // read only by a method that takes them
     friend bool operator==(const RenderSpec&, const RenderSpec&) = default;
 };
 

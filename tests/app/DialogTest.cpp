@@ -297,23 +297,28 @@ TEST_F(DialogTest, RangeMessageComesBeforeTheDisplayAndTheMethodGetsACutCount) {
     EXPECT_EQ(Shown(kRightFrame), Expected(100, false, 255));
 }
 
-// Every method with a level count has a field of its own, so none runs with another's count.
+// Every method with a level count field has a field of its own, so none runs with another's
+// count; the methods without one run with the count of the methods without one, never none.
 TEST_F(DialogTest, EveryLevelCountMethodHasAFieldOfItsOwn) {
     dlg.m_nBayerLevels = 11;
     dlg.m_nFsLevels = 12;
     dlg.m_nSierraLevels = 13;
+    dlg.m_nMoreLevels = 14;
     std::set<std::int32_t> counts;
-    std::size_t methods = 0;
+    std::size_t fields = 0;
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
         const pipeline::RenderSpec render = dlg.RenderOf(m.code);
         EXPECT_EQ(render.method, &m);
         if (!m.TakesLevelCount()) continue;
-        ++methods;
+        EXPECT_NE(render.levelCount, 0) << m.code;
+        if (render.levelCount == dlg.m_nMoreLevels) continue;
+        ++fields;
         counts.insert(render.levelCount);
     }
-    EXPECT_EQ(counts.size(), methods);
-    EXPECT_EQ(counts.count(0), 0u);
+    EXPECT_EQ(counts.size(), fields);
+    EXPECT_EQ(fields, 3u);
     EXPECT_EQ(dlg.RenderOf(200).levelCount, 12);
+    EXPECT_EQ(dlg.RenderOf(400).levelCount, 14);
 }
 
 TEST_F(DialogTest, GrayBoxTogglesThePassOnTheLastCode) {

@@ -1,0 +1,182 @@
+// The error-conserving share rule of the newer diffusion methods. A pixel passes on
+// P = round(e × K / D) of its error e, K the weights of its targets inside the picture: each
+// target gets floor(e × k / D), and the P − (their sum) units left go one each to the targets
+// with the largest remainders, the earlier in tap order first on equal ones. So the shares add
+// up to P, each lies within one unit of its ideal e × k / D, and none has the other sign.
+//
+// Which targets get a unit depends only on which targets exist, the sign of e (P rounds halves
+// away from zero) and e mod D, so it is a table, built once per filter. Which targets exist
+// depends only on how near the pixel is to the left, right and bottom edges, up to the filter's
+// reach: a handful of edge classes, the interior one of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "halftone/DiffusionFilters.h"
+
+namespace halftone {
+
+// round(a / d), d > 0, halves away from zero.
+constexpr std::int32_t RoundDivide(std::int32_t a, std::int32_t d) {
+    return a < 0 ? -((2 * -a + d) / (2 * d)) : (2 * a + d) / (2 * d);
+}
+
+// floor(a / d), d > 0.
+constexpr std::int32_t FloorDivide(std::int32_t a, std::int32_t d) {
+    const std::int32_t q = a / d;
+    return a % d < 0 ? q - 1 : q;
+}
+
+// The error shared out at strength percent, 0..100.
+constexpr std::int32_t StrengthError(std::int32_t error, std::int32_t strength) {
+    return strength == 100 ? error : RoundDivide(error * strength, 100);
+}
+
+template <const auto& kFilter>
+struct ConservingShares {
+    static constexpr std::int32_t kD = kFilter.denominator;
+    static constexpr int kTaps = static_cast<int>(kFilter.kTaps);
+
+    static constexpr int RowTaps() {
+        int n = 0;
+        for (const Tap& t : kFilter.taps) n += t.dy == 0 ? 1 : 0;
+        return n;
+    }
+    static constexpr std::int32_t MostLeft() {
+        std::int32_t n = 0;
+        for (const Tap& t : kFilter.taps) n = -t.dx > n ? -t.dx : n;
+        return n;
+    }
+    static constexpr std::int32_t MostRight() {
+        std::int32_t n = 0;
+        for (const Tap& t : kFilter.taps) n = t.dx > n ? t.dx : n;
+        return n;
+    }
+
+    // The taps on the pixel's own row, first in tap order: x + 1 and perhaps x + 2.
+    static constexpr int kRowTaps = RowTaps();
+    static constexpr int kBelowTaps = kTaps - kRowTaps;
+    static constexpr std::int32_t kLeft = MostLeft(), kRight = MostRight();
+    static constexpr std::int32_t kDown = kFilter.RowsBelow();
+    static constexpr int kClasses = (kLeft + 1) * (kRight + 1) * (kDown + 1);
+    static constexpr int kInterior = kClasses - 1;
+
+    static_assert(kFilter.InTableOrder() && kFilter.LandsAhead() && kTaps <= 16);
+    static_assert(kRowTaps >= 1 && kRowTaps <= 2 && kFilter.taps[0].dx == 1 &&
+                  (kRowTaps == 1 || kFilter.taps[1].dx == 2));
+
+    // The edge class of pixel (x, y): its room to the left, right and below, each up to the reach.
+    static int ClassOf(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+        const auto upTo = [](std::int32_t room, std::int32_t most) {
+            return room < most ? room : most;
+        };
+        return (upTo(x, kLeft) * (kRight + 1) + upTo(width - 1 - x, kRight)) * (kDown + 1) +
+               upTo(height - 1 - y, kDown);
+    }
+
+    // The taps whose targets exist in a class, bit t for tap t.
+    static constexpr std::uint32_t Present(int edgeClass) {
+        const std::int32_t down = edgeClass % (kDown + 1);
+        const std::int32_t right = edgeClass / (kDown + 1) % (kRight + 1);
+        const std::int32_t left = edgeClass / (kDown + 1) / (kRight + 1);
+        std::uint32_t present = 0;
+        for (int t = 0; t < kTaps; ++t) {
+            const Tap& tap = kFilter.taps[t];
+            if (-tap.dx <= left && tap.dx <= right && tap.dy <= down) present |= 1u << t;
+        }
+        return present;
+    }
+
+    // The taps that get one unit more than floor(e × k / D), bit t for tap t, worked out by the
+    // rule itself.
+    static constexpr std::uint32_t ExtraUnits(std::int32_t error, std::uint32_t present) {
+        std::int32_t weights = 0, bases = 0;
+        std::int32_t remainder[kTaps] = {};
+        for (int t = 0; t < kTaps; ++t) {
+            if ((present >> t & 1) == 0) continue;
+            const std::int32_t product = error * kFilter.taps[t].weight;
+            const std::int32_t base = FloorDivide(product, kD);
+            weights += kFilter.taps[t].weight;
+            bases += base;
+            remainder[t] = product - base * kD;
+        }
+        const std::int32_t units = RoundDivide(error * weights, kD) - bases;
+        std::uint32_t extra = 0;
+        for (int t = 0; t < kTaps; ++t) {
+            if ((present >> t & 1) == 0) continue;
+            int ahead = 0;  // targets that take a unit before this one
+            for (int u = 0; u < kTaps; ++u)
+                if ((present >> u & 1) != 0 &&
+                    (remainder[u] > remainder[t] || (remainder[u] == remainder[t] && u < t)))
+                    ++ahead;
+            if (ahead < units) extra |= 1u << t;
+        }
+        return extra;
+    }
+
+    // ExtraUnits by table: for a class, the sign of the error and its remainder mod D.
+    class Table {
+    public:
+        Table() : m_extra(static_cast<std::size_t>(kClasses) * 2 * kD) {
+            for (int c = 0; c < kClasses; ++c)
+                for (std::int32_t r = 0; r < kD; ++r) {
+                    // Representatives of either sign with remainder r.
+                    m_extra[Index(c, false, r)] =
+                        static_cast<std::uint16_t>(ExtraUnits(r - kD, Present(c)));
+                    m_extra[Index(c, true, r)] =
+                        static_cast<std::uint16_t>(ExtraUnits(r == 0 ? kD : r, Present(c)));
+                }
+        }
+
+        std::uint32_t Extra(int edgeClass, std::int32_t error) const {
+            return m_extra[Index(edgeClass, error > 0, error - FloorDivide(error, kD) * kD)];
+        }
+
+    private:
+        static std::size_t Index(int c, bool positive, std::int32_t r) {
+            return (static_cast<std::size_t>(c) * 2 + (positive ? 1 : 0)) * kD +
+                   static_cast<std::size_t>(r);
+        }
+        std::vector<std::uint16_t> m_extra;
+    };
+
+    static const Table& Extras() {
+        static const Table table;
+        return table;
+    }
+
+    // A pixel's error as its plane entry keeps it for the rows below: e = q × D + r with
+    // 0 ≤ r < D, as (q × 64 + r) × 2^kBelowTaps plus the extra units of the taps below, bit j for
+    // the j-th of them. So a share is k × q + floor(k × r / D) plus its bit, and floor(k × r / D)
+    // of so small a product is a multiply and a shift: the gather needs no division.
+    static constexpr std::int32_t Entry(std::int32_t error, std::uint32_t extra) {
+        const std::int32_t q = FloorDivide(error, kD);
+        return ((q * 64 + (error - q * kD)) * (1 << kBelowTaps)) +
+               static_cast<std::int32_t>(extra >> kRowTaps);
+    }
+
+    static constexpr int kShift = 20;
+    static constexpr std::int32_t kReciprocal = ((1 << kShift) + kD - 1) / kD;
+
+    static constexpr bool ReciprocalIsExact() {
+        for (const Tap& t : kFilter.taps)
+            for (std::int32_t r = 0; r < kD; ++r)
+                if ((r * t.weight * kReciprocal) >> kShift != r * t.weight / kD) return false;
+        return true;
+    }
+    static_assert(kD <= 64 && ReciprocalIsExact());
+
+    // The share of tap kTap (one below the row) from such an entry, for SpreadSpan.
+    template <std::size_t kTap>
+    [[gnu::always_inline]] static std::int32_t OfTap(std::int32_t entry) {
+        static_assert(static_cast<int>(kTap) >= kRowTaps);
+        constexpr std::int32_t k = kFilter.taps[kTap].weight;
+        constexpr int bit = static_cast<int>(kTap) - kRowTaps;
+        const std::int32_t qr = entry >> kBelowTaps;
+        return k * (qr >> 6) + (((qr & 63) * (k * kReciprocal)) >> kShift) + ((entry >> bit) & 1);
+    }
+};
+
+}  // namespace halftone

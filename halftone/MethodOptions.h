@@ -1,0 +1,23 @@
+// The options a render may give a method. Each is off (or full) by default, and with the defaults
+// every method writes the bytes of its own definition; a method reads only the options it takes.
+#pragma once
+
+#include <cstdint>
+
+namespace halftone {
+
+inline constexpr std::int32_t kFullStrength = 100;
+
+struct MethodOptions {
+    // The percentage of each error the error-conserving methods share out, 0..100: the error
+    // shared is round(error × strength / 100), the rest dropped. Outside 0..100 those methods
+    // leave the picture unchanged.
+    std::int32_t strength = kFullStrength;
+    friend bool operator==(const MethodOptions&, const MethodOptions&) = default;
+};
+
+constexpr bool IsStrength(std::int32_t strength) {
+    return strength >= 0 && strength <= kFullStrength;
+}
+
+}  // namespace halftone
