@@ -23,6 +23,7 @@
 #include "platform/MemoryFile.h"
 #include "platform/ReplaceFile.h"
 #include "quality/Reference.h"
+#include "resize/ResizePicture.h"
 #include "stream/BandedRows.h"
 #include "stream/FileStream.h"
 #include "stream/StreamOrHold.h"
@@ -35,7 +36,8 @@ std::string InputLabel(const std::string& name) {
 
 namespace {
 
-bool Load(Input& input, image::CMyDIB& picture, Messages& messages) {
+bool Load(Input& input, const RunSettings& settings, image::CMyDIB& picture, Messages& messages) {
+    picture.KeepStoredOrientation(settings.keepOrientation);
     int loaded = 0;
     if (input.bytes) {
         platform::MemoryFile file(*input.bytes);
@@ -51,6 +53,8 @@ bool Load(Input& input, image::CMyDIB& picture, Messages& messages) {
         loaded = picture.Read(*opened.file);
         opened.file->Close();
     }
+    if (loaded && settings.resize)
+        loaded = picture.Take(resize::ResizePicture(picture, *settings.resize));
     if (loaded) return true;
     if (!input.failed.exchange(true))
         messages.Error(InputLabel(input.name) + ": " + picture.GetLastError().message);
@@ -134,6 +138,7 @@ stream::Holding HoldingOf(const Input& input, const RenderJob& job, const RunSet
     facts.header = size;
     facts.outputIsFile = !job.output.empty() && job.output != "-" && !IsStream(job.output);
     facts.format = job.format;
+    facts.resize = settings.resize.has_value();
     facts.coloursKnown = pipeline::PossibleColours(SpecOf(job.method, settings.gray)).has_value();
     return stream::StreamOrHold(facts).holding;
 }
@@ -196,7 +201,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
             return std::move(*streamed);
 
     image::CMyDIB picture;
-    if (!Load(input, picture, messages)) return outcome;
+    if (!Load(input, settings, picture, messages)) return outcome;
     const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
     outcome.width = width;
     outcome.height = height;
@@ -287,6 +292,13 @@ std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSett
     std::uint64_t need = kWorkingBytes + 2 * rows + (input.bytes ? input.bytes->size() : 0);
     if (holding == stream::Holding::kHeldWork) need += work;  // the work image
     if (settings.figures && job.method) need += work;         // the picture the method was given
+    if (settings.resize) {  // the frame's rows beside the picture's, and its work image
+        const std::uint64_t frame = static_cast<std::uint64_t>(settings.resize->width) *
+                                    static_cast<std::uint64_t>(settings.resize->height);
+        need += 4 * frame + 4 * static_cast<std::uint64_t>(settings.resize->height);
+        if (holding == stream::Holding::kHeldWork || (settings.figures && job.method))
+            need += 6 * frame;
+    }
     return need;
 }
 

@@ -339,6 +339,8 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
     } else {
         decoder = read->openRows(*opened.file);
         if (!decoded(*decoder)) return NotStreamed();
+        // A picture to be turned upright is turned whole, by the held path.
+        if (decoder->Orientation() != 1) return NotStreamed();
     }
     StreamResult result{StreamResult::kDone, {}, bmp.width, bmp.height};
     std::unique_ptr<OutputRows> out;
