@@ -138,7 +138,6 @@ stream::Holding HoldingOf(const Input& input, const RenderJob& job, const RunSet
     facts.header = size;
     facts.outputIsFile = !job.output.empty() && job.output != "-" && !IsStream(job.output);
     facts.format = job.format;
-    facts.resize = settings.resize.has_value();
     facts.coloursKnown = pipeline::PossibleColours(SpecOf(job.method, settings.gray)).has_value();
     return stream::StreamOrHold(facts).holding;
 }
@@ -147,8 +146,9 @@ stream::Holding HoldingOf(const Input& input, const RenderJob& job, const RunSet
 // nullopt when the stream declines the file after all, for the held picture's path.
 std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
                                          const RunSettings& settings, Messages& messages) {
-    const stream::StreamResult result = stream::RenderFileStream(
-        input.name, DestinationOf(job, settings), job.format, SpecOf(job.method, settings.gray));
+    const stream::StreamResult result =
+        stream::RenderFileStream(input.name, DestinationOf(job, settings), job.format,
+                                 SpecOf(job.method, settings.gray), 0, settings.resize);
     RenderOutcome outcome;
     outcome.width = result.width;
     outcome.height = result.height;
@@ -287,7 +287,13 @@ std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSett
     const std::uint64_t rows = stride * static_cast<std::uint64_t>(size.height);
     const std::uint64_t work =
         std::uint64_t{3} * static_cast<std::uint64_t>(size.width) * size.height;
-    if (holding == stream::Holding::kStream) return kWorkingBytes + 16 * stride + size.streamHeld;
+    if (holding == stream::Holding::kStream) {
+        // The bands are the frame's when the stream resizes.
+        const std::uint64_t bands =
+            settings.resize ? std::max(stride, image::StrideOf(24, settings.resize->width))
+                            : stride;
+        return kWorkingBytes + 16 * bands + size.streamHeld;
+    }
     // The decoded rows, the encoded output, and the copy of standard input a render reads.
     std::uint64_t need = kWorkingBytes + 2 * rows + (input.bytes ? input.bytes->size() : 0);
     if (holding == stream::Holding::kHeldWork) need += work;  // the work image

@@ -13,7 +13,6 @@ HoldingChoice StreamOrHold(const RenderFacts& f) {
         {!f.method, Holding::kHeldWork, "no method: the picture itself is written"},
         {f.figures, Holding::kHeldWork, "the figures compare the result with the picture given"},
         {f.crop, Holding::kHeldWork, "a crop of the result is kept"},
-        {f.resize, Holding::kHeldRows, "the picture is resized whole"},
         {!f.inputIsFile, Holding::kHeldRows, "the input is held already"},
         {!f.header.streams, Holding::kHeldRows, "the input's header is not one the stream reads"},
         {!f.outputIsFile, Holding::kHeldRows, "the output takes no writes at offsets"},

@@ -16,7 +16,6 @@ struct RenderFacts {
     bool method = false;   // a method runs (none: the picture itself is written)
     bool figures = false;  // it is measured against the picture the method was given
     bool crop = false;     // a part of it is kept (for a contact sheet)
-    bool resize = false;   // the picture is brought to a device's frame first
     // The input: a file read by name (not standard input, already held), and its header.
     bool inputIsFile = false;
     image::HeaderFacts header;
