@@ -1397,7 +1397,7 @@ TEST_F(RenderCliTest, ResizeAndOrientationSetTheSizeOfEveryOutput) {
     EXPECT_FALSE(fs::exists(Path("huge.bmp")));
 }
 
-TEST_F(RenderCliTest, AStreamedResizeGivesTheHeldPicturesBytes) {
+TEST_F(RenderCliTest, AStreamedResizeGivesTheHeldPicturesBytesOnAnyThreadCount) {
     testing_support::WriteFile(Path("tall.bmp"),
                                testing_support::BuildBmp(testing_support::Awkward(301, 700)));
     testing_support::WriteFile(Path("tall.jpg"),
@@ -1430,6 +1430,15 @@ TEST_F(RenderCliTest, AStreamedResizeGivesTheHeldPicturesBytes) {
             close(captured);
             EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
                       testing_support::ReadFile(Path("captured")));
+            // And on one thread.
+            Spawning one;
+            one.environment = {"QUENBY_THREADS=1"};
+            std::vector<std::string> single = streamed;
+            single.insert(single.begin(), QUENBY_RENDER);
+            single.back() = Path("one.bmp");
+            EXPECT_EQ(Spawn(single, one).exitCode, 0);
+            EXPECT_EQ(testing_support::ReadFile(Path("one.bmp")),
+                      testing_support::ReadFile(Path("out.bmp")));
         }
 }
 
