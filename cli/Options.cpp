@@ -29,6 +29,11 @@ enum : int {
     kToneCurve,
     kSheetTone,
     kMemory,
+    kResize,
+    kFit,
+    kFill,
+    kStretch,
+    kNoOrient,
 };
 
 constexpr option kLongOptions[] = {
@@ -53,6 +58,11 @@ constexpr option kLongOptions[] = {
     {"report", required_argument, nullptr, kReport},
     {"tone-curve", no_argument, nullptr, kToneCurve},
     {"sheet-tone", no_argument, nullptr, kSheetTone},
+    {"resize", required_argument, nullptr, kResize},
+    {"fit", no_argument, nullptr, kFit},
+    {"fill", no_argument, nullptr, kFill},
+    {"stretch", no_argument, nullptr, kStretch},
+    {"no-orient", no_argument, nullptr, kNoOrient},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":m:l:go:j:nhV";
@@ -63,6 +73,22 @@ std::optional<long long> ParseInteger(const std::string& text) {
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
     return value;
+}
+
+// The largest side --resize takes: a frame of it by it still fits the 4 GiB of rows a picture may
+// hold only when thin, which the resize itself checks.
+constexpr long long kMaxFrameSide = 1 << 20;
+
+// "WxH" with both sides in 1..kMaxFrameSide; the fit is left to the caller.
+std::optional<resize::Frame> ParseFrame(const std::string& text) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return std::nullopt;
+    const auto width = ParseInteger(text.substr(0, x));
+    const auto height = ParseInteger(text.substr(x + 1));
+    if (!width || !height || *width < 1 || *height < 1 || *width > kMaxFrameSide ||
+        *height > kMaxFrameSide)
+        return std::nullopt;
+    return resize::Frame{static_cast<std::int32_t>(*width), static_cast<std::int32_t>(*height)};
 }
 
 ParseResult Error(std::string message) {
@@ -144,6 +170,12 @@ std::string UsageText() {
            "                      300); required when one is named without -N; all uses 6\n"
            "                      when it is not given (7 levels per channel)\n"
            "  -g, --gray          turn the picture gray before the methods\n"
+           "      --resize WxH    bring every picture to W x H pixels first, by the mean of\n"
+           "                      the area each pixel covers; with --fit (the default: the\n"
+           "                      whole picture, centred on white), --fill (the frame\n"
+           "                      covered, the picture's centre kept) or --stretch\n"
+           "      --no-orient     keep a JPEG's or PNG's rows as stored rather than turn\n"
+           "                      them as its EXIF orientation says\n"
            "  -o, --output-dir DIR\n"
            "                      write the results into DIR (made when missing); needed\n"
            "                      for more than one output. A name with one of the\n"
@@ -199,6 +231,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options options;
     std::optional<std::string> methodText, levelsText, formatText, jobsText, cropText, zoomText,
         memoryText;
+    std::optional<std::string> resizeText;
+    std::optional<resize::Fit> fit;
+    std::string fitName;  // the option that named fit
     bool listMethods = false, toneCurve = false;
 
     std::vector<std::string> copies{"quenby-render"};
@@ -275,6 +310,24 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             case kZoom:
                 zoomText = optarg;
+                break;
+            case kResize:
+                resizeText = optarg;
+                break;
+            case kFit:
+            case kFill:
+            case kStretch: {
+                const std::string name = OptionName(c, written);
+                if (fit && fitName != name)
+                    return Error(fitName + " and " + name + " do not go together");
+                fit = c == kFit    ? resize::Fit::kFit
+                      : c == kFill ? resize::Fit::kFill
+                                   : resize::Fit::kStretch;
+                fitName = name;
+                break;
+            }
+            case kNoOrient:
+                options.noOrient = true;
                 break;
             case kReport:
                 options.reportDir = optarg;
@@ -354,6 +407,16 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             return Error("--memory must be a whole number of MiB from 1 to " +
                          std::to_string(std::int64_t{1} << 40) + ", not '" + *memoryText + "'");
         options.memoryMiB = static_cast<std::uint64_t>(*mib);
+    }
+
+    if (fit && !resizeText) return Error(fitName + " goes with --resize only");
+    if (resizeText) {
+        options.resize = ParseFrame(*resizeText);
+        if (!options.resize)
+            return Error("--resize takes WxH, each side a whole number from 1 to " +
+                         std::to_string(kMaxFrameSide) + " (as 800x480), not '" + *resizeText +
+                         "'");
+        options.resize->fit = fit.value_or(resize::Fit::kFit);
     }
 
     if (options.mode != Mode::kSheet && (cropText || zoomText || options.sheetTone))

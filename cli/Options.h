@@ -8,6 +8,7 @@
 
 #include "cli/MethodList.h"
 #include "image/OutputFormat.h"
+#include "resize/ResizePlan.h"
 #include "sheet/ContactSheet.h"
 
 namespace cli {
@@ -46,6 +47,9 @@ struct Options {
     std::int32_t zoom = 2;
     bool sheetTone = false;  // a tone-response plot under every result of the sheet
     std::string reportDir;
+    // --resize WxH with --fit, --fill or --stretch: every picture brought to the frame first.
+    std::optional<resize::Frame> resize;
+    bool noOrient = false;  // keep a JPEG's or PNG's rows as stored, whatever its EXIF says
 };
 
 struct ParseResult {

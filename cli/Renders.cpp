@@ -23,6 +23,7 @@
 #include "platform/MemoryFile.h"
 #include "platform/ReplaceFile.h"
 #include "quality/Reference.h"
+#include "resize/ResizePicture.h"
 #include "stream/BandedRows.h"
 #include "stream/FileStream.h"
 #include "stream/StreamOrHold.h"
@@ -35,7 +36,8 @@ std::string InputLabel(const std::string& name) {
 
 namespace {
 
-bool Load(Input& input, image::CMyDIB& picture, Messages& messages) {
+bool Load(Input& input, const RunSettings& settings, image::CMyDIB& picture, Messages& messages) {
+    picture.KeepStoredOrientation(settings.keepOrientation);
     int loaded = 0;
     if (input.bytes) {
         platform::MemoryFile file(*input.bytes);
@@ -51,6 +53,8 @@ bool Load(Input& input, image::CMyDIB& picture, Messages& messages) {
         loaded = picture.Read(*opened.file);
         opened.file->Close();
     }
+    if (loaded && settings.resize)
+        loaded = picture.Take(resize::ResizePicture(picture, *settings.resize));
     if (loaded) return true;
     if (!input.failed.exchange(true))
         messages.Error(InputLabel(input.name) + ": " + picture.GetLastError().message);
@@ -153,8 +157,9 @@ void NameRecord(report::RenderRecord& record, const Input& input, const RenderJo
 // nullopt when the stream declines the file after all, for the held picture's path.
 std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
                                          const RunSettings& settings, Messages& messages) {
-    const stream::StreamResult result = stream::RenderFileStream(
-        input.name, DestinationOf(job, settings), job.format, SpecOf(job.method, settings.gray));
+    const stream::StreamResult result =
+        stream::RenderFileStream(input.name, DestinationOf(job, settings), job.format,
+                                 SpecOf(job.method, settings.gray), 0, settings.resize);
     RenderOutcome outcome;
     outcome.width = result.width;
     outcome.height = result.height;
@@ -282,10 +287,10 @@ private:
 };
 
 // The input decoded once, by the first render that needs it; null once that failed (told).
-const image::CMyDIB* SharedPicture(Input& input, Messages& messages) {
+const image::CMyDIB* SharedPicture(Input& input, const RunSettings& settings, Messages& messages) {
     std::call_once(input.decoded, [&] {
         auto picture = std::make_shared<image::CMyDIB>();
-        if (!Load(input, *picture, messages)) return;
+        if (!Load(input, settings, *picture, messages)) return;
         picture->ReleaseWork();
         input.picture = std::move(picture);
     });
@@ -354,13 +359,13 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
         if (std::optional<RenderOutcome> streamed = RunStreamed(input, job, settings, messages))
             return std::move(*streamed);
     if (input.shared) {
-        const image::CMyDIB* shared = SharedPicture(input, messages);
+        const image::CMyDIB* shared = SharedPicture(input, settings, messages);
         if (shared == nullptr) return outcome;
         return RunShared(input, *shared, job, settings, pool, messages);
     }
 
     image::CMyDIB picture;
-    if (!Load(input, picture, messages)) return outcome;
+    if (!Load(input, settings, picture, messages)) return outcome;
     const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
     outcome.width = width;
     outcome.height = height;
@@ -436,7 +441,13 @@ std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSett
     const std::uint64_t rows = stride * static_cast<std::uint64_t>(size.height);
     const std::uint64_t work =
         std::uint64_t{3} * static_cast<std::uint64_t>(size.width) * size.height;
-    if (holding == stream::Holding::kStream) return kWorkingBytes + 16 * stride + size.streamHeld;
+    if (holding == stream::Holding::kStream) {
+        // The bands are the frame's when the stream resizes.
+        const std::uint64_t bands =
+            settings.resize ? std::max(stride, image::StrideOf(24, settings.resize->width))
+                            : stride;
+        return kWorkingBytes + 16 * bands + size.streamHeld;
+    }
     // Its own rows, and the encoded output but for BMP, which goes out from the rows; the shared
     // picture is counted once, apart.
     if (input.shared)
@@ -445,6 +456,13 @@ std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSett
     std::uint64_t need = kWorkingBytes + 2 * rows + (input.bytes ? input.bytes->size() : 0);
     if (holding == stream::Holding::kHeldWork) need += work;  // the work image
     if (settings.figures && job.method) need += work;         // the picture the method was given
+    if (settings.resize) {  // the frame's rows beside the picture's, and its work image
+        const std::uint64_t frame = static_cast<std::uint64_t>(settings.resize->width) *
+                                    static_cast<std::uint64_t>(settings.resize->height);
+        need += 4 * frame + 4 * static_cast<std::uint64_t>(settings.resize->height);
+        if (holding == stream::Holding::kHeldWork || (settings.figures && job.method))
+            need += 6 * frame;
+    }
     return need;
 }
 
@@ -513,7 +531,8 @@ std::vector<RenderOutcome> RunRenders(
                 ++readers[job.input];
         std::uint64_t room = settings.memory->Budget();
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            if (readers[i] < 2 || !sizes[i].known) continue;
+            // A resized picture's size is not its header's: each render holds its own.
+            if (readers[i] < 2 || !sizes[i].known || settings.resize) continue;
             inputs[i].shared = true;
             std::uint64_t largest = 0;
             for (const RenderJob& job : jobs)

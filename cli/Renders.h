@@ -20,6 +20,7 @@
 #include "parallel/ThreadPool.h"
 #include "platform/ReplaceFile.h"
 #include "report/MetricsTable.h"
+#include "resize/ResizePlan.h"
 #include "sheet/ContactSheet.h"
 
 namespace cli {
@@ -68,6 +69,9 @@ struct RunSettings {
     MemoryGate* memory = nullptr;
     // Set: every output but "-" is this folder's path and a name, and is written in it only.
     std::shared_ptr<const platform::OutputFolder> folder;
+    // Every picture brought to this frame as it is loaded, before the gray pass and the method.
+    std::optional<resize::Frame> resize;
+    bool keepOrientation = false;  // the rows as stored, whatever an EXIF orientation says
 };
 
 // Why the run is refused when an output is also an input (by device and inode): a render would

@@ -212,6 +212,8 @@ struct Run {
         settings.threads = threads;
         settings.sharing = sharing;
         settings.memory = &memory;
+        settings.resize = options.resize;
+        settings.keepOrientation = options.noOrient;
         return settings;
     }
 

@@ -85,6 +85,9 @@ public:
 
     // Resolution carried over into the information header, when the file gives one.
     PelsPerMeter m_resolution;
+    // How the stored rows are turned from the picture as meant to be seen, when the file says
+    // (image/ExifOrientation.h); CMyDIB turns them upright unless told to keep them.
+    int m_orientation = 1;
 
 private:
     LoadError m_error;

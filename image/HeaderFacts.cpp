@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "image/BmpFormat.h"
+#include "image/ExifOrientation.h"
 
 namespace image {
 namespace {
@@ -61,6 +63,7 @@ HeaderFacts PngHeaderFacts(const ReadAt& read) {
 
 HeaderFacts JpegHeaderFacts(const ReadAt& read) {
     std::uint64_t at = 2;  // past SOI
+    bool exifSeen = false, turned = false;
     for (int segments = 0; segments < 4096; ++segments) {
         std::uint8_t m[2];
         if (read(at, m, 2) != 2 || m[0] != 0xFF) return {};
@@ -73,9 +76,16 @@ HeaderFacts JpegHeaderFacts(const ReadAt& read) {
         std::uint8_t s[7];
         if (read(at, s, sizeof s) != sizeof s) return {};
         const std::uint8_t k = m[1];
+        if (k == 0xE1 && !exifSeen && Be16(s) >= 2) {
+            // An EXIF segment's orientation: a picture to be turned upright is held.
+            std::vector<std::uint8_t> app1(Be16(s) - 2u);
+            if (read(at + 2, app1.data(), app1.size()) != app1.size()) return {};
+            exifSeen = app1.size() >= 4 && std::memcmp(app1.data(), "Exif", 4) == 0;
+            turned = JpegApp1Orientation(app1) != kStoredOrientation;
+        }
         if (k >= 0xC0 && k <= 0xCF && k != 0xC4 && k != 0xC8 && k != 0xCC) {
             HeaderFacts size = Sized(Be16(s + 5), Be16(s + 3));
-            size.streams = size.known;
+            size.streams = size.known && !turned;
             // A progressive picture's coefficients, held until the last scan: up to 6 bytes a
             // pixel (4:4:4), twice its rows.
             if (k == 0xC2 || k == 0xC6 || k == 0xCA || k == 0xCE)

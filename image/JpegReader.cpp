@@ -10,9 +10,13 @@
 // (separate block: the order matters)
 #include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <memory>
 #include <new>
+#include <span>
+
+#include "image/ExifOrientation.h"
 
 namespace image {
 namespace {
@@ -43,6 +47,7 @@ struct JpegSession {
     jpeg_progress_mgr progress{};
     int scansCounted = 0;  // the scans whose blocks are in blocksScanned
     std::uint64_t blocksScanned = 0;
+    int orientation = kStoredOrientation;
     std::jmp_buf jump{};
     std::unique_ptr<JOCTET[]> buffer;
     LoadError error;
@@ -188,12 +193,23 @@ bool Admit(JpegSession& s) {
 bool Start(JpegSession& s) {
     jpeg_create_decompress(&s.cinfo);
     s.cinfo.src = &s.source;
+    // APP1 segments are kept for their EXIF orientation (at most 64 KiB each, the library's own).
+    jpeg_save_markers(&s.cinfo, JPEG_APP0 + 1, 0xFFFF);
     // Neither call returns early with a source that never suspends; were one to, it is refused.
     if (jpeg_read_header(&s.cinfo, TRUE) != JPEG_HEADER_OK) {
         s.error = {LoadFailure::kCorrupt, "JPEG: no picture after the header"};
         return false;
     }
     if (!Admit(s)) return false;
+    for (jpeg_saved_marker_ptr m = s.cinfo.marker_list; m != nullptr; m = m->next)
+        if (m->marker == JPEG_APP0 + 1) {
+            const int found = JpegApp1Orientation({m->data, m->data_length});
+            if (found != kStoredOrientation ||
+                (m->data_length >= 4 && std::equal(m->data, m->data + 4, "Exif"))) {
+                s.orientation = found;
+                break;  // the first EXIF segment speaks
+            }
+        }
     // A picture in one scan is walked once; the others are counted as the library takes them in.
     if (jpeg_has_multiple_scans(&s.cinfo)) {
         s.progress.progress_monitor = CountScans;
@@ -262,6 +278,7 @@ DecodedPicture ReadJpeg(platform::File& file) {
     JpegSession s(file);
     if (!Connect(s)) return DecodedPicture(LoadFailure::kOutOfMemory, "out of memory");
     if (!Decode(s)) return DecodedPicture(std::move(s.error));
+    s.picture.m_orientation = s.orientation;
     return std::move(s.picture);
 }
 
@@ -297,6 +314,10 @@ std::int32_t JpegRows::Width() const {
 
 std::int32_t JpegRows::Height() const {
     return static_cast<std::int32_t>(m_session->cinfo.image_height);
+}
+
+int JpegRows::Orientation() const {
+    return m_session->orientation;
 }
 
 bool JpegRows::NextRow(std::uint8_t* bgr, LoadError& error) {

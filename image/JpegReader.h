@@ -14,6 +14,7 @@ namespace image {
 // integer inverse DCT, smooth upsampling). CMYK and YCCK pictures are refused with that reason:
 // turning ink into light needs the printer's profile, and a guess would dither wrong colours.
 // Damaged entropy-coded data is refused too, where the library would make up the missing blocks.
+// An EXIF orientation in APP1 is given with the rows, which stay as stored.
 DecodedPicture ReadJpeg(platform::File& file);
 
 // The same JPEG read a row at a time, top-down, for pictures too large to hold: the header read
@@ -29,6 +30,7 @@ public:
 
     std::int32_t Width() const override;
     std::int32_t Height() const override;
+    int Orientation() const override;
 
 private:
     bool NextRow(std::uint8_t* bgr, LoadError& error) override;

@@ -9,7 +9,9 @@
 
 #include "image/BmpVariantReader.h"
 #include "image/DecodedPicture.h"
+#include "image/ExifOrientation.h"
 #include "image/Formats.h"
+#include "image/Orientation.h"
 #include "parallel/ThreadPool.h"
 
 namespace image {
@@ -113,7 +115,9 @@ int CMyDIB::Read(platform::File& file) {
     return TakeDecoded(format->decode(file));
 }
 
-int CMyDIB::TakeDecoded(DecodedPicture&& picture) {
+int CMyDIB::TakeDecoded(DecodedPicture&& decoded) {
+    const int orientation = m_keepOrientation ? kStoredOrientation : decoded.m_orientation;
+    DecodedPicture picture = Oriented(std::move(decoded), orientation);
     if (picture.Failed()) {
         m_lastError = picture.Error();
         return 0;

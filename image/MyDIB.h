@@ -62,6 +62,12 @@ public:
     int Load(const std::string& path);
     // Reads a picture starting at the file's current position; leaves the file open.
     int Read(platform::File& file);
+    // Whether the reads that follow keep a JPEG's or PNG's rows as stored rather than turning
+    // them as its EXIF orientation says (image/ExifOrientation.h), which they do by default.
+    void KeepStoredOrientation(bool keep) { m_keepOrientation = keep; }
+    // Takes a decoded picture (a resized one) as if it had been read; 0 with its error if it
+    // failed.
+    int Take(DecodedPicture&& picture) { return TakeDecoded(std::move(picture)); }
 
     // Takes other's header, with stored rows of zeros and no work image: room for a render's own
     // rows of a picture decoded once for many. Returns 0, with the error set, for no memory.
@@ -110,6 +116,7 @@ private:
     platform::LargeBlock m_pBits;            // stored rows, as in the file
     platform::LargeBlock m_pWork;            // work block; the work image is at its start
     LoadError m_lastError;
+    bool m_keepOrientation = false;
 };
 
 }  // namespace image

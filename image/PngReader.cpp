@@ -10,6 +10,8 @@
 #include <memory>
 #include <new>
 
+#include "image/ExifOrientation.h"
+
 namespace image {
 namespace {
 
@@ -29,6 +31,7 @@ struct PngSession {
     png_infop info = nullptr;
     LoadError error;
     DecodedPicture picture;
+    int orientation = kStoredOrientation;  // an eXIf chunk's, when one comes before IDAT
     // One row with alpha; for ReadPng an interlaced picture with alpha, whole, until laid over
     // white, and for PngRows an interlaced picture's odd line.
     platform::LargeBlock withAlpha;
@@ -45,9 +48,10 @@ PngSession& SessionOf(png_structp png, bool io) {
     png_longjmp(png, 1);
 }
 
-// Every ancillary chunk but tRNS, each name followed by a NUL, as libpng takes them.
+// Every ancillary chunk but tRNS and eXIf (for its orientation), each name followed by a NUL, as
+// libpng takes them.
 constexpr png_byte kUnusedChunks[] =
-    "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+    "bKGD\0cHRM\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
     "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
 
 void OnWarning(png_structp, png_const_charp) {
@@ -108,6 +112,10 @@ bool Prepare(PngSession& s, Layout& layout) {
                                 static_cast<int>(sizeof kUnusedChunks / 5));
     png_set_read_fn(s.png, &s, OnRead);
     png_read_info(s.png, s.info);
+    png_uint_32 exifBytes = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(s.png, s.info, &exifBytes, &exif) != 0 && exif != nullptr)
+        s.orientation = TiffOrientation({exif, exifBytes});
 
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0;
@@ -191,6 +199,7 @@ DecodedPicture ReadPng(platform::File& file) {
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.png || !s.info) return DecodedPicture(LoadFailure::kOutOfMemory, "out of memory");
     if (!Decode(s)) return DecodedPicture(std::move(s.error));
+    s.picture.m_orientation = s.orientation;
     return std::move(s.picture);
 }
 
@@ -270,6 +279,10 @@ std::int32_t PngRows::Width() const {
 
 std::int32_t PngRows::Height() const {
     return static_cast<std::int32_t>(m_session->layout.height);
+}
+
+int PngRows::Orientation() const {
+    return m_session->orientation;
 }
 
 bool PngRows::NextRow(std::uint8_t* bgr, LoadError& error) {

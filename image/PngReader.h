@@ -28,6 +28,7 @@ public:
 
     std::int32_t Width() const override;
     std::int32_t Height() const override;
+    int Orientation() const override;
 
 private:
     bool NextRow(std::uint8_t* bgr, LoadError& error) override;

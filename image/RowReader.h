@@ -19,6 +19,8 @@ public:
     // Need a header read.
     virtual std::int32_t Width() const = 0;
     virtual std::int32_t Height() const = 0;
+    // The stored orientation the header gives (image/ExifOrientation.h); the rows come as stored.
+    virtual int Orientation() const { return 1; }
 
     // The next row into width × 3 bytes (blue, green, red); false, with Error() set, when the
     // file fails there, and for every row after.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <new>
@@ -17,6 +18,7 @@
 #include "halftone/Threads.h"
 #include "image/BmpFormat.h"
 #include "image/ColourSurvey.h"
+#include "image/DecodedPicture.h"
 #include "image/Formats.h"
 #include "image/NetpbmWriter.h"
 #include "image/PictureFormat.h"
@@ -27,6 +29,7 @@
 #include "pipeline/RenderRows.h"
 #include "platform/File.h"
 #include "platform/ReplaceFile.h"
+#include "resize/AreaRows.h"
 #include "stream/BandHeight.h"
 #include "stream/BandedRows.h"
 #include "stream/StreamOrHold.h"
@@ -88,7 +91,7 @@ public:
 
 private:
     platform::File& m_file;
-    const PlainBmp& m_bmp;
+    const PlainBmp m_bmp;  // the input's shape, whatever the output's
 };
 
 // A decoded picture's rows (image::PngRows, image::JpegRows, image::NetpbmRows) as its reader
@@ -112,6 +115,57 @@ public:
 private:
     image::RowReader& m_decoder;
     std::uint64_t m_stride;
+};
+
+// The input's rows brought to a device's frame (resize/AreaRows.h) as the held picture's are
+// (resize/ResizePicture.h): each source row fetched once, in order, and each frame line given as
+// soon as the rows it covers are in.
+class ResizedRows final : public InputRows {
+public:
+    ResizedRows(InputRows& source, std::int32_t sourceWidth, const resize::Plan& plan)
+        : m_source(source),
+          m_plan(plan),
+          m_area(plan.taken.width, plan.taken.height, plan.placed.width, plan.placed.height),
+          m_row(image::StrideOf(24, sourceWidth)) {}
+
+    bool Fetch(std::int32_t top, std::int32_t count, std::uint8_t* rows,
+               StreamResult& failure) override {
+        const std::size_t stride = image::StrideOf(24, m_plan.frameWidth);
+        const std::size_t frameRow = 3 * static_cast<std::size_t>(m_plan.frameWidth);
+        for (std::int32_t i = 0; i < count; ++i) {
+            std::uint8_t* line = rows + stride * static_cast<std::size_t>(count - 1 - i);
+            const std::int32_t y = top + i - m_plan.placed.y;
+            std::memset(line, resize::kBackground, frameRow);
+            if (y < 0 || y >= m_plan.placed.height) continue;
+            while (m_given == m_area.Emitted()) {  // the source rows that complete line y
+                if (m_read == m_plan.taken.y + m_plan.taken.height) {
+                    failure = CannotRead("the resize ran out of rows");
+                    return false;
+                }
+                if (!m_source.Fetch(m_read, 1, m_row.data(), failure)) return false;
+                if (m_read++ >= m_plan.taken.y)
+                    m_area.Push(m_row.data() + 3 * static_cast<std::size_t>(m_plan.taken.x),
+                                [this](const std::uint8_t* out) {
+                                    m_pending.emplace_back(out, out + 3 * m_plan.placed.width);
+                                });
+            }
+            std::memcpy(line + 3 * static_cast<std::size_t>(m_plan.placed.x),
+                        m_pending.front().data(), m_pending.front().size());
+            m_pending.pop_front();
+            ++m_given;
+        }
+        return true;
+    }
+
+private:
+    InputRows& m_source;
+    resize::Plan m_plan;
+    resize::AreaRows m_area;
+    std::vector<std::uint8_t> m_row;  // the source row in hand, as stored
+    // Lines the resize gave that the bands have not taken: more than one only when enlarging.
+    std::deque<std::vector<std::uint8_t>> m_pending;
+    std::int32_t m_read = 0;   // source rows fetched
+    std::int32_t m_given = 0;  // resized lines put into bands
 };
 
 // The picture when the file is one the whole-picture reader keeps as stored: a 24-bit bottom-up
@@ -306,7 +360,7 @@ StreamResult NotStreamed() {
 
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
                               image::OutputFormat format, const pipeline::RenderSpec& spec,
-                              std::int32_t bandRows) {
+                              std::int32_t bandRows, const std::optional<resize::Frame>& frame) {
     if (!StreamWrites(format)) return NotStreamed();
     // A PNG's form must be known before its first row.
     std::optional<image::PictureColours> colours;
@@ -339,7 +393,19 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
     } else {
         decoder = read->openRows(*opened.file);
         if (!decoded(*decoder)) return NotStreamed();
+        // A picture to be turned upright is turned whole, by the held path.
+        if (decoder->Orientation() != 1) return NotStreamed();
     }
+    std::unique_ptr<InputRows> resized;
+    if (frame) {
+        if (image::CheckPictureSize("--resize", static_cast<std::uint64_t>(frame->width),
+                                    static_cast<std::uint64_t>(frame->height)))
+            return NotStreamed();  // refused as the whole path refuses it
+        const resize::Plan plan = resize::PlanFor(bmp.width, bmp.height, *frame);
+        resized = std::make_unique<ResizedRows>(*source, bmp.width, plan);
+        bmp = {frame->width, frame->height, image::StrideOf(24, frame->width), 0, {}};
+    }
+    InputRows& rowsIn = resized ? *resized : *source;
     StreamResult result{StreamResult::kDone, {}, bmp.width, bmp.height};
     std::unique_ptr<OutputRows> out;
     std::unique_ptr<NetpbmOutput> netpbmOut;
@@ -379,7 +445,7 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
         result.message = platform::DescribeError(target.error);
         return result;
     }
-    FileBands bands(*source, *out, *target.file);
+    FileBands bands(rowsIn, *out, *target.file);
     int error = target.file->Reserve(out->FileBytes());
     if (error == 0) error = target.file->WriteAt(0, out->Header());
     if (error == 0) {

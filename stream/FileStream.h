@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "image/OutputFormat.h"
 #include "pipeline/RenderSpec.h"
 #include "platform/ReplaceFile.h"
+#include "resize/ResizePlan.h"
 
 namespace stream {
 
@@ -40,9 +42,11 @@ struct StreamResult {
 // (pipeline::PossibleColours) rather than from those the result has: the bytes WritePicture
 // writes where the two agree. A result with a colour outside them is not streamed (the
 // whole-picture path renders it again). bandRows 0 takes BandRowsFor's; any other must suit the
-// method (BandRowsSuit).
+// method (BandRowsSuit). With a frame, the input is first brought to it as
+// resize::ResizePicture brings the held picture, its rows read once, in order.
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
                               image::OutputFormat format, const pipeline::RenderSpec& spec,
-                              std::int32_t bandRows = 0);
+                              std::int32_t bandRows = 0,
+                              const std::optional<resize::Frame>& frame = std::nullopt);
 
 }  // namespace stream

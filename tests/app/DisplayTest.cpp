@@ -11,6 +11,7 @@
 #include "tests/app/DialogTestSupport.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/CountingPlanes.h"
+#include "tests/support/JpegBuilder.h"
 
 namespace {
 
@@ -118,6 +119,19 @@ TEST(DisplayTest, APictureOverTheRowLimitIsRefusedFromItsHeader) {
         EXPECT_FALSE(cutShort.picture);
         EXPECT_FALSE(cutShort.overLimit) << cutShort.error.message;
     }
+}
+
+// The dialog reads as the command line does: a JPEG's EXIF orientation turns it upright.
+TEST(DisplayTest, AJpegIsShownAsItsExifOrientationSays) {
+    dialog_testing::PictureFolder folder(dialog_testing::TestPicture());
+    testing_support::JpegLayout layout;
+    layout.app1 = testing_support::ExifApp1(6);
+    folder.WriteBytes(testing_support::BuildJpeg(testing_support::Awkward(40, 24), layout));
+    const pipeline::DisplayPicture read =
+        pipeline::ReadForDisplay("./bitmap.bmp", std::numeric_limits<std::uint64_t>::max());
+    ASSERT_TRUE(read.picture) << read.error.message;
+    EXPECT_EQ(read.picture->GetWidth(), 24);
+    EXPECT_EQ(read.picture->GetHeight(), 40);
 }
 
 TEST(DisplayTest, BothFramesShowTheWholePictureStretchedToTheInnerArea) {

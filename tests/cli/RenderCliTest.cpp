@@ -19,6 +19,8 @@
 #include "report/MetricsTable.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IndependentDecoders.h"
+#include "tests/support/JpegBuilder.h"
+#include "tests/support/ReadBack.h"
 #include "tests/support/TestFolder.h"
 
 extern char** environ;
@@ -1394,6 +1396,117 @@ TEST_F(RenderCliTest, TheBudgetKeepsRendersSideBySideWithinTheMemory) {
     four.erase("metrics.tsv");
     EXPECT_EQ(four.size(), 4u);
     EXPECT_TRUE(four == one);
+}
+
+// --resize and the EXIF orientation: the size of what comes out, the errors of the options, and
+// the bytes of a resize streamed band by band against those of the held picture's.
+TEST_F(RenderCliTest, ResizeAndOrientationSetTheSizeOfEveryOutput) {
+    testing_support::JpegLayout layout;
+    layout.app1 = testing_support::ExifApp1(6);
+    testing_support::WriteFile(
+        Path("portrait.jpg"), testing_support::BuildJpeg(testing_support::Awkward(40, 24), layout));
+    const struct {
+        std::vector<std::string> args;
+        const char* input;
+        std::int32_t width, height;
+    } cases[] = {
+        {{}, "in.bmp", 37, 23},
+        {{"--resize", "16x9"}, "in.bmp", 16, 9},
+        {{"--resize", "16x9", "--fill"}, "in.bmp", 16, 9},
+        {{"--resize", "100X50", "--stretch"}, "in.bmp", 100, 50},
+        {{}, "portrait.jpg", 24, 40},
+        {{"--no-orient"}, "portrait.jpg", 40, 24},
+        {{"--resize", "800x480", "--fill"}, "portrait.jpg", 800, 480},
+    };
+    for (const auto& c : cases) {
+        for (const char* output : {"out.bmp", "out.png"}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--force", "-m", "fs", Path(c.input), Path(output)});
+            const Outcome run = Render(args);
+            SCOPED_TRACE(args[args.size() - 3] + " " + c.input + " to " + output);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const auto back = testing_support::ReadPicture(testing_support::ReadFile(Path(output)));
+            EXPECT_EQ(back.work.width, c.width);
+            EXPECT_EQ(back.work.height, c.height);
+        }
+    }
+    const struct {
+        std::vector<std::string> args;
+        std::string reason;
+    } errors[] = {
+        {{"--resize", "0x5"},
+         "--resize takes WxH, each side a whole number from 1 to 1048576 "
+         "(as 800x480), not '0x5'"},
+        {{"--resize", "800"},
+         "--resize takes WxH, each side a whole number from 1 to 1048576 "
+         "(as 800x480), not '800'"},
+        {{"--resize", "8x-5"},
+         "--resize takes WxH, each side a whole number from 1 to 1048576 "
+         "(as 800x480), not '8x-5'"},
+        {{"--fill"}, "--fill goes with --resize only"},
+        {{"--resize", "8x8", "--fit", "--stretch"}, "--fit and --stretch do not go together"},
+    };
+    for (const auto& e : errors) {
+        std::vector<std::string> args = e.args;
+        args.insert(args.end(), {"-m", "fs", Path("in.bmp"), Path("x.bmp")});
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "quenby-render: " + e.reason +
+                               "\nTry 'quenby-render --help' for more information.\n");
+    }
+    // A frame whose rows would pass 4 GiB is refused by its input, and nothing is written.
+    const Outcome huge =
+        Render({"--resize", "1048576x1048576", "-m", "fs", Path("in.bmp"), Path("huge.bmp")});
+    EXPECT_EQ(huge.exitCode, 1);
+    EXPECT_NE(huge.err.find(Path("in.bmp") + ": --resize claims 1048576 x 1048576 pixels"),
+              std::string::npos)
+        << huge.err;
+    EXPECT_FALSE(fs::exists(Path("huge.bmp")));
+}
+
+TEST_F(RenderCliTest, AStreamedResizeGivesTheHeldPicturesBytesOnAnyThreadCount) {
+    testing_support::WriteFile(Path("tall.bmp"),
+                               testing_support::BuildBmp(testing_support::Awkward(301, 700)));
+    testing_support::WriteFile(Path("tall.jpg"),
+                               testing_support::BuildJpeg(testing_support::Awkward(97, 301), {}));
+    const struct {
+        const char* input;
+        std::vector<std::string> resize;
+    } cases[] = {
+        {"tall.bmp", {"--resize", "80x48", "--fill"}},
+        {"tall.bmp", {"--resize", "160x144", "--fit"}},
+        {"tall.bmp", {"--resize", "97x1303", "--stretch"}},
+        {"tall.jpg", {"--resize", "300x200", "--fit"}},
+        {"tall.jpg", {"--resize", "33x900", "--fill"}},
+    };
+    for (const auto& c : cases)
+        for (const char* method : {"16", "30", "206"}) {
+            SCOPED_TRACE(std::string(c.input) + " " + c.resize[1] + " " + c.resize[2] + " -m " +
+                         method);
+            std::vector<std::string> args = c.resize;
+            args.insert(args.end(), {"--force", "--method", method, Path(c.input)});
+            std::vector<std::string> streamed = args;
+            streamed.push_back(Path("out.bmp"));
+            EXPECT_EQ(Render(streamed).exitCode, 0);
+            const int captured =
+                open(Path("captured").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            ASSERT_GE(captured, 0);
+            std::vector<std::string> whole = args;
+            whole.insert(whole.end(), {"--format", "bmp", "/dev/fd/1"});
+            EXPECT_EQ(Render(whole, captured).exitCode, 0);
+            close(captured);
+            EXPECT_EQ(testing_support::ReadFile(Path("out.bmp")),
+                      testing_support::ReadFile(Path("captured")));
+            // And on one thread.
+            Spawning one;
+            one.environment = {"QUENBY_THREADS=1"};
+            std::vector<std::string> single = streamed;
+            single.insert(single.begin(), QUENBY_RENDER);
+            single.back() = Path("one.bmp");
+            EXPECT_EQ(Spawn(single, one).exitCode, 0);
+            EXPECT_EQ(testing_support::ReadFile(Path("one.bmp")),
+                      testing_support::ReadFile(Path("out.bmp")));
+        }
 }
 
 }  // namespace

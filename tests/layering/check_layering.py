@@ -12,7 +12,7 @@ import re
 import sys
 
 CORE = ["about", "platform", "parallel", "text", "surface", "image", "halftone", "quality", "pipeline",
-        "stream", "sheet", "report", "grid", "view"]
+        "resize", "stream", "sheet", "report", "grid", "view"]
 UI = ["ui/dialog", "resources", "ui/qt", "ui/grid"]
 
 # What each folder may include besides itself. The core never includes the dialog or its windows,
@@ -28,7 +28,8 @@ ALLOWED = {
     "halftone": ["platform", "parallel"],
     "quality": ["parallel", "image", "halftone", "pipeline"],
     "pipeline": ["platform", "parallel", "image", "halftone", "surface"],
-    "stream": ["platform", "parallel", "image", "halftone", "pipeline"],
+    "resize": ["platform", "image"],
+    "stream": ["platform", "parallel", "image", "halftone", "pipeline", "resize"],
     "sheet": ["platform", "parallel", "image", "quality", "text"],
     "report": ["platform", "quality", "text"],
     "grid": ["platform", "parallel", "surface", "image", "halftone", "quality", "pipeline"],

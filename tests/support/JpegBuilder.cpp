@@ -48,6 +48,9 @@ std::vector<std::uint8_t> BuildJpeg(const WorkImage& picture, const JpegLayout& 
         jpeg_simple_progression(&cinfo);
     }
     jpeg_start_compress(&cinfo, TRUE);
+    if (!layout.app1.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, layout.app1.data(),
+                          static_cast<unsigned>(layout.app1.size()));
     std::vector<std::uint8_t> row(static_cast<std::size_t>(picture.width) * 4);
     while (cinfo.next_scanline < cinfo.image_height) {
         const int y = static_cast<int>(cinfo.next_scanline);
@@ -71,6 +74,37 @@ std::vector<std::uint8_t> BuildJpeg(const WorkImage& picture, const JpegLayout& 
     std::vector<std::uint8_t> out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+std::vector<std::uint8_t> TiffWithOrientation(int value, bool bigEndian) {
+    std::vector<std::uint8_t> tiff;
+    const auto put16 = [&](unsigned v) {
+        const std::uint8_t hi = static_cast<std::uint8_t>(v >> 8),
+                           lo = static_cast<std::uint8_t>(v);
+        tiff.push_back(bigEndian ? hi : lo);
+        tiff.push_back(bigEndian ? lo : hi);
+    };
+    const auto put32 = [&](unsigned v) {
+        put16(bigEndian ? v >> 16 : v & 0xFFFF);
+        put16(bigEndian ? v & 0xFFFF : v >> 16);
+    };
+    tiff.push_back(bigEndian ? 'M' : 'I');
+    tiff.push_back(bigEndian ? 'M' : 'I');
+    put16(42);
+    put32(8);  // the first directory, right after the header
+    put16(2);
+    // ImageWidth (LONG 1), then Orientation (SHORT 1, held left-justified in the value field).
+    put16(0x0100), put16(4), put32(1), put32(640);
+    put16(0x0112), put16(3), put32(1), put16(static_cast<unsigned>(value)), put16(0);
+    put32(0);  // no next directory
+    return tiff;
+}
+
+std::vector<std::uint8_t> ExifApp1(int orientation, bool bigEndian) {
+    std::vector<std::uint8_t> app1 = {'E', 'x', 'i', 'f', 0, 0};
+    const std::vector<std::uint8_t> tiff = TiffWithOrientation(orientation, bigEndian);
+    app1.insert(app1.end(), tiff.begin(), tiff.end());
+    return app1;
 }
 
 std::vector<std::uint8_t> RepeatScan(const std::vector<std::uint8_t>& jpeg, int scan, int times) {

@@ -101,3 +101,25 @@ std::vector<std::uint8_t> PatchPngSize(std::vector<std::uint8_t> png, std::uint3
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+std::vector<std::uint8_t> InsertPngChunk(const std::vector<std::uint8_t>& png, const char* type,
+                                         const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> chunk;
+    const auto put32 = [&chunk](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    put32(static_cast<std::uint32_t>(data.size()));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    put32(static_cast<std::uint32_t>(
+        crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4))));
+    std::vector<std::uint8_t> out = png;
+    constexpr std::ptrdiff_t kAfterIhdr = 33;  // the signature and IHDR
+    out.insert(out.begin() + kAfterIhdr, chunk.begin(), chunk.end());
+    return out;
+}
+
+}  // namespace testing_support

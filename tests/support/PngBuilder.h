@@ -22,6 +22,11 @@ struct PngLayout {
 
 std::vector<std::uint8_t> BuildPng(const PngLayout& layout);
 
+// The file with a chunk of this type (4 letters) and data inserted right after IHDR, its CRC
+// computed.
+std::vector<std::uint8_t> InsertPngChunk(const std::vector<std::uint8_t>& png, const char* type,
+                                         const std::vector<std::uint8_t>& data);
+
 // Rewrites the IHDR's width and height and its CRC, for claims too large to build honestly.
 std::vector<std::uint8_t> PatchPngSize(std::vector<std::uint8_t> png, std::uint32_t width,
                                        std::uint32_t height);
