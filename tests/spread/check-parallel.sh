@@ -10,7 +10,7 @@ mkdir -p "$work/pictures" "$work/reference"
 "$python" "$here/make_pictures.py" "$work/pictures" 12
 "$render" -j 4 -m fs-rgb-n -l 4 -o "$work/reference" "$work/pictures"/*.ppm
 cd "$work/pictures"
-parallel --will-cite -S : -j 4 --transferfile {} --return {.}.fs-rgb-n-4.png \
+parallel --will-cite -S : -j 4 --transferfile {} --return {.}.fs-rgb-n-4.png --cleanup \
     "$render" -m fs-rgb-n -l 4 {} {.}.fs-rgb-n-4.png ::: *.ppm
 count=0
 for picture in *.ppm; do
