@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,20 +52,29 @@ std::string LevelRange() {
            std::to_string(halftone::kMaxLevelCount);
 }
 
+// A whole number given as any integer (int, numpy's), never a bool; nothing for anything else.
+std::optional<long long> WholeNumber(const py::handle& value) {
+    if (py::isinstance<py::bool_>(value) || !PyIndex_Check(value.ptr())) return std::nullopt;
+    const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+    if (!number) throw py::error_already_set();
+    int overflow = 0;
+    const long long whole = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    // Beyond 64 bits is no code nor count either way.
+    return overflow != 0 ? std::numeric_limits<long long>::max() : whole;
+}
+
 const pipeline::MethodInfo& MethodOf(const py::handle& method) {
     const pipeline::MethodInfo* found = nullptr;
     if (py::isinstance<pipeline::MethodInfo>(method))
         return method.cast<const pipeline::MethodInfo&>();
-    if (py::isinstance<py::bool_>(method) ||
-        !(py::isinstance<py::int_>(method) || py::isinstance<py::str>(method)))
-        throw py::type_error("method must be a code (int), a name (str) or a quenby.Method, not " +
-                             std::string(py::str(py::type::of(method).attr("__name__"))));
     if (py::isinstance<py::str>(method)) {
         found = pipeline::FindMethod(method.cast<std::string>());
+    } else if (const std::optional<long long> code = WholeNumber(method)) {
+        if (*code >= std::numeric_limits<int>::min() && *code <= std::numeric_limits<int>::max())
+            found = pipeline::FindMethod(static_cast<int>(*code));
     } else {
-        const long long code = method.cast<long long>();
-        if (code >= std::numeric_limits<int>::min() && code <= std::numeric_limits<int>::max())
-            found = pipeline::FindMethod(static_cast<int>(code));
+        throw py::type_error("method must be a code (int), a name (str) or a quenby.Method, not " +
+                             std::string(py::str(py::type::of(method).attr("__name__"))));
     }
     if (found == nullptr)
         throw py::value_error("unknown method " + std::string(py::repr(method)) +
@@ -86,13 +96,14 @@ pipeline::RenderSpec SpecOf(const py::handle& method, const py::handle& levels, 
         return {&info, 0, gray};
     }
     if (levels.is_none()) throw py::value_error(named + " needs levels, " + LevelRange());
-    if (py::isinstance<py::bool_>(levels) || !py::isinstance<py::int_>(levels))
+    const std::optional<long long> count = WholeNumber(levels);
+    if (!count)
         throw py::type_error("levels must be " + LevelRange() + ", not " +
                              std::string(py::repr(levels)));
-    const long long count = levels.cast<long long>();
-    if (count < halftone::kMinLevelCount || count > halftone::kMaxLevelCount)
-        throw py::value_error("levels must be " + LevelRange() + ", not " + std::to_string(count));
-    return {&info, static_cast<std::int32_t>(count), gray};
+    if (*count < halftone::kMinLevelCount || *count > halftone::kMaxLevelCount)
+        throw py::value_error("levels must be " + LevelRange() + ", not " +
+                              std::string(py::str(levels)));
+    return {&info, static_cast<std::int32_t>(*count), gray};
 }
 
 // The pool a call runs on: threads when given, else QUENBY_THREADS or the machine's, as the
@@ -288,6 +299,9 @@ std::string OutputName(pipeline::OutputKind output) {
 
 PYBIND11_MODULE(_quenby, m) {
     using pipeline::MethodInfo;
+    // Each docstring starts with its signature in Python's terms.
+    py::options options;
+    options.disable_function_signatures();
     m.doc() = "Quenby's halftoning methods, figures, readers and writers on numpy arrays.";
 
     py::class_<MethodInfo>(m, "Method",

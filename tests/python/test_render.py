@@ -140,6 +140,9 @@ BAD_CALLS = [
     ("levels 257", (GOOD, WITH.code, 257), ValueError, "from 1 to 256, not 257"),
     ("levels as text", (GOOD, WITH.code, "6"), TypeError, "levels must be"),
     ("levels not taken", (GOOD, WITHOUT.code, 6), ValueError, "takes no levels"),
+    ("levels huge", (GOOD, WITH.code, 2 ** 80), ValueError, "from 1 to 256, not 1208925819614629174706176"),
+    ("levels a bool", (GOOD, WITH.code, True), TypeError, "levels must be"),
+    ("levels a float", (GOOD, WITH.code, 6.0), TypeError, "levels must be"),
 ]
 
 
@@ -166,6 +169,11 @@ def test_quenby_threads_is_honoured(monkeypatch):
     monkeypatch.setenv("QUENBY_THREADS", "3")
     assert numpy.array_equal(quenby.render(GOOD, WITHOUT.code),
                              quenby.render(GOOD, WITHOUT.code, threads=1))
+
+
+def test_numpy_integers_are_codes_and_counts():
+    expected = quenby.render(GOOD, WITH.code, 6)
+    assert numpy.array_equal(quenby.render(GOOD, numpy.int32(WITH.code), numpy.uint8(6)), expected)
 
 
 def test_figures_refuse_pictures_of_two_sizes():
