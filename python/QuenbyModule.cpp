@@ -4,6 +4,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <unistd.h>
 
 #include <limits>
 #include <memory>
@@ -127,6 +128,30 @@ PoolChoice PoolOf(std::optional<int> threads) {
             setting.given ? parallel::Sharing::kExact : parallel::Sharing::kYieldToLoad};
 }
 
+bool operator==(const PoolChoice& a, const PoolChoice& b) {
+    return a.threads == b.threads && a.sharing == b.sharing;
+}
+
+// The calling thread's pool for a choice, kept between calls: starting the workers costs more
+// than rendering a small picture. A process forked since has no workers behind the pool it
+// inherited, which is left to leak (its destructor would wait for them), and makes its own.
+parallel::ThreadPool& PoolFor(const PoolChoice& choice) {
+    struct Kept {
+        std::unique_ptr<parallel::ThreadPool> pool;
+        PoolChoice choice;
+        pid_t process = 0;
+    };
+    thread_local Kept kept;
+    if (kept.pool && kept.process != ::getpid()) static_cast<void>(kept.pool.release());
+    if (!kept.pool || !(kept.choice == choice)) {
+        kept.pool.reset();
+        kept.pool = std::make_unique<parallel::ThreadPool>(choice.threads, choice.sharing);
+        kept.choice = choice;
+        kept.process = ::getpid();
+    }
+    return *kept.pool;
+}
+
 // A path as the file system takes it (str, bytes or os.PathLike), and as messages show it.
 struct PathArgument {
     std::string bytes;
@@ -148,7 +173,7 @@ py::array_t<std::uint8_t> Render(const py::handle& pixels, const py::handle& met
     pipeline::Applied applied = pipeline::Applied::kRan;
     {
         const py::gil_scoped_release release;
-        parallel::ThreadPool pool(choice.threads, choice.sharing);
+        parallel::ThreadPool& pool = PoolFor(choice);
         const halftone::ThisThreadPoolScope scope(&pool);
         ToWork(view, work, pool);
         pipeline::RenderRows render(spec, view.width, view.height,
@@ -175,7 +200,7 @@ py::dict FiguresOf(const py::handle& original, const py::handle& result, bool gr
     quality::Figures figures;
     {
         const py::gil_scoped_release release;
-        parallel::ThreadPool pool(choice.threads, choice.sharing);
+        parallel::ThreadPool& pool = PoolFor(choice);
         std::vector<std::uint8_t> before(given.Pixels() * 3), after(made.Pixels() * 3);
         ToWork(given, before.data(), pool);
         ToWork(made, after.data(), pool);
@@ -226,7 +251,7 @@ py::array_t<std::uint8_t> Read(const py::handle& pathObject, std::optional<int> 
     std::uint8_t* const rgb = out.mutable_data();
     {
         const py::gil_scoped_release release;
-        parallel::ThreadPool pool(choice.threads, choice.sharing);
+        parallel::ThreadPool& pool = PoolFor(choice);
         StoredToRgb(picture->GetBits(), picture->GetStride(), width, height, rgb, pool);
         picture.reset();
     }
@@ -260,7 +285,7 @@ void Write(const py::handle& pathObject, const py::handle& pixels,
     image::WriteResult written;
     {
         const py::gil_scoped_release release;
-        parallel::ThreadPool pool(choice.threads, choice.sharing);
+        parallel::ThreadPool& pool = PoolFor(choice);
         {
             // The pixels as a 24-bit BMP in memory, which the picture takes as its stored rows.
             std::vector<std::uint8_t> file(image::kBmpHeadersSize + stride * view.height);

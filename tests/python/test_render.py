@@ -1,5 +1,7 @@
 """render() and figures() against quenby-render, for every method of the table."""
 import json
+import subprocess
+import sys
 import math
 import threading
 import time
@@ -169,6 +171,25 @@ def test_quenby_threads_is_honoured(monkeypatch):
     monkeypatch.setenv("QUENBY_THREADS", "3")
     assert numpy.array_equal(quenby.render(GOOD, WITHOUT.code),
                              quenby.render(GOOD, WITHOUT.code, threads=1))
+
+
+FORKED = """
+import os, sys, numpy, quenby
+picture = numpy.arange(300 * 200 * 3, dtype=numpy.uint32).astype(numpy.uint8).reshape(300, 200, 3)
+expected = quenby.render(picture, "fs", threads=4)  # the parent's pool, kept
+child = os.fork()
+if child == 0:
+    same = numpy.array_equal(quenby.render(picture, "fs", threads=4), expected)
+    sys.exit(0 if same else 3)  # through the interpreter's whole exit, the kept pool's included
+_, status = os.waitpid(child, 0)
+sys.exit(os.waitstatus_to_exitcode(status))
+"""
+
+
+def test_a_forked_process_renders_and_exits():
+    """The pool a thread keeps between calls has no workers in a forked child."""
+    done = subprocess.run([sys.executable, "-c", FORKED], timeout=120, check=False)
+    assert done.returncode == 0
 
 
 def test_numpy_integers_are_codes_and_counts():
