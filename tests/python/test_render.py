@@ -202,6 +202,16 @@ def test_figures_refuse_pictures_of_two_sizes():
         quenby.figures(GOOD, GOOD[:3])
 
 
+def test_the_stubs_name_what_the_module_offers():
+    import ast
+    import pathlib
+
+    stub = ast.parse((pathlib.Path(quenby.__file__).parent / "__init__.pyi").read_text())
+    stubbed = {node.name for node in stub.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    assert set(quenby.__all__) <= stubbed
+    assert {name for name in stubbed if name != "Figures"} == set(quenby.__all__)
+
+
 def test_help_explains_render():
     for words in ("uint8", "levels", "threads", "quenby-render", "ValueError"):
         assert words in quenby.render.__doc__
