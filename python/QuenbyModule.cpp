@@ -84,17 +84,21 @@ const pipeline::MethodInfo& MethodOf(const py::handle& method) {
 }
 
 pipeline::RenderSpec SpecOf(const py::handle& method, const py::handle& levels, bool gray) {
+    // Field by field: what a render carries may grow, each new field's default the old bytes.
+    pipeline::RenderSpec spec;
+    spec.gray = gray;
     if (method.is_none()) {
         if (!levels.is_none())
             throw py::value_error("levels needs a method that takes a level count");
-        return {nullptr, 0, gray};
+        return spec;
     }
     const pipeline::MethodInfo& info = MethodOf(method);
+    spec.method = &info;
     const std::string named =
         "method " + std::to_string(info.code) + " (" + std::string(info.name) + ")";
     if (!info.TakesLevelCount()) {
         if (!levels.is_none()) throw py::value_error(named + " takes no levels");
-        return {&info, 0, gray};
+        return spec;
     }
     if (levels.is_none()) throw py::value_error(named + " needs levels, " + LevelRange());
     const std::optional<long long> count = WholeNumber(levels);
@@ -104,7 +108,8 @@ pipeline::RenderSpec SpecOf(const py::handle& method, const py::handle& levels, 
     if (*count < halftone::kMinLevelCount || *count > halftone::kMaxLevelCount)
         throw py::value_error("levels must be " + LevelRange() + ", not " +
                               std::string(py::str(levels)));
-    return {&info, static_cast<std::int32_t>(*count), gray};
+    spec.levelCount = static_cast<std::int32_t>(*count);
+    return spec;
 }
 
 // The pool a call runs on: threads when given, else QUENBY_THREADS or the machine's, as the
