@@ -45,6 +45,9 @@ ALLOWED = {
     "bench": CORE,
     "fuzz": CORE,
     "samples": ["image"],
+    # the Python module, and the program built against the installed package
+    "python": CORE,
+    "examples": CORE,
 }
 ALLOWED["tests"] = list(ALLOWED)
 
