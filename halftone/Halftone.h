@@ -33,15 +33,15 @@ constexpr bool IsLevelCount(std::int32_t levelCount) {
 }
 
 // N levels, step apart: level k stands for k × step, cut to 255 (the top level is N itself).
-struct Levels {
-    std::int32_t count;  // N
-    std::int32_t step;   // 256 / N, at least 1
+struct LevelLadder {
+    std::int32_t levelCount;  // N
+    std::int32_t step;        // 256 / N, at least 1
 };
 
 // The levels of an accepted count; none for any other.
-constexpr std::optional<Levels> LevelsOf(std::int32_t levelCount) {
+constexpr std::optional<LevelLadder> LadderOf(std::int32_t levelCount) {
     if (!IsLevelCount(levelCount)) return std::nullopt;
-    return Levels{levelCount, 256 / levelCount};
+    return LevelLadder{levelCount, 256 / levelCount};
 }
 
 // Where the diffusion methods take their error planes from.

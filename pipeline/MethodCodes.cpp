@@ -61,11 +61,11 @@ std::vector<std::uint8_t> BlackAndWhite(I) {
 
 // The N-level ladder: k × 256 / N for k = 0..N, cut to 255.
 std::vector<std::uint8_t> Ladder(I levelCount) {
-    const std::optional<halftone::Levels> levels = halftone::LevelsOf(levelCount);
-    if (!levels) return {};
+    const std::optional<halftone::LevelLadder> ladder = halftone::LadderOf(levelCount);
+    if (!ladder) return {};
     std::vector<std::uint8_t> values;
-    for (I k = 0; k <= levels->count; ++k)
-        values.push_back(static_cast<std::uint8_t>(std::min(k * levels->step, 255)));
+    for (I k = 0; k <= ladder->levelCount; ++k)
+        values.push_back(static_cast<std::uint8_t>(std::min(k * ladder->step, 255)));
     values.erase(std::unique(values.begin(), values.end()), values.end());
     return values;
 }
