@@ -86,6 +86,11 @@ std::vector<std::uint8_t> Table(I) {
     return {std::begin(kTable), std::end(kTable)};
 }
 
+template <const auto& kFilter>
+constexpr RoundedShares Rounded() {
+    return {kFilter.taps, kFilter.denominator};
+}
+
 constexpr auto kThreshold = MethodKind::kThreshold;
 constexpr auto kDiffusion = MethodKind::kDiffusion;
 constexpr auto kNoCount = CountMeaning::kNone;
@@ -117,11 +122,11 @@ constexpr MethodInfo kMethods[] = {
     {31, "SierraMono", "Quenby Sierra", "sierra",
      "black and white (2 colours), Sierra error diffusion",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraMono>,
-     Streamed<halftone::StreamSierraMono>, {1021, 1, 605, 23}},
+     Streamed<halftone::StreamSierraMono>, {1021, 1, 605, 23}, Rounded<halftone::kSierra>()},
     {32, "SierraLiteMono", "Quenby Sierra L", "sierra-lite",
      "black and white (2 colours), Sierra Lite error diffusion",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraLiteMono>,
-     Streamed<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}},
+     Streamed<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}, Rounded<halftone::kSierraLite>()},
     {100, "OrderedRgbN", "Bayer RGB N", "bayer-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), 16x16 threshold matrix per channel",
      kThreshold, kLevels, 0, kRgb, Ladder, ThresholdN<halftone::OrderedRgbN>, nullptr, {}},
@@ -146,7 +151,7 @@ constexpr MethodInfo kMethods[] = {
     {200, "FloydSteinbergRgbN", "FS RGB N", "fs-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Floyd-Steinberg per channel",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::FloydSteinbergRgbN>,
-     StreamedN<halftone::StreamFloydSteinbergRgbN>, {}},
+     StreamedN<halftone::StreamFloydSteinbergRgbN>, {}, Rounded<halftone::kFloydSteinberg>()},
     {201, "FloydSteinbergRgb3Bit", "FS RGB 3bit", "fs-rgb-3bit",
      "2 levels per channel, 8 colours, Floyd-Steinberg per channel",
      kDiffusion, kNoCount, 2, kRgb, BlackAndWhite, Diffuse<halftone::FloydSteinbergRgb3Bit>,
@@ -174,7 +179,7 @@ constexpr MethodInfo kMethods[] = {
     {300, "SierraRgbN", "Sierra RGB N", "sierra-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Sierra per channel",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::SierraRgbN>,
-     StreamedN<halftone::StreamSierraRgbN>, {}},
+     StreamedN<halftone::StreamSierraRgbN>, {}, Rounded<halftone::kSierra>()},
 };
 // clang-format on
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "halftone/DiffusionFilters.h"
 #include "halftone/DiffusionStream.h"
 #include "halftone/Halftone.h"
 
@@ -59,6 +60,14 @@ struct DialogButtonPlace {
     int x = 0, y = 0;
 };
 
+// The filter of a method that rounds each share down on its own (floor(error × weight /
+// denominator) per tap), as plain data; no taps for every other method, whose share rule is its
+// own.
+struct RoundedShares {
+    std::span<const halftone::Tap> taps;
+    std::int32_t denominator = 0;
+};
+
 struct MethodInfo {
     int code;
     std::string_view function;     // the method function's name
@@ -73,6 +82,7 @@ struct MethodInfo {
     WholePictureFunction wholePicture;
     BandStreamFactory bandStream;  // null for the threshold methods
     DialogButtonPlace button;
+    RoundedShares roundedShares{};
 
     bool TakesLevelCount() const { return count == CountMeaning::kLevelsPerChannel; }
     bool Diffuses() const { return kind == MethodKind::kDiffusion; }
