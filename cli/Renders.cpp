@@ -174,7 +174,7 @@ std::optional<RenderOutcome> RunStreamed(Input& input, const RenderJob& job,
     record.gray = settings.gray;
     record.method = ChoiceName(*job.method);
     record.code = job.method->method->code;
-    record.levels = ChoiceValuesPerChannel(*job.method);
+    record.valuesPerChannel = ChoiceValuesPerChannel(*job.method);
     record.ms = result.methodMs;
     record.output = job.output;
     record.bytes = result.fileBytes;
@@ -219,7 +219,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
         const MethodChoice& choice = *job.method;
         record.method = ChoiceName(choice);
         record.code = choice.method->code;
-        record.levels = ChoiceValuesPerChannel(choice);
+        record.valuesPerChannel = ChoiceValuesPerChannel(choice);
         if (stream::ProcessInBands(picture, SpecOf(choice, settings.gray), 0, &record.ms) ==
             pipeline::Applied::kNoMemory) {
             const std::string text =
@@ -241,7 +241,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
             const MethodChoice& choice = *job.method;
             record.method = ChoiceName(choice);
             record.code = choice.method->code;
-            record.levels = ChoiceValuesPerChannel(choice);
+            record.valuesPerChannel = ChoiceValuesPerChannel(choice);
             record.ms = render.MethodMilliseconds();
             if (applied == pipeline::Applied::kNoMemory) {
                 const std::string text =
