@@ -18,8 +18,8 @@
 
 namespace {
 
-using platform::qt::QtDialogWindow;
-using platform::qt::ToQString;
+using ui::qt::QtDialogWindow;
+using ui::qt::ToQString;
 
 // A key the window already answers is only named: a second shortcut on the same key would make
 // Qt answer neither.
@@ -54,14 +54,14 @@ QMenuBar* AddMainMenuBar(QtDialogWindow& window, CQuenbyDlg& dialog, std::functi
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("&Quit"));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    QObject::connect(quit, &QAction::triggered, &window, command(platform::kIdCancel));
+    QObject::connect(quit, &QAction::triggered, &window, command(ui::dialog::kIdCancel));
 
     QMenu* viewMenu = bar->addMenu(QStringLiteral("&View"));
-    if (platform::qt::QtFrameLink* link = window.FrameLink()) {
+    if (ui::qt::QtFrameLink* link = window.FrameLink()) {
         auto* levels = new QActionGroup(viewMenu);
         for (const view::Zoom zoom : view::kZooms) {
             QAction* level = viewMenu->addAction(
-                Named(ToQString(view::ZoomName(zoom)), platform::qt::QtFrameLink::ZoomKeys(zoom)));
+                Named(ToQString(view::ZoomName(zoom)), ui::qt::QtFrameLink::ZoomKeys(zoom)));
             level->setCheckable(true);
             level->setData(static_cast<int>(zoom));
             levels->addAction(level);

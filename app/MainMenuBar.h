@@ -10,7 +10,7 @@ class CQuenbyDlg;
 class QMenuBar;
 class QWidget;
 
-namespace platform::qt {
+namespace ui::qt {
 class QtDialogWindow;
 }
 
@@ -21,5 +21,5 @@ void ShowQtAbout(QWidget* parent, const QString& title, const QString& text);
 
 // Puts the menu bar on the window. openGrid opens "All methods…"; without it the entry is left
 // out.
-QMenuBar* AddMainMenuBar(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog,
+QMenuBar* AddMainMenuBar(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialog,
                          std::function<void()> openGrid, AboutFunction about = ShowQtAbout);

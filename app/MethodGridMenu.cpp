@@ -12,8 +12,8 @@
 #include "ui/qt/QtDialogWindow.h"
 #include "ui/qt/QtFrameLink.h"
 
-grid::GridSettings DialogGridSettings(const CQuenbyDlg& dialog) {
-    grid::GridSettings settings{dialog.Picture(), {}};
+ui::grid::GridSettings DialogGridSettings(const CQuenbyDlg& dialog) {
+    ui::grid::GridSettings settings{dialog.Picture(), {}};
     for (const pipeline::MethodInfo& method : pipeline::Methods())
         settings.renders.push_back(dialog.RenderOf(method.code));
     return settings;
@@ -23,7 +23,7 @@ namespace {
 
 // The focus, and with it the default-button ring and Enter, go to the button of the method
 // shown; a window that is not active gets it when it is activated again.
-void FocusButtonOf(platform::qt::QtDialogWindow& window, int code) {
+void FocusButtonOf(ui::qt::QtDialogWindow& window, int code) {
     for (const resources::MethodButton& button : resources::MethodButtons())
         if (button.code == code) {
             if (QWidget* widget = window.Item(button.id)) widget->setFocus(Qt::OtherFocusReason);
@@ -33,11 +33,11 @@ void FocusButtonOf(platform::qt::QtDialogWindow& window, int code) {
 
 }  // namespace
 
-std::function<void()> AddMethodGrid(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
-    platform::qt::QtFrameLink* link = window.FrameLink();
+std::function<void()> AddMethodGrid(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
+    ui::qt::QtFrameLink* link = window.FrameLink();
     if (!link) return {};
     // The grid window while it is open.
-    auto shown = std::make_shared<QPointer<grid::QtMethodGrid>>();
+    auto shown = std::make_shared<QPointer<ui::grid::QtMethodGrid>>();
     const auto settings = [&dialog] { return DialogGridSettings(dialog); };
     const auto open = [&window, &dialog, link, shown, settings] {
         if (*shown && (*shown)->isVisible()) {
@@ -47,7 +47,7 @@ std::function<void()> AddMethodGrid(platform::qt::QtDialogWindow& window, CQuenb
         }
         // A child of the dialog, so that the dialog's modality leaves it
         // usable.
-        *shown = new grid::QtMethodGrid(
+        *shown = new ui::grid::QtMethodGrid(
             settings(), link->Viewport().zoom, link->CentrePixel(),
             [&window, &dialog](int code) {
                 dialog.ShowMethod(code);

@@ -7,15 +7,15 @@
 
 class CQuenbyDlg;
 
-namespace platform::qt {
+namespace ui::qt {
 class QtDialogWindow;
 }
 
 // The dialog's picture, and a render of every method of the table as the dialog would show it.
-grid::GridSettings DialogGridSettings(const CQuenbyDlg& dialog);
+ui::grid::GridSettings DialogGridSettings(const CQuenbyDlg& dialog);
 
 // Adds "All methods…" (Ctrl+M) to the dialog's frames: opens the grid on the dialog's picture
 // and settings, or raises it; the dialog's displays reach it. A click on a tile shows its method
 // and gives that method's button the focus, as a click on the button would. Returns what opens
 // the grid, for other menus; empty without frames.
-std::function<void()> AddMethodGrid(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog);
+std::function<void()> AddMethodGrid(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialog);

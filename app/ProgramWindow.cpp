@@ -8,9 +8,9 @@
 #include "ui/qt/QtDialogWindow.h"
 #include "ui/qt/QtFrameLink.h"
 
-void AddProgramViews(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
+void AddProgramViews(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
     std::function<void()> openGrid = AddMethodGrid(window, dialog);
     AddShownMethodLine(window, dialog);
     AddMainMenuBar(window, dialog, std::move(openGrid));
-    if (platform::qt::QtFrameLink* link = window.FrameLink()) RememberZoom(*link);
+    if (ui::qt::QtFrameLink* link = window.FrameLink()) RememberZoom(*link);
 }

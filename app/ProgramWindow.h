@@ -4,8 +4,8 @@
 
 class CQuenbyDlg;
 
-namespace platform::qt {
+namespace ui::qt {
 class QtDialogWindow;
 }
 
-void AddProgramViews(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog);
+void AddProgramViews(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialog);

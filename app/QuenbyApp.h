@@ -9,7 +9,7 @@
 
 class CQuenbyApp {
 public:
-    explicit CQuenbyApp(platform::Application& platform,
+    explicit CQuenbyApp(ui::dialog::Application& platform,
                         std::string picture = pipeline::kPicturePath)
         : m_platform(platform), m_picture(std::move(picture)) {}
 
@@ -17,6 +17,6 @@ public:
     bool InitInstance();
 
 private:
-    platform::Application& m_platform;
+    ui::dialog::Application& m_platform;
     std::string m_picture;
 };

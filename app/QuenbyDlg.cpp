@@ -44,8 +44,8 @@ std::string Pattern(std::string_view extension) {
 }
 
 // What the reader takes is told by content; the names only narrow the chooser's list.
-std::vector<platform::FileFilter> ReadableFilters() {
-    platform::FileFilter pictures{"Pictures", {}};
+std::vector<ui::dialog::FileFilter> ReadableFilters() {
+    ui::dialog::FileFilter pictures{"Pictures", {}};
     for (const image::ReadFormat& format : image::ReadFormats())
         for (const std::string_view extension : format.extensions)
             pictures.patterns.push_back(Pattern(extension));
@@ -53,8 +53,8 @@ std::vector<platform::FileFilter> ReadableFilters() {
 }
 
 // Every output format, the default first: the chooser's default.
-std::vector<platform::FileFilter> WritableFilters() {
-    std::vector<platform::FileFilter> filters;
+std::vector<ui::dialog::FileFilter> WritableFilters() {
+    std::vector<ui::dialog::FileFilter> filters;
     const auto add = [&filters](const image::WriteFormat& format) {
         std::string name(format.name);
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -99,8 +99,8 @@ private:
     Busy m_busy;
 };
 
-CQuenbyDlg::CQuenbyDlg(platform::IconHandle icon, std::string picture)
-    : platform::Dialog(QuenbyDialogTemplate()), m_hIcon(icon), m_picture(std::move(picture)) {}
+CQuenbyDlg::CQuenbyDlg(ui::dialog::IconHandle icon, std::string picture)
+    : ui::dialog::Dialog(QuenbyDialogTemplate()), m_hIcon(icon), m_picture(std::move(picture)) {}
 
 std::string CQuenbyDlg::Caption() const {
     if (m_picture.empty()) return "Quenby";
@@ -122,13 +122,13 @@ void CQuenbyDlg::OnDropFiles(const std::vector<std::string>& paths) {
     ChoosePicture(paths.front());
 }
 
-std::vector<platform::MenuCommand> CQuenbyDlg::FrameMenu() const {
+std::vector<ui::dialog::MenuCommand> CQuenbyDlg::FrameMenu() const {
     return {{kOpenPictureCommand, kOpenCaption}, {kSaveResultCommand, kSaveCaption}};
 }
 
 void CQuenbyDlg::OnOpenPicture() {
     Busy busy(*this);
-    const std::vector<platform::FileFilter> filters = ReadableFilters();
+    const std::vector<ui::dialog::FileFilter> filters = ReadableFilters();
     if (auto path = Window().ChooseFileToOpen("Open picture", filters)) ChoosePicture(*path);
 }
 
@@ -146,7 +146,7 @@ void CQuenbyDlg::OnSaveResult() {
             ? pipeline::OutputName(m_picture, *m_shown.method, LevelCountOf(m_shown), extension)
             : pipeline::OutputStem(m_picture) + "." + std::to_string(m_nMethod) + "." + extension;
     const std::string suggested = (picture.parent_path() / name).string();
-    const std::vector<platform::FileFilter> filters = WritableFilters();
+    const std::vector<ui::dialog::FileFilter> filters = WritableFilters();
     if (auto path = Window().ChooseFileToSave("Save result as", filters, suggested))
         SaveResult(*path);
 }
@@ -193,20 +193,21 @@ void CQuenbyDlg::ShowMessage(std::string_view text) {
     Window().ShowMessageBox(text);
 }
 
-void CQuenbyDlg::DoDataExchange(platform::DataExchange& dx) {
-    platform::Dialog::DoDataExchange(dx);
-    platform::DDX_Text(dx, kFsField, m_nFsLevels);
-    platform::DDX_Text(dx, kBayerField, m_nBayerLevels);
-    platform::DDX_Text(dx, kSierraField, m_nSierraLevels);
-    platform::DDV_MinMaxInt(dx, m_nFsLevels, pipeline::kMinLevelCount, pipeline::kMaxLevelCount);
-    platform::DDV_MinMaxInt(dx, m_nBayerLevels, pipeline::kMinLevelCount, pipeline::kMaxLevelCount);
-    platform::DDV_MinMaxInt(dx, m_nSierraLevels, pipeline::kMinLevelCount,
-                            pipeline::kMaxLevelCount);
-    platform::DDX_Check(dx, kGrayscaleBox, m_bGrayscale);
+void CQuenbyDlg::DoDataExchange(ui::dialog::DataExchange& dx) {
+    ui::dialog::Dialog::DoDataExchange(dx);
+    ui::dialog::DDX_Text(dx, kFsField, m_nFsLevels);
+    ui::dialog::DDX_Text(dx, kBayerField, m_nBayerLevels);
+    ui::dialog::DDX_Text(dx, kSierraField, m_nSierraLevels);
+    ui::dialog::DDV_MinMaxInt(dx, m_nFsLevels, pipeline::kMinLevelCount, pipeline::kMaxLevelCount);
+    ui::dialog::DDV_MinMaxInt(dx, m_nBayerLevels, pipeline::kMinLevelCount,
+                              pipeline::kMaxLevelCount);
+    ui::dialog::DDV_MinMaxInt(dx, m_nSierraLevels, pipeline::kMinLevelCount,
+                              pipeline::kMaxLevelCount);
+    ui::dialog::DDX_Check(dx, kGrayscaleBox, m_bGrayscale);
 }
 
 bool CQuenbyDlg::OnInitDialog() {
-    platform::Dialog::OnInitDialog();
+    ui::dialog::Dialog::OnInitDialog();
     Window().SetIcon(m_hIcon, true);
     Window().SetIcon(m_hIcon, false);
     Window().SetBuddy(kFsSpin, kFsField);
@@ -222,14 +223,14 @@ bool CQuenbyDlg::OnInitDialog() {
 void CQuenbyDlg::OnPaint() {
     if (Window().IsIconic()) {
         Window().EraseIconBackground();
-        const platform::Size icon = Window().GetIconSize();
-        const platform::Rect client = Window().GetClientRect();
+        const surface::Size icon = Window().GetIconSize();
+        const surface::Rect client = Window().GetClientRect();
         // Truncating divisions: a 0-pixel client and a 32-pixel icon give -15, not -16.
         const std::int32_t x = (client.width - icon.width + 1) / 2;
         const std::int32_t y = (client.height - icon.height + 1) / 2;
         Window().DrawIcon(m_hIcon, x, y);
     } else {
-        platform::Dialog::OnPaint();
+        ui::dialog::Dialog::OnPaint();
     }
     if (m_nBusy == 0) RunMethod(m_nMethod);
 }
@@ -247,10 +248,10 @@ void CQuenbyDlg::OnCommand(int id) {
         UserAction action(*this);
         return id == kOpenPictureCommand ? OnOpenPicture() : OnSaveResult();
     }
-    platform::Dialog::OnCommand(id);
+    ui::dialog::Dialog::OnCommand(id);
 }
 
-void CQuenbyDlg::OnDeltapos(const platform::UpDownNotification& notification, int* pResult) {
+void CQuenbyDlg::OnDeltapos(const ui::dialog::UpDownNotification& notification, int* pResult) {
     UserAction action(*this);
     switch (notification.spinId) {
         case kFsSpin:
@@ -260,7 +261,7 @@ void CQuenbyDlg::OnDeltapos(const platform::UpDownNotification& notification, in
         case kSierraSpin:
             return OnDeltaposSierraSpin(notification, pResult);
         default:
-            return platform::Dialog::OnDeltapos(notification, pResult);
+            return ui::dialog::Dialog::OnDeltapos(notification, pResult);
     }
 }
 
@@ -283,11 +284,11 @@ void CQuenbyDlg::RunMethod(int code) {
     m_shown = RenderOf(code);
     m_displayStart = std::chrono::steady_clock::now();
     if (m_picture.empty()) {
-        platform::DrawingSurface& left = Window().GetFrame(kLeftFrame);
-        platform::DrawingSurface& right = Window().GetFrame(kRightFrame);
+        surface::DrawingSurface& left = Window().GetFrame(kLeftFrame);
+        surface::DrawingSurface& right = Window().GetFrame(kRightFrame);
         // The frames' inner areas, as a display draws them.
-        const platform::Rect client = right.GetClientRect();
-        const platform::Rect inner{2, 2, client.width - 4, client.height - 4};
+        const surface::Rect client = right.GetClientRect();
+        const surface::Rect inner{2, 2, client.width - 4, client.height - 4};
         left.FillBackground(inner);
         right.FillBackground(inner);
         left.DrawNote(inner, kNoPictureNote);
@@ -379,20 +380,21 @@ void CQuenbyDlg::StepLevels(std::int32_t& levels, std::int32_t change) {
     UpdateData(false);
 }
 
-void CQuenbyDlg::OnDeltaposFsSpin(const platform::UpDownNotification& notification, int* pResult) {
+void CQuenbyDlg::OnDeltaposFsSpin(const ui::dialog::UpDownNotification& notification,
+                                  int* pResult) {
     StepLevels(m_nFsLevels, notification.iDelta);
     ApplyFsLevels();
     *pResult = 0;
 }
 
-void CQuenbyDlg::OnDeltaposBayerSpin(const platform::UpDownNotification& notification,
+void CQuenbyDlg::OnDeltaposBayerSpin(const ui::dialog::UpDownNotification& notification,
                                      int* pResult) {
     StepLevels(m_nBayerLevels, notification.iDelta);
     ApplyBayerLevels();
     *pResult = 0;
 }
 
-void CQuenbyDlg::OnDeltaposSierraSpin(const platform::UpDownNotification& notification,
+void CQuenbyDlg::OnDeltaposSierraSpin(const ui::dialog::UpDownNotification& notification,
                                       int* pResult) {
     StepLevels(m_nSierraLevels, notification.iDelta);
     ApplySierraLevels();

@@ -37,12 +37,12 @@
 // method that takes none.
 std::int32_t LevelCountOf(const pipeline::RenderSpec& spec);
 
-class CQuenbyDlg : public platform::Dialog {
+class CQuenbyDlg : public ui::dialog::Dialog {
 public:
     // What the frames say while there is no picture.
     static constexpr char kNoPictureNote[] = "Open a picture or drop one here";
 
-    explicit CQuenbyDlg(platform::IconHandle icon, std::string picture = pipeline::kPicturePath);
+    explicit CQuenbyDlg(ui::dialog::IconHandle icon, std::string picture = pipeline::kPicturePath);
 
     // The file every display reads, as given.
     const std::string& Picture() const { return m_picture; }
@@ -82,9 +82,9 @@ public:
     double LastDisplaySeconds() const { return m_displaySeconds; }
 
     void OnGrayscaleClicked();
-    void OnDeltaposFsSpin(const platform::UpDownNotification& notification, int* pResult);
-    void OnDeltaposBayerSpin(const platform::UpDownNotification& notification, int* pResult);
-    void OnDeltaposSierraSpin(const platform::UpDownNotification& notification, int* pResult);
+    void OnDeltaposFsSpin(const ui::dialog::UpDownNotification& notification, int* pResult);
+    void OnDeltaposBayerSpin(const ui::dialog::UpDownNotification& notification, int* pResult);
+    void OnDeltaposSierraSpin(const ui::dialog::UpDownNotification& notification, int* pResult);
     // Re-check a count outside the accepted range (above it becomes 255, below it 1), then
     // display the row's method: 200, 100 and 300.
     void ApplyFsLevels();
@@ -96,11 +96,11 @@ public:
     bool OnInitDialog() override;
     void OnPaint() override;
     void OnCommand(int id) override;
-    void OnDeltapos(const platform::UpDownNotification& notification, int* pResult) override;
+    void OnDeltapos(const ui::dialog::UpDownNotification& notification, int* pResult) override;
     void OnDropFiles(const std::vector<std::string>& paths) override;
-    std::vector<platform::MenuCommand> FrameMenu() const override;
+    std::vector<ui::dialog::MenuCommand> FrameMenu() const override;
 
-    platform::IconHandle m_hIcon;
+    ui::dialog::IconHandle m_hIcon;
     std::int32_t m_nBayerLevels = 1;
     std::int32_t m_nFsLevels = 1;
     std::int32_t m_nSierraLevels = 1;
@@ -110,7 +110,7 @@ public:
     std::int32_t m_nMethod = 101;
 
 protected:
-    void DoDataExchange(platform::DataExchange& dx) override;
+    void DoDataExchange(ui::dialog::DataExchange& dx) override;
 
 private:
     class Busy;

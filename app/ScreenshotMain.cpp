@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
     const InstalledPool pool(threads);
     QApplication qt(argc, argv);
     qt.setApplicationName(QStringLiteral("quenby"));
-    platform::qt::QtApplication platform;
+    ui::qt::QtApplication platform;
     CQuenbyDlg dialog(platform.LoadIcon(resources::kMainIcon), options.picture);
-    platform::qt::QtDialogWindow window(dialog);
+    ui::qt::QtDialogWindow window(dialog);
     AddProgramViews(window, dialog);
     window.Open();
     if (options.size) window.resize(*options.size);
@@ -124,12 +124,12 @@ int main(int argc, char** argv) {
 
     // After the first display, so that the frames hold their pictures.
     QTimer::singleShot(800, &window, [&] {
-        platform::qt::QtFrameLink* link = window.FrameLink();
+        ui::qt::QtFrameLink* link = window.FrameLink();
         if (options.zoom) link->ZoomAtCentre(*options.zoom);
         if (options.point) link->ShowReadout(*window.Frame(resources::kRightFrame), *options.point);
     });
     int status = 1;
-    grid::QtMethodGrid* methods = nullptr;
+    ui::grid::QtMethodGrid* methods = nullptr;
     QTimer poll;
     QElapsedTimer filling, sinceTick;
     qint64 longest = 0;
@@ -150,8 +150,8 @@ int main(int argc, char** argv) {
     };
     if (options.grid) {
         QTimer::singleShot(1000, &window, [&] {
-            const platform::qt::QtFrameLink& link = *window.FrameLink();
-            methods = new grid::QtMethodGrid(
+            const ui::qt::QtFrameLink& link = *window.FrameLink();
+            methods = new ui::grid::QtMethodGrid(
                 DialogGridSettings(dialog), link.Viewport().zoom, link.CentrePixel(),
                 [&](int code) { dialog.ShowMethod(code); }, &window);
             methods->resize(1500, 960);
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
                 const bool grabbed = save(*methods, options.grid);
                 if (options.click) {
                     // As a click on the tile: a press and a release in the same place.
-                    platform::qt::QtFrame* tile = methods->TileFrame(*options.click);
+                    ui::qt::QtFrame* tile = methods->TileFrame(*options.click);
                     if (!tile) {
                         std::fprintf(stderr, "quenby-screenshot: no tile of code %d\n",
                                      *options.click);

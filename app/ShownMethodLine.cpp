@@ -23,13 +23,13 @@
 
 namespace {
 
-using platform::qt::QtDialogWindow;
-using platform::qt::QtFrame;
+using ui::qt::QtDialogWindow;
+using ui::qt::QtFrame;
 
 constexpr char kDot[] = " \u00b7 ";
 
 // A kept picture as a work image: top-down rows of width x 3 bytes.
-std::vector<std::uint8_t> WorkOf(const platform::BottomUpPicture& rows) {
+std::vector<std::uint8_t> WorkOf(const surface::BottomUpPicture& rows) {
     const std::size_t rowBytes = 3 * static_cast<std::size_t>(rows.width);
     std::vector<std::uint8_t> work(rowBytes * static_cast<std::size_t>(rows.height));
     for (std::int32_t y = 0; y < rows.height; ++y)
@@ -49,8 +49,8 @@ std::uint64_t Hash(const std::vector<std::uint8_t>& bytes, std::uint64_t hash) {
 class FigureCache {
 public:
     const quality::Figures* Measure(const QtFrame& left, const QtFrame& right, bool gray) {
-        const platform::BottomUpPicture* input = left.Picture();
-        const platform::BottomUpPicture* result = right.Picture();
+        const surface::BottomUpPicture* input = left.Picture();
+        const surface::BottomUpPicture* result = right.Picture();
         if (!input || !result || input->width != result->width || input->height != result->height) {
             m_figures.reset();
             m_key = 0;
@@ -123,7 +123,7 @@ std::string MethodCaption(const pipeline::RenderSpec& shown) {
 
 QString ShownMethodText(const pipeline::RenderSpec& shown, const quality::Figures* figures,
                         double displaySeconds) {
-    QString text = platform::qt::ToQString(MethodCaption(shown));
+    QString text = ui::qt::ToQString(MethodCaption(shown));
     if (shown.gray) text += QStringLiteral(", gray");
     if (const pipeline::MethodInfo* method = shown.method)
         text += QString::fromUtf8(kDot) +
@@ -140,7 +140,7 @@ QString ShownMethodText(const pipeline::RenderSpec& shown, const quality::Figure
            QString::fromUtf8(kDot) + QStringLiteral("%1 colours").arg(figures->colours) +
            QString::fromUtf8(kDot) +
            QStringLiteral("vs %1").arg(
-               platform::qt::ToQString(quality::ReferenceName(figures->reference))) +
+               ui::qt::ToQString(quality::ReferenceName(figures->reference))) +
            QString::fromUtf8(kDot) + QStringLiteral("%1 ms").arg(displaySeconds * 1000, 0, 'f', 0);
 }
 
@@ -153,7 +153,7 @@ QLabel* AddShownMethodLine(QtDialogWindow& window, CQuenbyDlg& dialog) {
     line->setFocusPolicy(Qt::NoFocus);
     line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    new LinePlacer(line, frame, readout, window.Item(platform::kIdCancel));
+    new LinePlacer(line, frame, readout, window.Item(ui::dialog::kIdCancel));
     auto cache = std::make_shared<FigureCache>();
     dialog.AddDisplayObserver([&window, &dialog, line, cache] {
         const pipeline::RenderSpec& shown = dialog.Shown();
@@ -177,8 +177,8 @@ QLabel* AddShownMethodLine(QtDialogWindow& window, CQuenbyDlg& dialog) {
         const std::string caption = dialog.Caption();
         const std::string prefix = caption.substr(0, caption.size() - std::strlen("Quenby"));
         const QString title =
-            picture ? platform::qt::ToQString(prefix + MethodCaption(shown) + " \u2014 Quenby")
-                    : platform::qt::ToQString(caption);
+            picture ? ui::qt::ToQString(prefix + MethodCaption(shown) + " \u2014 Quenby")
+                    : ui::qt::ToQString(caption);
         if (window.windowTitle() != title) window.setWindowTitle(title);
 
         for (const resources::MethodButton& button : resources::MethodButtons()) {

@@ -11,7 +11,7 @@
 class CQuenbyDlg;
 class QLabel;
 
-namespace platform::qt {
+namespace ui::qt {
 class QtDialogWindow;
 }
 
@@ -23,4 +23,4 @@ QString ShownMethodText(const pipeline::RenderSpec& shown, const quality::Figure
 
 // Adds the line to the window and keeps it, the buttons and the title with the dialog's
 // displays. Returns the line.
-QLabel* AddShownMethodLine(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog);
+QLabel* AddShownMethodLine(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialog);

@@ -17,11 +17,10 @@ QSettings Settings() {
 
 }  // namespace
 
-void RememberZoom(platform::qt::QtFrameLink& link) {
+void RememberZoom(ui::qt::QtFrameLink& link) {
     const QString stored = Settings().value(QLatin1String(kKey)).toString();
-    if (const auto zoom = view::ZoomNamed(platform::qt::FromQString(stored)))
-        link.ZoomAtCentre(*zoom);
+    if (const auto zoom = view::ZoomNamed(ui::qt::FromQString(stored))) link.ZoomAtCentre(*zoom);
     link.SetZoomObserver([](view::Zoom zoom) {
-        Settings().setValue(QLatin1String(kKey), platform::qt::ToQString(view::ZoomName(zoom)));
+        Settings().setValue(QLatin1String(kKey), ui::qt::ToQString(view::ZoomName(zoom)));
     });
 }

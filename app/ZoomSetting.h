@@ -3,9 +3,9 @@
 // at the plain Fit, as they always did.
 #pragma once
 
-namespace platform::qt {
+namespace ui::qt {
 class QtFrameLink;
 }
 
 // Applies the stored level, if any, and stores every level chosen from now on.
-void RememberZoom(platform::qt::QtFrameLink& link);
+void RememberZoom(ui::qt::QtFrameLink& link);

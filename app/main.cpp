@@ -79,8 +79,8 @@ int Run(int argc, char** argv) {
         std::fputs("usage: quenby [--desktop] [PICTURE]\n", stderr);
         return 2;
     }
-    platform::qt::QtApplication platform;
-    platform.SetWindowHook([](platform::qt::QtDialogWindow& window, platform::Dialog& dialog) {
+    ui::qt::QtApplication platform;
+    platform.SetWindowHook([](ui::qt::QtDialogWindow& window, ui::dialog::Dialog& dialog) {
         if (auto* quenby = dynamic_cast<CQuenbyDlg*>(&dialog)) AddProgramViews(window, *quenby);
     });
     // From the desktop without a file: no picture rather than whatever the home folder holds.

@@ -140,7 +140,7 @@ void Display(benchmark::State& state, int code) {
             return;
         }
     }
-    platform::MemorySurface left({480, 360}), right({480, 360});
+    surface::MemorySurface left({480, 360}), right({480, 360});
     const pipeline::RenderSpec settings{pipeline::FindMethod(code), kLevels, false};
     bool failed = false;
     const halftone::ThreadPoolScope poolScope(&Pool(static_cast<int>(state.range(0))));

@@ -150,7 +150,7 @@ void NameRecord(report::RenderRecord& record, const Input& input, const RenderJo
     if (!job.method) return;
     record.method = ChoiceName(*job.method);
     record.code = job.method->method->code;
-    record.levels = ChoiceValuesPerChannel(*job.method);
+    record.valuesPerChannel = ChoiceValuesPerChannel(*job.method);
 }
 
 // The render as a stream of row bands (stream/FileStream.h), so that no whole picture is held;

@@ -327,7 +327,7 @@ int RenderSheet(Run& run) {
         entry.work = outcomes[i].crop.data();
         if (jobs[i].method) {
             entry.caption = cli::ChoiceCaption(*jobs[i].method);
-            entry.levels = outcomes[i].record.levels;
+            entry.valuesPerChannel = outcomes[i].record.valuesPerChannel;
             entry.figures = outcomes[i].record.figures;
             if (options.sheetTone) {
                 entry.tone = quality::MeasureToneResponse(jobs[i].method->method->code,

@@ -36,10 +36,10 @@ struct BatchInput {
 // One method's result.
 struct BatchResult {
     int code = 0;
-    platform::PackedPicture picture;  // the result, packed; empty after an error
-    quality::Figures figures;         // against its reference (quality/Reference.h)
-    std::string error;                // why the method could not run, for the user
-    double seconds = 0;               // the method's own run time
+    surface::PackedPicture picture;  // the result, packed; empty after an error
+    quality::Figures figures;        // against its reference (quality/Reference.h)
+    std::string error;               // why the method could not run, for the user
+    double seconds = 0;              // the method's own run time
 };
 
 // How many methods a batch should run at once beside the program's pool: one fewer than the

@@ -45,9 +45,9 @@ struct ConservingKernel {
     static Diffusion RgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                           std::int32_t levelCount, const MethodOptions& options,
                           PlaneAllocator& planes) {
-        const std::optional<Levels> levels = LevelsOf(levelCount);
-        if (!levels || !IsStrength(options.strength)) return Diffusion::kDone;
-        const RungQuantizer quantize(NearestRung{*levels}, options.strength);
+        const std::optional<LevelLadder> ladder = LadderOf(levelCount);
+        if (!ladder || !IsStrength(options.strength)) return Diffusion::kDone;
+        const RungQuantizer quantize(NearestRung{*ladder}, options.strength);
         return DiffuseRows<kFilter, 3>(work, width, height, planes, [&] {
             return ConservingRgbRow<kFilter, RungQuantizer>{&quantize};
         });
@@ -57,11 +57,11 @@ struct ConservingKernel {
                                                        std::int32_t levelCount,
                                                        const MethodOptions& options,
                                                        std::int32_t bandRows) {
-        const std::optional<Levels> levels = LevelsOf(levelCount);
-        if (!levels || !IsStrength(options.strength)) return std::make_unique<UnchangedRows>();
+        const std::optional<LevelLadder> ladder = LadderOf(levelCount);
+        if (!ladder || !IsStrength(options.strength)) return std::make_unique<UnchangedRows>();
         return RollRows<kFilter, 3>(
             width, height, bandRows,
-            [quantize = RungQuantizer(NearestRung{*levels}, options.strength)] {
+            [quantize = RungQuantizer(NearestRung{*ladder}, options.strength)] {
                 return ConservingRgbRow<kFilter, RungQuantizer>{&quantize};
             });
     }

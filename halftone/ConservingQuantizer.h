@@ -21,16 +21,16 @@ struct BlackOrWhite {
 // The nearest rung of N levels: the bytes 0, S, 2S, ... with the top one, N × S, cut to 255;
 // of two rungs equally near, the lower.
 struct NearestRung {
-    Levels levels;
+    LevelLadder ladder;
 
     std::int32_t Top() const {
-        const std::int32_t top = levels.count * levels.step;
+        const std::int32_t top = ladder.levelCount * ladder.step;
         return top > 255 ? 255 : top;
     }
     std::int32_t operator()(std::int32_t value) const {
-        const std::int32_t k = value / levels.step;
-        if (k >= levels.count) return Top();
-        const std::int32_t lo = k * levels.step, next = lo + levels.step;
+        const std::int32_t k = value / ladder.step;
+        if (k >= ladder.levelCount) return Top();
+        const std::int32_t lo = k * ladder.step, next = lo + ladder.step;
         const std::int32_t hi = next > 255 ? 255 : next;
         return hi - value < value - lo ? hi : lo;
     }

@@ -32,16 +32,18 @@ constexpr bool IsLevelCount(std::int32_t levelCount) {
     return levelCount >= kMinLevelCount && levelCount <= kMaxLevelCount;
 }
 
-// N levels, step apart: level k stands for k × step, cut to 255 (the top level is N itself).
-struct Levels {
-    std::int32_t count;  // N
-    std::int32_t step;   // 256 / N, at least 1
+// The ladder of a level count N: its N + 1 rungs k = 0..N stand for k × step, cut to 255 (the top
+// rung is N itself). How many distinct values a channel then takes is the method table's business
+// (pipeline::ValuesPerChannel), since the cut can merge the top rungs.
+struct LevelLadder {
+    std::int32_t levelCount;  // N
+    std::int32_t step;        // 256 / N, at least 1
 };
 
-// The levels of an accepted count; none for any other.
-constexpr std::optional<Levels> LevelsOf(std::int32_t levelCount) {
+// The ladder of an accepted count; none for any other.
+constexpr std::optional<LevelLadder> LadderOf(std::int32_t levelCount) {
     if (!IsLevelCount(levelCount)) return std::nullopt;
-    return Levels{levelCount, 256 / levelCount};
+    return LevelLadder{levelCount, 256 / levelCount};
 }
 
 // Where the diffusion methods take their error planes from.

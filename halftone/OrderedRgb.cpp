@@ -184,10 +184,10 @@ void OrderedRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height
 
 void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                  std::int32_t levelCount) {
-    const std::optional<Levels> levels = LevelsOf(levelCount);  // t / N needs it too
-    if (!levels) return;
-    const std::int32_t n = levels->count;
-    const std::int32_t step = levels->step;
+    const std::optional<LevelLadder> ladder = LadderOf(levelCount);  // t / N needs it too
+    if (!ladder) return;
+    const std::int32_t n = ladder->levelCount;
+    const std::int32_t step = ladder->step;
     // The top level is N itself, whose value may need the cut to 255.
     OrderedRgbBySum(
         work, width, height, [n](std::int32_t t) { return t / n; }, SumRule{step, n, step});

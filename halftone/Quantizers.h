@@ -25,13 +25,13 @@ inline std::int32_t LimitError(std::int32_t error) {
 // The level rule of the N-level methods: level = value / step truncated, held within 0..N (the
 // top level is N, not N − 1), and the level times step, cut to 255, is written.
 struct LevelRule {
-    Levels levels;
+    LevelLadder ladder;
 
     std::int32_t operator()(std::int32_t value) const {
-        std::int32_t level = value / levels.step;  // truncates toward zero
+        std::int32_t level = value / ladder.step;  // truncates toward zero
         if (level < 0) level = 0;
-        if (level > levels.count) level = levels.count;
-        const std::int32_t output = level * levels.step;
+        if (level > ladder.levelCount) level = ladder.levelCount;
+        const std::int32_t output = level * ladder.step;
         return output > 255 ? 255 : output;
     }
 };

@@ -38,18 +38,18 @@ struct RoundedKernel {
 
     static Diffusion RgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                           std::int32_t levelCount, PlaneAllocator& planes) {
-        const std::optional<Levels> levels = LevelsOf(levelCount);
-        if (!levels) return Diffusion::kDone;
-        const auto quantize = MakeQuantizer<kFilter>(LevelRule{*levels});
+        const std::optional<LevelLadder> ladder = LadderOf(levelCount);
+        if (!ladder) return Diffusion::kDone;
+        const auto quantize = MakeQuantizer<kFilter>(LevelRule{*ladder});
         return Colour(work, width, height, planes, quantize);
     }
 
     static std::unique_ptr<DiffusionStream> StreamRgbN(std::int32_t width, std::int32_t height,
                                                        std::int32_t levelCount,
                                                        std::int32_t bandRows) {
-        const std::optional<Levels> levels = LevelsOf(levelCount);
-        if (!levels) return std::make_unique<UnchangedRows>();
-        return StreamColour(width, height, bandRows, MakeQuantizer<kFilter>(LevelRule{*levels}));
+        const std::optional<LevelLadder> ladder = LadderOf(levelCount);
+        if (!ladder) return std::make_unique<UnchangedRows>();
+        return StreamColour(width, height, bandRows, MakeQuantizer<kFilter>(LevelRule{*ladder}));
     }
 
     template <PixelQuantizer Q>

@@ -19,9 +19,9 @@ int DepthFor(const PictureColours& colours) {
 
 }  // namespace
 
-platform::PackedPicture PackPicture(const std::uint8_t* work, std::int32_t width,
-                                    std::int32_t height, parallel::ThreadPool* pool) {
-    platform::PackedPicture packed;
+surface::PackedPicture PackPicture(const std::uint8_t* work, std::int32_t width,
+                                   std::int32_t height, parallel::ThreadPool* pool) {
+    surface::PackedPicture packed;
     packed.width = width;
     packed.height = height;
     const std::size_t rowBytes = std::size_t(width) * 3;

@@ -16,7 +16,7 @@ namespace image {
 // for at most 256 colours; past that, 16-bit indices when the channels' values combine in at
 // most 65536 ways, else the work image as it is. The palette holds 1 << depth entries, so that no
 // index of depth bits can fall outside it. Throws std::bad_alloc.
-platform::PackedPicture PackPicture(const std::uint8_t* work, std::int32_t width,
-                                    std::int32_t height, parallel::ThreadPool* pool);
+surface::PackedPicture PackPicture(const std::uint8_t* work, std::int32_t width,
+                                   std::int32_t height, parallel::ThreadPool* pool);
 
 }  // namespace image

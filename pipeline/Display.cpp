@@ -12,16 +12,16 @@ namespace {
 
 constexpr std::int32_t kMargin = 2;
 
-platform::Rect InnerArea(const platform::Rect& client) {
+surface::Rect InnerArea(const surface::Rect& client) {
     return {kMargin, kMargin, client.width - 2 * kMargin, client.height - 2 * kMargin};
 }
 
-platform::BottomUpPicture Rows(const image::CMyDIB& picture) {
+surface::BottomUpPicture Rows(const image::CMyDIB& picture) {
     return {picture.GetBits(), picture.GetWidth(), picture.GetHeight(), picture.GetStride()};
 }
 
 // The whole picture stretched to the inner area; a picture without pixels leaves it cleared.
-void DrawWhole(platform::DrawingSurface& surface, const platform::Rect& inner,
+void DrawWhole(surface::DrawingSurface& surface, const surface::Rect& inner,
                const image::CMyDIB& picture) {
     if (picture.GetWidth() == 0 || picture.GetHeight() == 0) return surface.FillBackground(inner);
     surface.StretchPicture(inner, {0, 0, picture.GetWidth(), picture.GetHeight()}, Rows(picture));
@@ -101,10 +101,10 @@ DisplayPicture ReadForDisplay(const std::string& path, std::uint64_t rowLimit,
     return read;
 }
 
-void ShowPicture(platform::DrawingSurface& left, platform::DrawingSurface& right,
+void ShowPicture(surface::DrawingSurface& left, surface::DrawingSurface& right,
                  const RenderSpec& spec, const MessageSink& show, const std::string& path,
                  DisplayPicture& read, halftone::PlaneAllocator& planes) {
-    const platform::Rect inner = InnerArea(right.GetClientRect());
+    const surface::Rect inner = InnerArea(right.GetClientRect());
     if (!read.picture) {
         left.FillBackground(inner);
         right.FillBackground(inner);
@@ -129,16 +129,16 @@ void ShowPicture(platform::DrawingSurface& left, platform::DrawingSurface& right
     DrawWhole(right, inner, picture);
 }
 
-void ShowReading(platform::DrawingSurface& left, platform::DrawingSurface& right,
+void ShowReading(surface::DrawingSurface& left, surface::DrawingSurface& right,
                  const std::string& path, std::int32_t width, std::int32_t height) {
-    const platform::Rect inner = InnerArea(right.GetClientRect());
+    const surface::Rect inner = InnerArea(right.GetClientRect());
     left.FillBackground(inner);
     right.FillBackground(inner);
     right.DrawNote(inner, "Reading " + path + ": " + std::to_string(width) + " x " +
                               std::to_string(height) + " pixels\u2026");
 }
 
-void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
+void ShowDisplay(surface::DrawingSurface& left, surface::DrawingSurface& right,
                  const RenderSpec& spec, const MessageSink& show, const std::string& path,
                  halftone::PlaneAllocator& planes) {
     DisplayPicture read = ReadForDisplay(path, DisplayRowLimit());

@@ -66,17 +66,17 @@ DisplayPicture ReadForDisplay(const std::string& path, std::uint64_t rowLimit,
 // the method cannot have its memory, that goes to show and the right area is cleared. read.picture
 // keeps the result the right frame shows (its work image released), and is null when the right
 // frame shows none.
-void ShowPicture(platform::DrawingSurface& left, platform::DrawingSurface& right,
+void ShowPicture(surface::DrawingSurface& left, surface::DrawingSurface& right,
                  const RenderSpec& spec, const MessageSink& show, const std::string& path,
                  DisplayPicture& read, halftone::PlaneAllocator& planes = halftone::SystemPlanes());
 
 // While a picture of these sides is being read for a display: both inner areas cleared, and the
 // right one says what is coming.
-void ShowReading(platform::DrawingSurface& left, platform::DrawingSurface& right,
+void ShowReading(surface::DrawingSurface& left, surface::DrawingSurface& right,
                  const std::string& path, std::int32_t width, std::int32_t height);
 
 // ReadForDisplay with DisplayRowLimit, then ShowPicture: one whole display, on this thread.
-void ShowDisplay(platform::DrawingSurface& left, platform::DrawingSurface& right,
+void ShowDisplay(surface::DrawingSurface& left, surface::DrawingSurface& right,
                  const RenderSpec& spec, const MessageSink& show,
                  const std::string& path = kPicturePath,
                  halftone::PlaneAllocator& planes = halftone::SystemPlanes());

@@ -87,11 +87,11 @@ std::vector<std::uint8_t> BlackAndWhite(I) {
 
 // The N-level ladder: k × 256 / N for k = 0..N, cut to 255.
 std::vector<std::uint8_t> Ladder(I levelCount) {
-    const std::optional<halftone::Levels> levels = halftone::LevelsOf(levelCount);
-    if (!levels) return {};
+    const std::optional<halftone::LevelLadder> ladder = halftone::LadderOf(levelCount);
+    if (!ladder) return {};
     std::vector<std::uint8_t> values;
-    for (I k = 0; k <= levels->count; ++k)
-        values.push_back(static_cast<std::uint8_t>(std::min(k * levels->step, 255)));
+    for (I k = 0; k <= ladder->levelCount; ++k)
+        values.push_back(static_cast<std::uint8_t>(std::min(k * ladder->step, 255)));
     values.erase(std::unique(values.begin(), values.end()), values.end());
     return values;
 }
@@ -118,6 +118,8 @@ constexpr auto kNoCount = CountMeaning::kNone;
 constexpr auto kBw = OutputKind::kBlackAndWhite;
 constexpr auto kRgb = OutputKind::kPerChannel;
 constexpr auto kLevels = CountMeaning::kLevelsPerChannel;
+constexpr auto kRoundedShares = ShareRule::kRounded;
+constexpr auto kConservingShares = ShareRule::kConserving;
 
 // clang-format off
 constexpr MethodInfo kMethods[] = {
@@ -143,31 +145,31 @@ constexpr MethodInfo kMethods[] = {
     {31, "SierraMono", "Quenby Sierra", "sierra",
      "black and white (2 colours), Sierra error diffusion",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraMono>,
-     Streamed<halftone::StreamSierraMono>, {1021, 1, 605, 23}},
+     Streamed<halftone::StreamSierraMono>, {1021, 1, 605, 23}, halftone::kSierra.Taps(), kRoundedShares},
     {32, "SierraLiteMono", "Quenby Sierra L", "sierra-lite",
      "black and white (2 colours), Sierra Lite error diffusion",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraLiteMono>,
-     Streamed<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}},
+     Streamed<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}, halftone::kSierraLite.Taps(), kRoundedShares},
     {33, "JarvisJudiceNinkeMono", "Quenby JJN", "jjn",
      "black and white (2 colours), Jarvis-Judice-Ninke error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::JarvisJudiceNinkeMono>,
-     StreamedWith<halftone::StreamJarvisJudiceNinkeMono>, {}, halftone::kJarvisJudiceNinke.Taps()},
+     StreamedWith<halftone::StreamJarvisJudiceNinkeMono>, {}, halftone::kJarvisJudiceNinke.Taps(), kConservingShares},
     {34, "StuckiMono", "Quenby Stucki", "stucki",
      "black and white (2 colours), Stucki error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::StuckiMono>,
-     StreamedWith<halftone::StreamStuckiMono>, {}, halftone::kStucki.Taps()},
+     StreamedWith<halftone::StreamStuckiMono>, {}, halftone::kStucki.Taps(), kConservingShares},
     {35, "BurkesMono", "Quenby Burkes", "burkes",
      "black and white (2 colours), Burkes error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::BurkesMono>,
-     StreamedWith<halftone::StreamBurkesMono>, {}, halftone::kBurkes.Taps()},
+     StreamedWith<halftone::StreamBurkesMono>, {}, halftone::kBurkes.Taps(), kConservingShares},
     {36, "AtkinsonMono", "Quenby Atkinson", "atkinson",
      "black and white (2 colours), Atkinson (6/8 of each error passed on) error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::AtkinsonMono>,
-     StreamedWith<halftone::StreamAtkinsonMono>, {}, halftone::kAtkinson.Taps()},
+     StreamedWith<halftone::StreamAtkinsonMono>, {}, halftone::kAtkinson.Taps(), kConservingShares},
     {37, "TwoRowSierraMono", "Quenby Sierra 2", "sierra2",
      "black and white (2 colours), two-row Sierra error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::TwoRowSierraMono>,
-     StreamedWith<halftone::StreamTwoRowSierraMono>, {}, halftone::kTwoRowSierra.Taps()},
+     StreamedWith<halftone::StreamTwoRowSierraMono>, {}, halftone::kTwoRowSierra.Taps(), kConservingShares},
     {100, "OrderedRgbN", "Bayer RGB N", "bayer-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), 16x16 threshold matrix per channel",
      kThreshold, kLevels, 0, kRgb, Ladder, ThresholdN<halftone::OrderedRgbN>, nullptr, {}},
@@ -192,7 +194,7 @@ constexpr MethodInfo kMethods[] = {
     {200, "FloydSteinbergRgbN", "FS RGB N", "fs-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Floyd-Steinberg per channel",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::FloydSteinbergRgbN>,
-     StreamedN<halftone::StreamFloydSteinbergRgbN>, {}},
+     StreamedN<halftone::StreamFloydSteinbergRgbN>, {}, halftone::kFloydSteinberg.Taps(), kRoundedShares},
     {201, "FloydSteinbergRgb3Bit", "FS RGB 3bit", "fs-rgb-3bit",
      "2 levels per channel, 8 colours, Floyd-Steinberg per channel",
      kDiffusion, kNoCount, 2, kRgb, BlackAndWhite, Diffuse<halftone::FloydSteinbergRgb3Bit>,
@@ -220,31 +222,31 @@ constexpr MethodInfo kMethods[] = {
     {300, "SierraRgbN", "Sierra RGB N", "sierra-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Sierra per channel",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::SierraRgbN>,
-     StreamedN<halftone::StreamSierraRgbN>, {}},
+     StreamedN<halftone::StreamSierraRgbN>, {}, halftone::kSierra.Taps(), kRoundedShares},
     {400, "JarvisJudiceNinkeRgbN", "JJN RGB N", "jjn-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Jarvis-Judice-Ninke per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::JarvisJudiceNinkeRgbN>,
-     StreamedNWith<halftone::StreamJarvisJudiceNinkeRgbN>, {}, halftone::kJarvisJudiceNinke.Taps()},
+     StreamedNWith<halftone::StreamJarvisJudiceNinkeRgbN>, {}, halftone::kJarvisJudiceNinke.Taps(), kConservingShares},
     {500, "StuckiRgbN", "Stucki RGB N", "stucki-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Stucki per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::StuckiRgbN>,
-     StreamedNWith<halftone::StreamStuckiRgbN>, {}, halftone::kStucki.Taps()},
+     StreamedNWith<halftone::StreamStuckiRgbN>, {}, halftone::kStucki.Taps(), kConservingShares},
     {600, "BurkesRgbN", "Burkes RGB N", "burkes-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Burkes per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::BurkesRgbN>,
-     StreamedNWith<halftone::StreamBurkesRgbN>, {}, halftone::kBurkes.Taps()},
+     StreamedNWith<halftone::StreamBurkesRgbN>, {}, halftone::kBurkes.Taps(), kConservingShares},
     {700, "AtkinsonRgbN", "Atkinson RGB N", "atkinson-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Atkinson (6/8 of each error passed on) per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::AtkinsonRgbN>,
-     StreamedNWith<halftone::StreamAtkinsonRgbN>, {}, halftone::kAtkinson.Taps()},
+     StreamedNWith<halftone::StreamAtkinsonRgbN>, {}, halftone::kAtkinson.Taps(), kConservingShares},
     {800, "TwoRowSierraRgbN", "Sierra 2 RGB N", "sierra2-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), two-row Sierra per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::TwoRowSierraRgbN>,
-     StreamedNWith<halftone::StreamTwoRowSierraRgbN>, {}, halftone::kTwoRowSierra.Taps()},
+     StreamedNWith<halftone::StreamTwoRowSierraRgbN>, {}, halftone::kTwoRowSierra.Taps(), kConservingShares},
     {900, "SierraLiteRgbN", "Sierra L RGB N", "sierra-lite-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Sierra Lite per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::SierraLiteRgbN>,
-     StreamedNWith<halftone::StreamSierraLiteRgbN>, {}, halftone::kSierraLite.Taps()},
+     StreamedNWith<halftone::StreamSierraLiteRgbN>, {}, halftone::kSierraLite.Taps(), kConservingShares},
 };
 // clang-format on
 

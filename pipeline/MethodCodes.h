@@ -62,6 +62,13 @@ struct DialogButtonPlace {
     int x = 0, y = 0;
 };
 
+// How a method that shares its errors tap by tap shares them.
+enum class ShareRule {
+    kOwn,         // not tap by tap (the threshold methods, Floyd–Steinberg's scaled accumulation)
+    kRounded,     // each share rounded down on its own: floor(error × weight / denominator)
+    kConserving,  // the error-conserving rule, with the strength
+};
+
 struct MethodInfo {
     int code;
     std::string_view function;     // the method function's name
@@ -76,13 +83,14 @@ struct MethodInfo {
     WholePictureFunction wholePicture;
     BandStreamFactory bandStream;  // null for the threshold methods
     DialogButtonPlace button;
-    // The filter of a method that shares its errors out by the error-conserving rule; no taps for
-    // every other method, whose share rules are their own.
-    halftone::FilterTaps conservingFilter{};
+    // The filter of a method that shares its errors tap by tap, as data, and how it shares them;
+    // no taps for a method whose share rule is its own (Floyd–Steinberg's scaled accumulation).
+    halftone::FilterTaps filter{};
+    ShareRule shares = ShareRule::kOwn;
 
     bool TakesLevelCount() const { return count == CountMeaning::kLevelsPerChannel; }
     // The strength is an option of the error-conserving methods alone.
-    bool TakesStrength() const { return !conservingFilter.taps.empty(); }
+    bool TakesStrength() const { return shares == ShareRule::kConserving; }
     bool Diffuses() const { return kind == MethodKind::kDiffusion; }
 };
 

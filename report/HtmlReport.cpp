@@ -380,7 +380,7 @@ std::string Row(const ReportEntry& e, const std::string& tile) {
     const quality::Figures& f = r.figures;
     return "<tr data-tile=\"" + tile + "\" data-colours=\"" + std::to_string(f.colours) +
            "\"><td>" + Html(r.method) + "</td><td>" + Html(e.caption) + "</td>" +
-           NumberCell(r.code, "%.0f") + NumberCell(r.levels, "%.0f") + "<td>" +
+           NumberCell(r.code, "%.0f") + NumberCell(r.valuesPerChannel, "%.0f") + "<td>" +
            (r.gray ? "yes" : "no") + "</td><td>" +
            std::string(quality::ReferenceName(f.reference)) + "</td>" + NumberCell(f.psnr, "%.2f") +
            NumberCell(f.eyePsnr, "%.2f") + NumberCell(f.ssim, "%.4f") +
@@ -413,7 +413,7 @@ std::string Section(const ReportSection& section, std::size_t index) {
                            o.width, o.height) +
             Picture(e.file, r.method, o.width, o.height) +
             "</div><figcaption><span class=\"method\">" + Html(r.method) + "</span> " +
-            Html(e.caption) + ", " + std::to_string(r.levels) + " levels" +
+            Html(e.caption) + ", " + std::to_string(r.valuesPerChannel) + " levels" +
             (r.gray ? ", gray pass" : "") + "<br><span class=\"figs\">" + FiguresLine(r.figures) +
             "</span><br>code " + std::to_string(r.code) + ", " + Printf("%.1f ms", r.ms) + ", " +
             Html(e.file) + ", " + FileSize(r.bytes) + "</figcaption></figure>\n";

@@ -61,7 +61,7 @@ std::string TsvHeader() {
 std::string TsvLine(const RenderRecord& r) {
     const quality::Figures& f = r.figures;
     return TsvText(r.input) + '\t' + TsvText(r.method) + '\t' + std::to_string(r.code) + '\t' +
-           std::to_string(r.levels) + '\t' + (r.gray ? "1" : "0") + '\t' +
+           std::to_string(r.valuesPerChannel) + '\t' + (r.gray ? "1" : "0") + '\t' +
            std::string(quality::ReferenceName(f.reference)) + '\t' + Number(f.psnr, 6, Form::kTsv) +
            '\t' + Number(f.eyePsnr, 6, Form::kTsv) + '\t' + Number(f.ssim, 8, Form::kTsv) + '\t' +
            Number(f.tone, 6, Form::kTsv) + '\t' + std::to_string(f.colours) + '\t' +
@@ -90,7 +90,8 @@ std::string JsonString(const std::string& value) {
 std::string JsonLine(const RenderRecord& r) {
     const quality::Figures& f = r.figures;
     return "{\"input\":" + JsonString(r.input) + ",\"method\":" + JsonString(r.method) +
-           ",\"code\":" + std::to_string(r.code) + ",\"levels\":" + std::to_string(r.levels) +
+           ",\"code\":" + std::to_string(r.code) +
+           ",\"levels\":" + std::to_string(r.valuesPerChannel) +
            ",\"gray\":" + (r.gray ? "true" : "false") + ",\"reference\":\"" +
            std::string(quality::ReferenceName(f.reference)) + '"' +
            ",\"psnr\":" + Number(f.psnr, 6, Form::kJson) +

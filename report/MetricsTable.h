@@ -21,8 +21,8 @@ struct RenderRecord {
     std::string input;   // the input file as given
     std::string method;  // the method's short name
     std::int32_t code = 0;
-    std::int32_t levels = 0;  // levels per channel of the result
-    bool gray = false;        // the gray pass ran first
+    std::int32_t valuesPerChannel = 0;  // output values per channel of the result
+    bool gray = false;                  // the gray pass ran first
     quality::Figures figures;
     double ms = 0;            // the method's own time
     std::string output;       // the output file as written

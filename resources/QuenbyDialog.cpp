@@ -10,9 +10,9 @@
 namespace resources {
 namespace {
 
-using platform::ControlKind;
-using platform::ControlTemplate;
-using enum platform::ControlStyle;
+using ui::dialog::ControlKind;
+using ui::dialog::ControlTemplate;
+using enum ui::dialog::ControlStyle;
 
 // Every method button is 60 x 16 dialog units.
 constexpr int kButtonWidth = 60, kButtonHeight = 16;
@@ -71,7 +71,7 @@ std::vector<ControlTemplate> Controls() {
 
 struct Template {
     std::vector<ControlTemplate> controls = Controls();
-    platform::DialogTemplate dialog{"Quenby", {0, 0, 733, 288}, controls};
+    ui::dialog::DialogTemplate dialog{"Quenby", {0, 0, 733, 288}, controls};
 };
 
 }  // namespace
@@ -91,7 +91,7 @@ int MethodButtonId(int code) {
     return method ? method->button.id : 0;
 }
 
-const platform::DialogTemplate& QuenbyDialogTemplate() {
+const ui::dialog::DialogTemplate& QuenbyDialogTemplate() {
     static const Template built;
     return built.dialog;
 }

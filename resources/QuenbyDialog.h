@@ -33,7 +33,7 @@ inline constexpr int kSaveResultCommand = 1041;
 struct MethodButton {
     int id;
     int code;
-    platform::DialogRect rect;
+    ui::dialog::DialogRect rect;
 };
 
 // The method buttons in tab order, the first controls of the template.
@@ -46,6 +46,6 @@ const MethodButton* FindMethodButton(int id);
 int MethodButtonId(int code);
 
 // The dialog "Quenby", 733 x 288 dialog units.
-const platform::DialogTemplate& QuenbyDialogTemplate();
+const ui::dialog::DialogTemplate& QuenbyDialogTemplate();
 
 }  // namespace resources

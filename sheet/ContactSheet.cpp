@@ -106,7 +106,8 @@ Rect DefaultCrop(std::int32_t width, std::int32_t height) {
 
 std::vector<std::string> CaptionLines(const SheetEntry& entry) {
     std::vector<std::string> lines{entry.caption};
-    if (entry.levels > 0) lines[0] += ", " + std::to_string(entry.levels) + " levels";
+    if (entry.valuesPerChannel > 0)
+        lines[0] += ", " + std::to_string(entry.valuesPerChannel) + " levels";
     if (entry.figures) {
         lines.push_back("eye_psnr " + Fixed(entry.figures->eyePsnr, "%.2f") + "  ssim " +
                         Fixed(entry.figures->ssim, "%.4f"));

@@ -30,7 +30,7 @@ Rect DefaultCrop(std::int32_t width, std::int32_t height);
 struct SheetEntry {
     const std::uint8_t* work = nullptr;
     std::string caption;                      // the method's caption, or "Original"
-    std::int32_t levels = 0;                  // levels per channel; 0 leaves them out
+    std::int32_t valuesPerChannel = 0;        // output values per channel; 0 leaves them out
     std::optional<quality::Figures> figures;  // eye_psnr, ssim and tone; the original has none
     // Plotted under the caption as mean output less input against input, ±kTonePlotRange.
     std::optional<quality::ToneResponse> tone = std::nullopt;

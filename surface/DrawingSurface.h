@@ -7,7 +7,7 @@
 
 #include "surface/Geometry.h"
 
-namespace platform {
+namespace surface {
 
 // A 24-bit picture as a BMP file stores it: the bottom line first, each row stride bytes,
 // pixels blue, green, red.
@@ -53,4 +53,4 @@ public:
     virtual void DrawNote(const Rect& area, std::string_view text) = 0;
 };
 
-}  // namespace platform
+}  // namespace surface

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace platform {
+namespace surface {
 
 struct Size {
     std::int32_t width = 0;
@@ -32,4 +32,4 @@ inline Span2D ClipTo(const Rect& area, std::int64_t width, std::int64_t height) 
             std::min<std::int64_t>(std::int64_t{area.y} + area.height, height)};
 }
 
-}  // namespace platform
+}  // namespace surface

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace surface {
 
 MemorySurface::MemorySurface(Size size)
     : m_size{std::max(size.width, 0), std::max(size.height, 0)},
@@ -44,4 +44,4 @@ std::vector<Pixel> MemorySurface::Pixels(const Rect& area) const {
     return result;
 }
 
-}  // namespace platform
+}  // namespace surface

@@ -6,7 +6,7 @@
 
 #include "surface/DrawingSurface.h"
 
-namespace platform {
+namespace surface {
 
 class MemorySurface final : public DrawingSurface {
 public:
@@ -35,4 +35,4 @@ private:
     std::string m_note;
 };
 
-}  // namespace platform
+}  // namespace surface

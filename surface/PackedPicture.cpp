@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-namespace platform {
+namespace surface {
 
 const std::uint8_t* PackedPicture::Line(std::int64_t y, std::int64_t from, std::int64_t to,
                                         std::uint8_t* scratch) const {
@@ -24,4 +24,4 @@ const std::uint8_t* PackedPicture::Line(std::int64_t y, std::int64_t from, std::
     return scratch;
 }
 
-}  // namespace platform
+}  // namespace surface

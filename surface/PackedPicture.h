@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace surface {
 
 // Lines top first, Stride() bytes each. At 24 bits a pixel is blue, green, red; at 1, 2, 4 or 8
 // bits it is an index into palette, the first pixel of a line in the high bits of its first byte
@@ -26,4 +26,4 @@ struct PackedPicture {
                              std::uint8_t* scratch) const;
 };
 
-}  // namespace platform
+}  // namespace surface

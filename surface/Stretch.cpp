@@ -1,7 +1,7 @@
 // Nearest-neighbour scaling shared by every drawing surface, so the screen and the tests agree.
 #include "surface/StretchLines.h"
 
-namespace platform {
+namespace surface {
 
 void StretchNearest(const BottomUpPicture& picture, const Rect& source, const Rect& destination,
                     const PixelView& target) {
@@ -11,4 +11,4 @@ void StretchNearest(const BottomUpPicture& picture, const Rect& source, const Re
                  });
 }
 
-}  // namespace platform
+}  // namespace surface

@@ -6,7 +6,7 @@
 
 #include "surface/DrawingSurface.h"
 
-namespace platform {
+namespace surface {
 
 // StretchNearest of a width x height picture whose stored row r (the bottom line 0) is
 // lineAt(r, first, end): blue, green, red a pixel, valid for the pixels first up to end.
@@ -43,4 +43,4 @@ void StretchLines(std::int32_t width, std::int32_t height, const Rect& source,
     }
 }
 
-}  // namespace platform
+}  // namespace surface

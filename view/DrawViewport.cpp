@@ -9,10 +9,10 @@
 namespace view {
 namespace {
 
-using platform::BottomUpPicture;
-using platform::Pixel;
-using platform::PixelView;
-using platform::Rect;
+using surface::BottomUpPicture;
+using surface::Pixel;
+using surface::PixelView;
+using surface::Rect;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
@@ -30,7 +30,7 @@ struct StoredLines {
 };
 
 struct PackedLines {
-    const platform::PackedPicture& picture;
+    const surface::PackedPicture& picture;
     std::vector<std::uint8_t> scratch = std::vector<std::uint8_t>(3 * std::size_t(picture.width));
     std::int32_t Width() const { return picture.width; }
     std::int32_t Height() const { return picture.height; }
@@ -62,7 +62,7 @@ Cover CoverOf(std::int64_t i, std::int64_t length, std::int64_t screen) {
 
 template <typename Lines>
 void DrawSmooth(Lines& lines, const Rect& destination, const PixelView& target,
-                const platform::Span2D& clip) {
+                const surface::Span2D& clip) {
     const std::int64_t w = destination.width, h = destination.height;
     std::vector<Cover> columns;
     for (std::int64_t x = clip.left; x < clip.right; ++x)
@@ -106,7 +106,7 @@ void DrawSmooth(Lines& lines, const Rect& destination, const PixelView& target,
 
 template <typename Lines>
 void DrawBlocks(Lines& lines, const Viewport& viewport, const Rect& destination,
-                const PixelView& target, const platform::Span2D& clip, Pixel background) {
+                const PixelView& target, const surface::Span2D& clip, Pixel background) {
     const int block = BlockSize(viewport.zoom);
     for (std::int64_t y = clip.top; y < clip.bottom; ++y) {
         Pixel* out = target.pixels + y * target.stride;
@@ -142,13 +142,13 @@ void Draw(Lines lines, const Viewport& viewport, const Rect& destination, const 
     const std::int32_t width = lines.Width(), height = lines.Height();
     if (width <= 0 || height <= 0 || destination.width <= 0 || destination.height <= 0) return;
     const auto stretch = [&](const Rect& into) {
-        platform::StretchLines(width, height, {0, 0, width, height}, into, target,
-                               [&](std::int64_t row, std::int64_t from, std::int64_t to) {
-                                   return lines(height - 1 - row, from, to);
-                               });
+        surface::StretchLines(width, height, {0, 0, width, height}, into, target,
+                              [&](std::int64_t row, std::int64_t from, std::int64_t to) {
+                                  return lines(height - 1 - row, from, to);
+                              });
     };
     if (viewport.zoom == Zoom::kFit) return stretch(destination);
-    const platform::Span2D clip = platform::ClipTo(destination, target.width, target.height);
+    const surface::Span2D clip = surface::ClipTo(destination, target.width, target.height);
     if (clip.right <= clip.left || clip.bottom <= clip.top) return;
     if (!IsFit(viewport.zoom))
         return DrawBlocks(lines, viewport, destination, target, clip, background);
@@ -166,7 +166,7 @@ void Draw(Lines lines, const Viewport& viewport, const Rect& destination, const 
         }
     }
     if (!IsSmooth(viewport.zoom)) return stretch(fit);
-    const platform::Span2D inner = platform::ClipTo(fit, target.width, target.height);
+    const surface::Span2D inner = surface::ClipTo(fit, target.width, target.height);
     if (inner.right <= inner.left || inner.bottom <= inner.top) return;
     DrawSmooth(lines, fit, target, inner);
 }
@@ -178,7 +178,7 @@ void DrawViewport(const BottomUpPicture& picture, const Viewport& viewport, cons
     Draw(StoredLines{picture}, viewport, destination, target, background);
 }
 
-void DrawViewport(const platform::PackedPicture& picture, const Viewport& viewport,
+void DrawViewport(const surface::PackedPicture& picture, const Viewport& viewport,
                   const Rect& destination, const PixelView& target, Pixel background) {
     Draw(PackedLines{picture}, viewport, destination, target, background);
 }

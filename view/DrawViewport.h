@@ -15,12 +15,12 @@ namespace view {
 //   around it;
 // - k:1: each picture pixel an exact k x k block, background where the picture does not reach.
 // The viewport is used as given; the caller clamps it.
-void DrawViewport(const platform::BottomUpPicture& picture, const Viewport& viewport,
-                  const platform::Rect& destination, const platform::PixelView& target,
-                  platform::Pixel background);
+void DrawViewport(const surface::BottomUpPicture& picture, const Viewport& viewport,
+                  const surface::Rect& destination, const surface::PixelView& target,
+                  surface::Pixel background);
 // The same for a picture kept packed: the same pixels as its unpacked stored rows would draw.
-void DrawViewport(const platform::PackedPicture& picture, const Viewport& viewport,
-                  const platform::Rect& destination, const platform::PixelView& target,
-                  platform::Pixel background);
+void DrawViewport(const surface::PackedPicture& picture, const Viewport& viewport,
+                  const surface::Rect& destination, const surface::PixelView& target,
+                  surface::Pixel background);
 
 }  // namespace view

@@ -10,7 +10,7 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-bool Empty(platform::Size size) {
+bool Empty(surface::Size size) {
     return size.width <= 0 || size.height <= 0;
 }
 
@@ -43,7 +43,7 @@ std::int64_t ZoomAxis(const Viewport& from, std::int64_t position, std::int64_t 
 
 }  // namespace
 
-platform::Rect FitArea(Zoom zoom, platform::Size picture, platform::Size frame) {
+surface::Rect FitArea(Zoom zoom, surface::Size picture, surface::Size frame) {
     if (Empty(picture) || Empty(frame)) return {};
     if (!KeepsShape(zoom)) return {0, 0, frame.width, frame.height};
     const std::int64_t pw = picture.width, ph = picture.height;
@@ -57,7 +57,7 @@ platform::Rect FitArea(Zoom zoom, platform::Size picture, platform::Size frame) 
             static_cast<std::int32_t>(w), static_cast<std::int32_t>(h)};
 }
 
-Viewport Clamped(const Viewport& viewport, platform::Size picture, platform::Size frame) {
+Viewport Clamped(const Viewport& viewport, surface::Size picture, surface::Size frame) {
     const int block = BlockSize(viewport.zoom);
     if (block == 0 || Empty(picture) || Empty(frame)) return viewport;
     Viewport result = viewport;
@@ -66,7 +66,7 @@ Viewport Clamped(const Viewport& viewport, platform::Size picture, platform::Siz
     return result;
 }
 
-platform::Rect SourceRect(const Viewport& viewport, platform::Size picture, platform::Size frame) {
+surface::Rect SourceRect(const Viewport& viewport, surface::Size picture, surface::Size frame) {
     const int block = BlockSize(viewport.zoom);
     if (block == 0) return {0, 0, picture.width, picture.height};
     if (Empty(picture) || Empty(frame)) return {};
@@ -84,7 +84,7 @@ platform::Rect SourceRect(const Viewport& viewport, platform::Size picture, plat
             static_cast<std::int32_t>(x1 - x0), static_cast<std::int32_t>(y1 - y0)};
 }
 
-std::optional<Point> PixelAt(const Viewport& viewport, platform::Size picture, platform::Size frame,
+std::optional<Point> PixelAt(const Viewport& viewport, surface::Size picture, surface::Size frame,
                              Point at) {
     if (Empty(picture) || Empty(frame)) return std::nullopt;
     if (at.x < 0 || at.y < 0 || at.x >= frame.width || at.y >= frame.height) return std::nullopt;
@@ -92,7 +92,7 @@ std::optional<Point> PixelAt(const Viewport& viewport, platform::Size picture, p
     std::int64_t x, y;
     if (block == 0) {
         // As the nearest-neighbour stretch samples.
-        const platform::Rect fit = FitArea(viewport.zoom, picture, frame);
+        const surface::Rect fit = FitArea(viewport.zoom, picture, frame);
         const std::int64_t ax = at.x - fit.x, ay = at.y - fit.y;
         if (ax < 0 || ay < 0 || ax >= fit.width || ay >= fit.height) return std::nullopt;
         x = (2 * ax + 1) * picture.width / (2 * std::int64_t{fit.width});
@@ -105,7 +105,7 @@ std::optional<Point> PixelAt(const Viewport& viewport, platform::Size picture, p
     return Point{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
 }
 
-Viewport ZoomTo(const Viewport& viewport, Zoom zoom, platform::Size picture, platform::Size frame,
+Viewport ZoomTo(const Viewport& viewport, Zoom zoom, surface::Size picture, surface::Size frame,
                 Point at) {
     Viewport result = viewport;
     result.zoom = zoom;
@@ -115,14 +115,14 @@ Viewport ZoomTo(const Viewport& viewport, Zoom zoom, platform::Size picture, pla
     }
     if (Empty(picture) || Empty(frame)) return result;
     const int block = BlockSize(zoom);
-    const platform::Rect fit = FitArea(viewport.zoom, picture, frame);
+    const surface::Rect fit = FitArea(viewport.zoom, picture, frame);
     result.left = ZoomAxis(viewport, viewport.left, picture.width, fit.x, fit.width, at.x, block);
     result.top = ZoomAxis(viewport, viewport.top, picture.height, fit.y, fit.height, at.y, block);
     return Clamped(result, picture, frame);
 }
 
-Viewport PanBy(const Viewport& viewport, std::int32_t dx, std::int32_t dy, platform::Size picture,
-               platform::Size frame) {
+Viewport PanBy(const Viewport& viewport, std::int32_t dx, std::int32_t dy, surface::Size picture,
+               surface::Size frame) {
     if (IsFit(viewport.zoom)) return viewport;
     Viewport result = viewport;
     result.left -= dx;

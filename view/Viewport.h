@@ -35,26 +35,26 @@ struct Viewport {
 // The part of the area a fit draws the picture into: all of it, but at a fit that keeps the
 // shape the largest rectangle of the picture's proportions (each side rounded to nearest, at
 // least 1), centred (the odd pixel on the right and at the bottom). Empty for an empty size.
-platform::Rect FitArea(Zoom zoom, platform::Size picture, platform::Size frame);
+surface::Rect FitArea(Zoom zoom, surface::Size picture, surface::Size frame);
 
 // At k:1, keeps at least one enlarged pixel in view in each direction, so a pan cannot lose the
 // picture; the limits never move a pixel under a point of the area away from it (see ZoomTo).
-Viewport Clamped(const Viewport& viewport, platform::Size picture, platform::Size frame);
+Viewport Clamped(const Viewport& viewport, surface::Size picture, surface::Size frame);
 
 // The picture pixels the area shows, whole or in part: the whole picture at a fit.
-platform::Rect SourceRect(const Viewport& viewport, platform::Size picture, platform::Size frame);
+surface::Rect SourceRect(const Viewport& viewport, surface::Size picture, surface::Size frame);
 
 // The picture pixel shown at a point of the area, if the point is in the area and on the picture.
-std::optional<Point> PixelAt(const Viewport& viewport, platform::Size picture, platform::Size frame,
+std::optional<Point> PixelAt(const Viewport& viewport, surface::Size picture, surface::Size frame,
                              Point at);
 
 // The viewport at another level with the picture point under `at` still under it: to a precision
 // of a screen pixel, so the pixel shown there stays. Going to a fit, the position is kept.
-Viewport ZoomTo(const Viewport& viewport, Zoom zoom, platform::Size picture, platform::Size frame,
+Viewport ZoomTo(const Viewport& viewport, Zoom zoom, surface::Size picture, surface::Size frame,
                 Point at);
 
 // Moves the picture by (dx, dy) screen pixels, as a drag does; nothing at a fit.
-Viewport PanBy(const Viewport& viewport, std::int32_t dx, std::int32_t dy, platform::Size picture,
-               platform::Size frame);
+Viewport PanBy(const Viewport& viewport, std::int32_t dx, std::int32_t dy, surface::Size picture,
+               surface::Size frame);
 
 }  // namespace view

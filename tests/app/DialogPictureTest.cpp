@@ -38,12 +38,12 @@ protected:
         window.Open(dialog);
         window.Paint();
     }
-    platform::Size FrameSize() { return dialog_testing::FrameSize(window); }
-    std::vector<platform::Pixel> Shown(int frame) { return dialog_testing::Shown(window, frame); }
-    std::vector<platform::Pixel> Expected(const std::string& picture, int code) {
+    surface::Size FrameSize() { return dialog_testing::FrameSize(window); }
+    std::vector<surface::Pixel> Shown(int frame) { return dialog_testing::Shown(window, frame); }
+    std::vector<surface::Pixel> Expected(const std::string& picture, int code) {
         return ExpectedInner(FrameSize(), RenderOf(code), picture);
     }
-    std::vector<platform::Pixel> AsLoaded(const std::string& picture) {
+    std::vector<surface::Pixel> AsLoaded(const std::string& picture) {
         return ExpectedInner(FrameSize(), std::nullopt, picture);
     }
 
@@ -61,13 +61,13 @@ protected:
 
     // A dialog on another picture; it outlives the window, which detaches from it.
     CQuenbyDlg& DialogOn(std::string picture) {
-        return other.emplace(platform::IconHandle{kMainIcon}, std::move(picture));
+        return other.emplace(ui::dialog::IconHandle{kMainIcon}, std::move(picture));
     }
 
     dialog_testing::PictureFolder folder;
-    CQuenbyDlg dlg{platform::IconHandle{kMainIcon}};
+    CQuenbyDlg dlg{ui::dialog::IconHandle{kMainIcon}};
     std::optional<CQuenbyDlg> other;
-    platform::MemoryDialogWindow window{QuenbyDialogTemplate()};
+    ui::dialog::MemoryDialogWindow window{QuenbyDialogTemplate()};
 };
 
 TEST_F(DialogPictureTest, TheCaptionNamesEveryPictureButTheDefaultOne) {
@@ -82,7 +82,7 @@ TEST_F(DialogPictureTest, TheCaptionNamesEveryPictureButTheDefaultOne) {
         {"pictures/scan.PGM", "scan.PGM \u2014 Quenby"},
     };
     for (const auto& c : cases) {
-        CQuenbyDlg dialog(platform::IconHandle{kMainIcon}, c.picture);
+        CQuenbyDlg dialog(ui::dialog::IconHandle{kMainIcon}, c.picture);
         EXPECT_EQ(dialog.Caption(), c.caption) << c.picture;
     }
     Start(dlg);
@@ -126,7 +126,7 @@ TEST_F(DialogPictureTest, OpenPictureOffersTheReadableFormatsAndShowsTheChoice) 
     ASSERT_TRUE(window.ChooseFrameCommand(kOpen));
     ASSERT_TRUE(window.LastChooser());
     EXPECT_EQ(window.LastChooser()->kind, "open");
-    const std::vector<platform::FileFilter>& filters = window.LastChooser()->filters;
+    const std::vector<ui::dialog::FileFilter>& filters = window.LastChooser()->filters;
     ASSERT_EQ(filters.size(), 2u);
     for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.pbm", "*.pgm", "*.ppm"})
         EXPECT_NE(std::find(filters[0].patterns.begin(), filters[0].patterns.end(), pattern),

@@ -71,17 +71,16 @@ protected:
         window.Paint();
     }
 
-    platform::Size FrameSize() { return dialog_testing::FrameSize(window); }
-    std::vector<platform::Pixel> Shown(int frame) { return dialog_testing::Shown(window, frame); }
-    std::vector<platform::Pixel> Expected(int code, bool gray = false,
-                                          std::int32_t levelCount = 0) {
+    surface::Size FrameSize() { return dialog_testing::FrameSize(window); }
+    std::vector<surface::Pixel> Shown(int frame) { return dialog_testing::Shown(window, frame); }
+    std::vector<surface::Pixel> Expected(int code, bool gray = false, std::int32_t levelCount = 0) {
         return ExpectedInner(FrameSize(),
                              pipeline::RenderSpec{pipeline::FindMethod(code), levelCount, gray});
     }
 
     dialog_testing::PictureFolder folder;
-    CQuenbyDlg dlg{platform::IconHandle{kMainIcon}};
-    platform::MemoryDialogWindow window{QuenbyDialogTemplate()};
+    CQuenbyDlg dlg{ui::dialog::IconHandle{kMainIcon}};
+    ui::dialog::MemoryDialogWindow window{QuenbyDialogTemplate()};
 };
 
 TEST_F(DialogTest, StartsWithCountsOfOneAndShowsCode101) {
@@ -280,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DialogTest, RangeMessageComesBeforeTheDisplayAndTheMethodGetsACutCount) {
     Start();
-    const std::vector<platform::Pixel> before = Shown(kRightFrame);
+    const std::vector<surface::Pixel> before = Shown(kRightFrame);
     std::optional<bool> frameUnchangedAtMessage;
     window.whileMessageBoxOpen = [&](std::string_view) {
         frameUnchangedAtMessage = Shown(kRightFrame) == before;
@@ -353,8 +352,8 @@ TEST_F(DialogTest, CodesWithoutAMethodShowThePictureAsLoaded) {
 
 struct IconicCase {
     const char* name;
-    platform::Size client;
-    platform::Size icon;
+    surface::Size client;
+    surface::Size icon;
     std::int32_t x, y;
 };
 
@@ -388,8 +387,8 @@ TEST_F(DialogTest, MissingPictureIsReportedOncePerUserActionAndBothFramesAreClea
     EXPECT_EQ(window.Messages(), Log{kCannotOpen});
     window.Click(MethodButtonId(2));
     EXPECT_EQ(window.Messages(), (Log{kCannotOpen, kCannotOpen}));
-    const std::vector<platform::Pixel> cleared(Shown(kLeftFrame).size(),
-                                               platform::MemorySurface::kBackground);
+    const std::vector<surface::Pixel> cleared(Shown(kLeftFrame).size(),
+                                              surface::MemorySurface::kBackground);
     EXPECT_EQ(Shown(kLeftFrame), cleared);
     EXPECT_EQ(Shown(kRightFrame), cleared);
     EXPECT_EQ(window.Frame(kRightFrame).Note(), "");
@@ -397,7 +396,7 @@ TEST_F(DialogTest, MissingPictureIsReportedOncePerUserActionAndBothFramesAreClea
 
 TEST_F(DialogTest, RepaintWhileAMessageBoxIsOpenRedrawsWhatTheFramesHold) {
     Start();
-    const std::vector<platform::Pixel> before = Shown(kRightFrame);
+    const std::vector<surface::Pixel> before = Shown(kRightFrame);
     std::optional<bool> unchanged;
     window.whileMessageBoxOpen = [&](std::string_view) {
         // A display now would show this other picture.
@@ -436,7 +435,7 @@ TEST_F(DialogTest, ExitAndEscapeEndTheDialogEnterShowsTheDefaultButtonsCode) {
     EXPECT_EQ(dlg.m_nFsLevels, 40);
     EXPECT_FALSE(window.EndResult());
     window.PressEscape();
-    EXPECT_EQ(window.EndResult(), platform::kIdCancel);
+    EXPECT_EQ(window.EndResult(), ui::dialog::kIdCancel);
 }
 
 }  // namespace

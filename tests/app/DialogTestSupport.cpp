@@ -51,30 +51,30 @@ testing_support::WorkImage TestPicture() {
     return testing_support::Awkward(37, 23, 7);
 }
 
-platform::Rect InnerArea(platform::Size frame) {
+surface::Rect InnerArea(surface::Size frame) {
     return {2, 2, frame.width - 4, frame.height - 4};
 }
 
-std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
-                                           const std::optional<pipeline::RenderSpec>& settings,
-                                           const std::string& path) {
+std::vector<surface::Pixel> ExpectedInner(surface::Size frame,
+                                          const std::optional<pipeline::RenderSpec>& settings,
+                                          const std::string& path) {
     image::CMyDIB picture;
     if (!picture.Load(path)) throw std::runtime_error("no " + path + " to compare with");
     if (settings && pipeline::ProcessPicture(picture, *settings) == pipeline::Applied::kNoMemory)
         throw std::runtime_error("no memory for the method to compare with");
-    platform::MemorySurface surface(frame);
+    surface::MemorySurface surface(frame);
     surface.StretchPicture(
         InnerArea(frame), {0, 0, picture.GetWidth(), picture.GetHeight()},
         {picture.GetBits(), picture.GetWidth(), picture.GetHeight(), picture.GetStride()});
     return surface.Pixels(InnerArea(frame));
 }
 
-platform::Size FrameSize(platform::MemoryDialogWindow& window) {
-    const platform::Rect client = window.Frame(resources::kRightFrame).GetClientRect();
+surface::Size FrameSize(ui::dialog::MemoryDialogWindow& window) {
+    const surface::Rect client = window.Frame(resources::kRightFrame).GetClientRect();
     return {client.width, client.height};
 }
 
-std::vector<platform::Pixel> Shown(platform::MemoryDialogWindow& window, int frame) {
+std::vector<surface::Pixel> Shown(ui::dialog::MemoryDialogWindow& window, int frame) {
     return window.Frame(frame).Pixels(InnerArea(FrameSize(window)));
 }
 

@@ -10,7 +10,7 @@
 #include "surface/MemorySurface.h"
 #include "tests/support/TestPictures.h"
 
-namespace platform {
+namespace ui::dialog {
 class MemoryDialogWindow;
 }
 
@@ -38,7 +38,7 @@ private:
 testing_support::WorkImage TestPicture();
 
 // The inner area of a frame of that size: 2 pixels in from every side.
-platform::Rect InnerArea(platform::Size frame);
+surface::Rect InnerArea(surface::Size frame);
 
 // The inner pixels a frame of that size shows for the picture (./bitmap.bmp unless named): as
 // loaded, or processed with settings, stretched to the inner area.
@@ -47,15 +47,15 @@ inline pipeline::RenderSpec RenderOf(int code, bool gray = false, std::int32_t l
     return {pipeline::FindMethod(code), levelCount, gray};
 }
 
-std::vector<platform::Pixel> ExpectedInner(platform::Size frame,
-                                           const std::optional<pipeline::RenderSpec>& settings,
-                                           const std::string& picture = "./bitmap.bmp");
+std::vector<surface::Pixel> ExpectedInner(surface::Size frame,
+                                          const std::optional<pipeline::RenderSpec>& settings,
+                                          const std::string& picture = "./bitmap.bmp");
 
 // The size of the window's right frame, which the left one shares.
-platform::Size FrameSize(platform::MemoryDialogWindow& window);
+surface::Size FrameSize(ui::dialog::MemoryDialogWindow& window);
 
 // The inner pixels the window's frame shows.
-std::vector<platform::Pixel> Shown(platform::MemoryDialogWindow& window, int frame);
+std::vector<surface::Pixel> Shown(ui::dialog::MemoryDialogWindow& window, int frame);
 
 // Writes the picture into the current folder as name, a PNG file, and returns name.
 std::string WritePng(const std::string& name, const testing_support::WorkImage& picture);

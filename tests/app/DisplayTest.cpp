@@ -16,9 +16,9 @@
 namespace {
 
 using dialog_testing::InnerArea;
-using platform::MemorySurface;
+using surface::MemorySurface;
 
-constexpr platform::Size kFrame{61, 45};
+constexpr surface::Size kFrame{61, 45};
 
 // The sink of displays that must show nothing.
 void Unexpected(std::string_view text) {
@@ -74,7 +74,7 @@ TEST(DisplayTest, AfterAFailedLoadBothFramesAreClearedAndAnUnreadableFileSaysWhy
                               [&](std::string_view text) { messages.emplace_back(text); });
 
         EXPECT_EQ(messages, c.messages);
-        const std::vector<platform::Pixel> cleared(
+        const std::vector<surface::Pixel> cleared(
             InnerArea(kFrame).width * InnerArea(kFrame).height, MemorySurface::kBackground);
         EXPECT_EQ(left.Pixels(InnerArea(kFrame)), cleared);
         EXPECT_EQ(right.Pixels(InnerArea(kFrame)), cleared);
@@ -172,8 +172,8 @@ TEST(DisplayTest, AMethodWithoutMemorySaysSoOnceAndLeavesTheRightAreaCleared) {
         EXPECT_EQ(left.Pixels(InnerArea(kFrame)),
                   dialog_testing::ExpectedInner(kFrame, std::nullopt));
         EXPECT_EQ(right.Pixels(InnerArea(kFrame)),
-                  std::vector<platform::Pixel>(InnerArea(kFrame).width * InnerArea(kFrame).height,
-                                               MemorySurface::kBackground));
+                  std::vector<surface::Pixel>(InnerArea(kFrame).width * InnerArea(kFrame).height,
+                                              MemorySurface::kBackground));
         EXPECT_EQ(right.Note(), "");
     }
 }

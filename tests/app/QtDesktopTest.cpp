@@ -30,7 +30,7 @@
 #include "ui/qt/QtFrameLink.h"
 
 using namespace resources;
-using platform::qt::QtDialogWindow;
+using ui::qt::QtDialogWindow;
 using view::Zoom;
 
 namespace {
@@ -61,7 +61,7 @@ private:
 
     // The window as quenby dresses it, About recorded instead of shown.
     void Open(std::string picture = pipeline::kPicturePath, bool program = true) {
-        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon}, std::move(picture));
+        m_dlg = std::make_unique<CQuenbyDlg>(ui::dialog::IconHandle{kMainIcon}, std::move(picture));
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         dialog_testing::RecordMessages(*m_window, m_messages);
         m_window->SetFileChooser(
@@ -119,7 +119,7 @@ private slots:
     void theMenuBarHoldsTheCommandsAndLeavesTheTemplateBelowIt() {
         Open(pipeline::kPicturePath, false);
         std::map<int, QRect> bare;
-        for (const platform::ControlTemplate& control : QuenbyDialogTemplate().controls)
+        for (const ui::dialog::ControlTemplate& control : QuenbyDialogTemplate().controls)
             if (control.id != -1) bare[control.id] = Item(control.id)->geometry();
         const QSize bareSize = m_window->size();
         m_window.reset();
@@ -158,7 +158,7 @@ private slots:
     }
 
     void aboutNamesTheVersionAndTheLicence() {
-        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
+        m_dlg = std::make_unique<CQuenbyDlg>(ui::dialog::IconHandle{kMainIcon});
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         QString about;
         AddMainMenuBar(*m_window, *m_dlg, {},
@@ -236,9 +236,9 @@ private slots:
         Open();
         QCOMPARE(m_window->FrameLink()->Viewport().zoom, Zoom::kFitShape);
         // Drawn letterboxed: the 37 x 23 picture keeps its shape in the frame.
-        const platform::qt::QtFrame& right = *m_window->Frame(kRightFrame);
-        const platform::Rect area = right.PictureArea();
-        const platform::Rect fit =
+        const ui::qt::QtFrame& right = *m_window->Frame(kRightFrame);
+        const surface::Rect area = right.PictureArea();
+        const surface::Rect fit =
             view::FitArea(Zoom::kFitShape, {37, 23}, {area.width, area.height});
         QVERIFY(fit.height < area.height);
         const QColor background = right.palette().color(QPalette::Window);
@@ -256,8 +256,8 @@ private slots:
         QTest::qWait(50);
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join('|')));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Quenby"));
-        const platform::qt::QtFrame& left = *m_window->Frame(kLeftFrame);
-        const platform::qt::QtFrame& right = *m_window->Frame(kRightFrame);
+        const ui::qt::QtFrame& left = *m_window->Frame(kLeftFrame);
+        const ui::qt::QtFrame& right = *m_window->Frame(kRightFrame);
         QVERIFY(!left.Picture() && !right.Picture());
         // The note is written across the middle of the left frame; the right one is empty.
         const QColor background = left.palette().color(QPalette::Window);

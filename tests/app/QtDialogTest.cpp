@@ -21,8 +21,8 @@
 #include "ui/qt/QtFrame.h"
 
 using namespace resources;
-using platform::qt::QtDialogWindow;
-using platform::qt::QtFrame;
+using ui::qt::QtDialogWindow;
+using ui::qt::QtFrame;
 
 class QtDialogTest : public QObject {
     Q_OBJECT
@@ -30,15 +30,15 @@ class QtDialogTest : public QObject {
 private:
     QWidget* Item(int id) const { return m_window->Item(id); }
     QLineEdit* Field(int id) const { return qobject_cast<QLineEdit*>(Item(id)); }
-    platform::Size FrameSize() const {
+    surface::Size FrameSize() const {
         return {Item(kRightFrame)->width(), Item(kRightFrame)->height()};
     }
 
     // The inner pixels of a frame as it paints itself on screen.
-    std::vector<platform::Pixel> Shown(int frame) const {
+    std::vector<surface::Pixel> Shown(int frame) const {
         return dialog_testing::ShownInner(*Item(frame), FrameSize());
     }
-    std::vector<platform::Pixel> Expected(int code) const {
+    std::vector<surface::Pixel> Expected(int code) const {
         return dialog_testing::ExpectedInner(FrameSize(), m_dlg->RenderOf(code));
     }
 
@@ -58,7 +58,7 @@ private:
     void OpenDialog(Picture picture) {
         m_folder = std::make_unique<dialog_testing::PictureFolder>(dialog_testing::TestPicture());
         if (picture == Picture::kMissing) m_folder->Remove();
-        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
+        m_dlg = std::make_unique<CQuenbyDlg>(ui::dialog::IconHandle{kMainIcon});
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         m_messages.clear();
         dialog_testing::RecordMessages(*m_window, m_messages);
@@ -197,7 +197,7 @@ private slots:
         QTest::qWait(2600);
         QTest::mouseRelease(arrows, Qt::LeftButton, {}, up);
         const int released = Field(kBayerField)->text().toInt();
-        QTest::qWait(3 * static_cast<int>(platform::kRepeatInterval.count()));
+        QTest::qWait(3 * static_cast<int>(ui::dialog::kRepeatInterval.count()));
         QCOMPARE(Field(kBayerField)->text().toInt(), released);  // the repeat stops with the button
 
         QVERIFY2(values.size() > 3, "steps repeat while the arrow is held");
@@ -242,7 +242,7 @@ private slots:
             QTest::keyClick(Item(kFsField), Qt::Key_Escape);
         }
         QVERIFY(!m_window->isVisible());
-        QCOMPARE(m_window->result(), platform::kIdCancel);
+        QCOMPARE(m_window->result(), ui::dialog::kIdCancel);
     }
 
     void unopenablePictureAtStartIsReportedOnceWithTheReason_data() {
@@ -265,7 +265,7 @@ private slots:
         m_folder->Remove();
         if (kind == "folder") QVERIFY(std::filesystem::create_directory("bitmap.bmp"));
         if (kind == "fifo") QCOMPARE(::mkfifo("bitmap.bmp", 0600), 0);
-        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
+        m_dlg = std::make_unique<CQuenbyDlg>(ui::dialog::IconHandle{kMainIcon});
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         m_messages.clear();
         dialog_testing::RecordMessages(*m_window, m_messages);
@@ -275,8 +275,8 @@ private slots:
             QTest::qWait(20);
         }
         QCOMPARE(m_messages, QStringList{"Unable to open file: ./bitmap.bmp\n(" + reason + ")"});
-        const std::vector<platform::Pixel> cleared(Shown(kRightFrame).size(),
-                                                   Shown(kRightFrame).front());
+        const std::vector<surface::Pixel> cleared(Shown(kRightFrame).size(),
+                                                  Shown(kRightFrame).front());
         QVERIFY(Shown(kLeftFrame) == cleared);
         QVERIFY(Shown(kRightFrame) == cleared);
     }
@@ -332,7 +332,7 @@ private slots:
 
     void repaintsWhileAMessageBoxIsOpenStartNoDisplay() {
         QTRY_VERIFY(Shown(kRightFrame) == Expected(101));
-        const std::vector<platform::Pixel> before = Shown(kRightFrame);
+        const std::vector<surface::Pixel> before = Shown(kRightFrame);
         bool unchanged = false;
         m_window->SetMessageBox([&](QWidget*, const QString&, const QString& text) {
             m_messages << text;

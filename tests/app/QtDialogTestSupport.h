@@ -14,23 +14,23 @@
 namespace dialog_testing {
 
 // The inner pixels of a frame (frameSize: the size both frames share) as it paints itself.
-inline std::vector<platform::Pixel> ShownInner(QWidget& frame, platform::Size frameSize) {
+inline std::vector<surface::Pixel> ShownInner(QWidget& frame, surface::Size frameSize) {
     const QImage image = frame.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const platform::Rect inner = InnerArea(frameSize);
-    std::vector<platform::Pixel> pixels;
+    const surface::Rect inner = InnerArea(frameSize);
+    std::vector<surface::Pixel> pixels;
     for (int y = inner.y; y < inner.y + inner.height; ++y)
         for (int x = inner.x; x < inner.x + inner.width; ++x) pixels.push_back(image.pixel(x, y));
     return pixels;
 }
 
 // Message boxes append their text to messages instead of waiting for a person.
-inline void RecordMessages(platform::qt::QtDialogWindow& window, QStringList& messages) {
+inline void RecordMessages(ui::qt::QtDialogWindow& window, QStringList& messages) {
     window.SetMessageBox(
         [&messages](QWidget*, const QString&, const QString& text) { messages << text; });
 }
 
 // Opens and shows the window; whether it was exposed.
-inline bool OpenAndShow(platform::qt::QtDialogWindow& window) {
+inline bool OpenAndShow(ui::qt::QtDialogWindow& window) {
     window.Open();
     window.show();
     return QTest::qWaitForWindowExposed(&window);

@@ -27,9 +27,9 @@
 #include "ui/qt/QtFrameLink.h"
 
 using namespace resources;
-using grid::QtMethodGrid;
-using platform::qt::QtDialogWindow;
-using platform::qt::QtFrame;
+using ui::grid::QtMethodGrid;
+using ui::qt::QtDialogWindow;
+using ui::qt::QtFrame;
 
 namespace {
 
@@ -41,8 +41,7 @@ std::size_t ThreadsNow() {
 // Whether a frame keeps exactly the pixels of picture's stored rows, in whatever form.
 bool Keeps(const QtFrame& frame, const image::CMyDIB& picture) {
     const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
-    if (!frame.HasPicture() || !(frame.PictureSize() == platform::Size{width, height}))
-        return false;
+    if (!frame.HasPicture() || !(frame.PictureSize() == surface::Size{width, height})) return false;
     for (std::int32_t y = 0; y < height; ++y)
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint8_t* p =
@@ -129,7 +128,7 @@ private slots:
     void init() {
         m_folder =
             std::make_unique<dialog_testing::PictureFolder>(testing_support::Awkward(97, 61, 4));
-        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
+        m_dlg = std::make_unique<CQuenbyDlg>(ui::dialog::IconHandle{kMainIcon});
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         m_window->SetMessageBox(
             [this](QWidget*, const QString&, const QString& text) { m_messages << text; });
@@ -178,7 +177,7 @@ private slots:
         QCOMPARE(grid->Link().Viewport().left, before.left - 30);
         QCOMPARE(grid->Link().Viewport().top, before.top - 20);
         // Every tile shows its own pixel of the same place.
-        const platform::Rect area = tile->PictureArea();
+        const surface::Rect area = tile->PictureArea();
         const auto pixel =
             view::PixelAt(grid->Link().Viewport(), {97, 61}, {area.width, area.height},
                           {at.x() - area.x, at.y() - area.y});
@@ -210,7 +209,7 @@ private slots:
 
     void sortingFollowsAFigure() {
         OpenGrid();
-        Grid()->SortBy(grid::SortKey::kSsim);
+        Grid()->SortBy(ui::grid::SortKey::kSsim);
         const std::vector<int> order = Grid()->Order();
         QCOMPARE(order.front(), 0);
         QCOMPARE(order.size(), pipeline::Methods().size() + 1);
@@ -218,7 +217,7 @@ private slots:
         // whose SSIM differs plainly is enough: 18 bits per pixel beats black and white.
         const auto position = [&](int code) { return std::find(order.begin(), order.end(), code); };
         QVERIFY(position(106) < position(2));
-        Grid()->SortBy(grid::SortKey::kTable);
+        Grid()->SortBy(ui::grid::SortKey::kTable);
         const std::vector<int> table = Grid()->Order();
         QVERIFY(std::is_sorted(table.begin(), table.end()));
     }

@@ -28,7 +28,7 @@
 #include "ui/qt/QtFrame.h"
 
 using namespace resources;
-using platform::qt::QtDialogWindow;
+using ui::qt::QtDialogWindow;
 
 class QtPictureTest : public QObject {
     Q_OBJECT
@@ -40,18 +40,18 @@ private:
     };
 
     QWidget* Item(int id) const { return m_window->Item(id); }
-    platform::Size FrameSize() const {
+    surface::Size FrameSize() const {
         return {Item(kRightFrame)->width(), Item(kRightFrame)->height()};
     }
-    std::vector<platform::Pixel> Shown(int frame) const {
+    std::vector<surface::Pixel> Shown(int frame) const {
         return dialog_testing::ShownInner(*Item(frame), FrameSize());
     }
-    std::vector<platform::Pixel> Expected(const std::string& picture, int code) const {
+    std::vector<surface::Pixel> Expected(const std::string& picture, int code) const {
         return dialog_testing::ExpectedInner(FrameSize(), dialog_testing::RenderOf(code), picture);
     }
 
     void OpenDialog(std::string picture) {
-        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon}, std::move(picture));
+        m_dlg = std::make_unique<CQuenbyDlg>(ui::dialog::IconHandle{kMainIcon}, std::move(picture));
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         dialog_testing::RecordMessages(*m_window, m_messages);
         m_window->SetFileChooser([this](QWidget*, bool save, const QString& title,

@@ -21,9 +21,9 @@
 #include "ui/qt/QtFrameLink.h"
 
 using namespace resources;
-using platform::qt::QtDialogWindow;
-using platform::qt::QtFrame;
 using testing_support::Bgr;
+using ui::qt::QtDialogWindow;
+using ui::qt::QtFrame;
 using view::Zoom;
 
 namespace {
@@ -76,16 +76,16 @@ class QtViewTest : public QObject {
 
 private:
     QtFrame* Frame(int id) const { return m_window->Frame(id); }
-    platform::qt::QtFrameLink& Link() const { return *m_window->FrameLink(); }
+    ui::qt::QtFrameLink& Link() const { return *m_window->FrameLink(); }
     QRect Area() const {
-        const platform::Rect a = Frame(kRightFrame)->PictureArea();
+        const surface::Rect a = Frame(kRightFrame)->PictureArea();
         return {a.x, a.y, a.width, a.height};
     }
     QPoint Centre() const { return Area().center(); }
 
     void OpenDialog(const testing_support::WorkImage& picture) {
         m_folder = std::make_unique<dialog_testing::PictureFolder>(picture);
-        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
+        m_dlg = std::make_unique<CQuenbyDlg>(ui::dialog::IconHandle{kMainIcon});
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         m_messages.clear();
         dialog_testing::RecordMessages(*m_window, m_messages);

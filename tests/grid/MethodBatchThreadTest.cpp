@@ -36,7 +36,7 @@ std::vector<pipeline::RenderSpec> EveryMethod(bool gray) {
 }
 
 // A result as a work image again, and whether its form is the smallest its colours allow.
-std::vector<std::uint8_t> Unpacked(const platform::PackedPicture& picture) {
+std::vector<std::uint8_t> Unpacked(const surface::PackedPicture& picture) {
     const std::size_t lineBytes = 3 * std::size_t(picture.width);
     std::vector<std::uint8_t> work(lineBytes * std::size_t(picture.height));
     for (std::int32_t y = 0; y < picture.height; ++y) {
@@ -47,7 +47,7 @@ std::vector<std::uint8_t> Unpacked(const platform::PackedPicture& picture) {
     return work;
 }
 
-bool Smallest(const platform::PackedPicture& picture, const std::vector<std::uint8_t>& work) {
+bool Smallest(const surface::PackedPicture& picture, const std::vector<std::uint8_t>& work) {
     std::set<std::uint32_t> colours;
     for (std::size_t i = 0; i < work.size(); i += 3)
         colours.insert(std::uint32_t(work[i]) | std::uint32_t(work[i + 1]) << 8 |

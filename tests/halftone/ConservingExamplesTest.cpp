@@ -144,14 +144,14 @@ TEST(ConservingSharesTest, TheTableCarriesTheDefinedFilters) {
         {"sierra-lite-rgb-n", 4, {2, 1, 1}},
     };
     for (const auto& f : filters) {
-        const halftone::FilterTaps taps = Method(f.name).conservingFilter;
+        const halftone::FilterTaps taps = Method(f.name).filter;
         EXPECT_EQ(taps.denominator, f.denominator) << f.name;
         std::vector<std::int32_t> weights;
         for (const halftone::Tap& tap : taps.taps) weights.push_back(tap.weight);
         EXPECT_EQ(weights, f.weights) << f.name;
     }
-    EXPECT_EQ(Method("atkinson").conservingFilter.taps[5].dy, 2);
-    EXPECT_EQ(Method("jjn").conservingFilter.taps[7].dx, -2);
+    EXPECT_EQ(Method("atkinson").filter.taps[5].dy, 2);
+    EXPECT_EQ(Method("jjn").filter.taps[7].dx, -2);
 }
 
 struct Trace {
@@ -190,8 +190,7 @@ TEST(ConservingExamplesTest, Example1FlatGray) {
         EXPECT_EQ(Pattern(Rendered(Method(t.method), input)), t.pattern);
         WorkImage plain = input;
         reference::ConservingTrace trace;
-        reference::Conserving(Method(t.method).conservingFilter, 0, 100, plain.data(), 4, 3,
-                              &trace);
+        reference::Conserving(Method(t.method).filter, 0, 100, plain.data(), 4, 3, &trace);
         EXPECT_EQ(Pattern(plain), t.pattern);
         EXPECT_EQ(trace.entries, t.entries);
         EXPECT_EQ(trace.errors, t.errors);
@@ -214,8 +213,7 @@ TEST(ConservingExamplesTest, Example2MixedGrays) {
         EXPECT_EQ(Pattern(Rendered(Method(c.method), input)), "BWBW/WBWB/BWBW");
         WorkImage plain = input;
         reference::ConservingTrace trace;
-        reference::Conserving(Method(c.method).conservingFilter, 0, 100, plain.data(), 4, 3,
-                              &trace);
+        reference::Conserving(Method(c.method).filter, 0, 100, plain.data(), 4, 3, &trace);
         EXPECT_EQ(trace.errors, c.errors);
     }
 }
@@ -238,8 +236,8 @@ TEST(ConservingExamplesTest, Example3LevelsBelowTheTop) {
     for (const auto& c : channels) {
         WorkImage plain = input;
         reference::ConservingTrace trace;
-        reference::Conserving(Method("burkes-rgb-n").conservingFilter, 7, 100, plain.data(), 3, 2,
-                              &trace, c.channel);
+        reference::Conserving(Method("burkes-rgb-n").filter, 7, 100, plain.data(), 3, 2, &trace,
+                              c.channel);
         EXPECT_EQ(plain.bytes, result.bytes);
         EXPECT_EQ(trace.entries, c.entries) << c.channel;
         EXPECT_EQ(trace.errors, c.errors) << c.channel;
@@ -257,7 +255,7 @@ TEST(ConservingExamplesTest, Examples4To6ClampStrengthAndMean) {
     EXPECT_EQ(Pattern(Rendered(Method("jjn"), gray100, 0, 100)), "BBBW");
     WorkImage plain = gray100;
     reference::ConservingTrace trace;
-    reference::Conserving(Method("jjn").conservingFilter, 0, 50, plain.data(), 4, 1, &trace);
+    reference::Conserving(Method("jjn").filter, 0, 50, plain.data(), 4, 1, &trace);
     EXPECT_EQ(trace.entries, (std::vector<std::int32_t>{0, 8, 13, 14}));
     EXPECT_EQ(trace.errors, (std::vector<std::int32_t>{50, 54, 57, 57}));
     WorkImage colours = testing_support::Generate(4, 1, [](int x, int) {
@@ -333,8 +331,8 @@ TEST(ConservingToneTest, FlatGraysKeepTheirToneWithinHalfALevel) {
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
         if (!m.TakesStrength() || m.TakesLevelCount()) continue;
         std::int32_t weights = 0;
-        for (const halftone::Tap& tap : m.conservingFilter.taps) weights += tap.weight;
-        if (weights != m.conservingFilter.denominator) continue;
+        for (const halftone::Tap& tap : m.filter.taps) weights += tap.weight;
+        if (weights != m.filter.denominator) continue;
         for (const std::uint8_t gray : {16, 64, 128, 192, 240}) {
             const WorkImage result = Rendered(m, testing_support::Gray(256, 256, gray));
             double sum = 0;

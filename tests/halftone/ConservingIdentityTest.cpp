@@ -39,8 +39,8 @@ std::vector<int> ConservingCodes() {
 
 WorkImage Plain(const pipeline::MethodInfo& m, WorkImage image, std::int32_t levels,
                 std::int32_t strength) {
-    reference::Conserving(m.conservingFilter, m.TakesLevelCount() ? levels : 0, strength,
-                          image.data(), image.width, image.height);
+    reference::Conserving(m.filter, m.TakesLevelCount() ? levels : 0, strength, image.data(),
+                          image.width, image.height);
     return image;
 }
 
@@ -73,7 +73,7 @@ std::string FirstDifference(const WorkImage& tuned, const WorkImage& expected) {
     return "";
 }
 
-std::vector<std::int32_t> LevelsOf(const pipeline::MethodInfo& m) {
+std::vector<std::int32_t> LadderOf(const pipeline::MethodInfo& m) {
     if (!m.TakesLevelCount()) return {0};
     return {1, 2, 3, 4, 7, 16, 100, 129, 255, 256};
 }
@@ -92,7 +92,7 @@ class ConservingIdentityTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(ConservingIdentityTest, GivesThePlainLoopsBytes) {
     const pipeline::MethodInfo& m = *AsMethod(GetParam());
-    for (const std::int32_t levels : LevelsOf(m))
+    for (const std::int32_t levels : LadderOf(m))
         for (const std::int32_t strength : {100, 37})
             for (const auto& content : testing_support::kIdentityContents)
                 for (const Size& size : kSizes) {

@@ -1,8 +1,9 @@
-// The tuned diffusion loops against the plain ones kept in tests/halftone/reference: every method,
-// every level count of interest, over pictures whose sizes hit each edge case of the loops (one
-// column, one row, fewer columns or rows than a filter reaches) and whose contents drive the
-// errors to both ends. Byte for byte, with the row steps on the processor's widest vectors and on
-// the plain ones.
+// The tuned diffusion loops against the plain ones kept in tests/halftone/reference: every
+// diffusion method of the table, every level count of interest, over pictures whose sizes hit each
+// edge case of the loops (one column, one row, fewer columns or rows than a filter reaches) and
+// whose contents drive the errors to both ends. Byte for byte, with the row steps on the
+// processor's widest vectors and on the plain ones. The per-share methods' plain loop takes its
+// taps from the row, so a new per-share kernel is tested here as soon as its row is in the table.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -11,31 +12,40 @@
 #include <string>
 #include <vector>
 
-#include "halftone/Halftone.h"
 #include "halftone/WideVectors.h"
+#include "pipeline/MethodCodes.h"
 #include "tests/halftone/reference/ReferenceDiffusion.h"
 #include "tests/support/IdentityContents.h"
-#include "tests/support/MethodCalls.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
 
-using testing_support::Bgr;
-using testing_support::LevelMethod;
-using testing_support::Method;
 using testing_support::WorkImage;
 
+// A diffusion method of the table, with a level count where it takes one: the tuned code through
+// its row, against the plain loop its row's data calls for.
 struct Pair {
     std::string name;
-    Method tuned = nullptr, reference = nullptr;
-    LevelMethod tunedN = nullptr, referenceN = nullptr;
+    const pipeline::MethodInfo* method = nullptr;
     std::int32_t levelCount = 0;
 
     void Run(bool useTuned, WorkImage& image) const {
-        if (tunedN != nullptr)
-            (useTuned ? tunedN : referenceN)(image.data(), image.width, image.height, levelCount);
+        if (useTuned) {
+            ASSERT_EQ(
+                pipeline::ApplyMethod(*method, levelCount, image.data(), image.width, image.height),
+                pipeline::Applied::kRan);
+            return;
+        }
+        const bool blackAndWhite = method->output == pipeline::OutputKind::kBlackAndWhite;
+        const halftone::FilterTaps& filter = method->filter;
+        if (method->shares == pipeline::ShareRule::kRounded)
+            reference::RoundedShares(filter.taps, filter.denominator, blackAndWhite, levelCount,
+                                     image.data(), image.width, image.height);
+        else if (blackAndWhite)  // every other diffusion method shares as Floyd–Steinberg scaled
+            reference::FloydSteinbergMono(image.data(), image.width, image.height);
         else
-            (useTuned ? tuned : reference)(image.data(), image.width, image.height);
+            reference::FloydSteinbergScaled(method->channelValues(levelCount), image.data(),
+                                            image.width, image.height);
     }
 };
 
@@ -45,32 +55,22 @@ void PrintTo(const Pair& pair, std::ostream* os) {
 }
 
 std::vector<Pair> Pairs() {
-    std::vector<Pair> pairs = {
-        {"FloydSteinbergMono", halftone::FloydSteinbergMono, reference::FloydSteinbergMono},
-        {"FloydSteinbergRgb3Bit", halftone::FloydSteinbergRgb3Bit,
-         reference::FloydSteinbergRgb3Bit},
-        {"FloydSteinbergRgb6Bit", halftone::FloydSteinbergRgb6Bit,
-         reference::FloydSteinbergRgb6Bit},
-        {"FloydSteinbergRgb9Bit", halftone::FloydSteinbergRgb9Bit,
-         reference::FloydSteinbergRgb9Bit},
-        {"FloydSteinbergRgb12Bit", halftone::FloydSteinbergRgb12Bit,
-         reference::FloydSteinbergRgb12Bit},
-        {"FloydSteinbergRgb15Bit", halftone::FloydSteinbergRgb15Bit,
-         reference::FloydSteinbergRgb15Bit},
-        {"FloydSteinbergRgb18Bit", halftone::FloydSteinbergRgb18Bit,
-         reference::FloydSteinbergRgb18Bit},
-        {"SierraMono", halftone::SierraMono, reference::SierraMono},
-        {"SierraLiteMono", halftone::SierraLiteMono, reference::SierraLiteMono},
-    };
     // Powers of two and others; top levels below 255 (6, 7, 100, 129, 200, 254), where errors grow
     // over bright areas; the steps 256 and 1; and counts outside 1..256.
     const std::int32_t kCounts[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 100, 129, 200, 254, 255, 256, 257};
-    for (std::int32_t n : kCounts) {
-        const std::string count = n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);
-        pairs.push_back({"FloydSteinbergRgbN_" + count, nullptr, nullptr,
-                         halftone::FloydSteinbergRgbN, reference::FloydSteinbergRgbN, n});
-        pairs.push_back({"SierraRgbN_" + count, nullptr, nullptr, halftone::SierraRgbN,
-                         reference::SierraRgbN, n});
+    std::vector<Pair> pairs;
+    for (const pipeline::MethodInfo& method : pipeline::Methods()) {
+        // The error-conserving methods have identity tests of their own.
+        if (!method.Diffuses() || method.shares == pipeline::ShareRule::kConserving) continue;
+        const std::string name(method.function);
+        if (!method.TakesLevelCount()) {
+            pairs.push_back({name, &method});
+            continue;
+        }
+        for (std::int32_t n : kCounts) {
+            const std::string count = n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);
+            pairs.push_back({name + "_" + count, &method, n});
+        }
     }
     return pairs;
 }
@@ -140,7 +140,7 @@ TEST_P(DiffusionIdentityTest, GivesTheReferenceBytes) {
 TEST(DiffusionIdentityLargeTest, GivesTheReferenceBytesWhileTheErrorRowsComeRound) {
     const WorkImage input = testing_support::Awkward(1001, 1700, 11);
     for (const Pair& pair : Pairs()) {
-        if (pair.tunedN != nullptr && pair.levelCount != 4) continue;
+        if (pair.method->TakesLevelCount() && pair.levelCount != 4) continue;
         SCOPED_TRACE(pair.name);
         WorkImage expected = input;
         pair.Run(false, expected);

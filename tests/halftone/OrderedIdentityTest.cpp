@@ -1,7 +1,7 @@
-// The tuned threshold methods against the plain loops in tests/halftone/reference: every matrix
-// and level count of interest, widths on both sides of the tuned loops' steps (48-pixel blocks in
-// black and white, 16 pixels per channel), and contents that meet every value at every threshold.
-// Byte for byte.
+// The tuned threshold methods against the plain loops in tests/halftone/reference: every threshold
+// method of the table and level count of interest, widths on both sides of the tuned loops' steps
+// (48-pixel blocks in black and white, 16 pixels per channel), and contents that meet every value
+// at every threshold. Byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "halftone/Halftone.h"
+#include "pipeline/MethodCodes.h"
 #include "tests/halftone/reference/ReferenceOrdered.h"
-#include "tests/support/MethodCalls.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
 
 using testing_support::Bgr;
-using testing_support::Halftoned;
-using testing_support::Method;
-using testing_support::WithLevels;
 using testing_support::WorkImage;
 
+using pipeline::MethodInfo;
+
+// A threshold method of the table with a level count where it takes one.
 struct Pair {
     std::string name;
-    Method tuned, reference;
+    const MethodInfo* method;
+    std::int32_t levelCount;
 };
 
 constexpr std::int32_t kWidths[] = {1, 5, 15, 16, 17, 31, 33, 47, 64, 259};
@@ -41,52 +41,74 @@ std::vector<WorkImage> Pictures(std::int32_t width) {
         testing_support::RandomBytes(width, 19, static_cast<std::uint32_t>(width) * 2654435761u)};
 }
 
+WorkImage Tuned(const Pair& pair, WorkImage image) {
+    EXPECT_EQ(pipeline::ApplyMethod(*pair.method, pair.levelCount, image.data(), image.width,
+                                    image.height),
+              pipeline::Applied::kRan);
+    return image;
+}
+
+WorkImage Plain(reference::OrderedLoop loop, const Pair& pair, WorkImage image) {
+    loop(image.data(), image.width, image.height, pair.levelCount);
+    return image;
+}
+
 void ExpectSame(const Pair& pair, std::span<const std::int32_t> widths = kWidths) {
     SCOPED_TRACE(pair.name);
+    const reference::OrderedLoop loop = reference::OrderedLoopOf(pair.method->function);
+    ASSERT_NE(loop, nullptr) << "no plain loop for " << pair.method->function;
     for (const std::int32_t width : widths) {
         SCOPED_TRACE("width " + std::to_string(width));
         for (const WorkImage& input : Pictures(width))
-            ASSERT_EQ(Halftoned(pair.tuned, input).bytes, Halftoned(pair.reference, input).bytes);
+            ASSERT_EQ(Tuned(pair, input).bytes, Plain(loop, pair, input).bytes);
     }
+}
+
+// The threshold methods of the table that pick, each once (count 0) unless it takes a count.
+template <typename Pick>
+std::vector<Pair> ThresholdPairs(Pick pick, std::span<const std::int32_t> counts = {}) {
+    std::vector<Pair> pairs;
+    for (const MethodInfo& method : pipeline::Methods()) {
+        if (method.Diffuses() || !pick(method)) continue;
+        const std::string name(method.function);
+        if (!method.TakesLevelCount())
+            pairs.push_back({name, &method, 0});
+        else
+            for (const std::int32_t n : counts)
+                pairs.push_back({name + " " + std::to_string(n), &method, n});
+    }
+    return pairs;
+}
+
+bool BlackAndWhite(const MethodInfo& m) {
+    return m.output == pipeline::OutputKind::kBlackAndWhite;
 }
 
 // Around one and two of the 48-pixel blocks, and a width with a tail past several.
 constexpr std::int32_t kMonoWidths[] = {1, 47, 48, 49, 96, 97, 259};
 
 TEST(OrderedIdentityTest, BlackAndWhiteGiveTheReferenceBytes) {
-    const Pair pairs[] = {
-        {"2x2", halftone::OrderedMono2x2, reference::OrderedMono2x2},
-        {"3x3", halftone::OrderedMono3x3, reference::OrderedMono3x3},
-        {"4x4", halftone::OrderedMono4x4, reference::OrderedMono4x4},
-        {"8x8", halftone::OrderedMono8x8, reference::OrderedMono8x8},
-        {"16x16", halftone::OrderedMono16x16, reference::OrderedMono16x16},
-    };
+    const auto pairs = ThresholdPairs(BlackAndWhite);
+    EXPECT_FALSE(pairs.empty());
     for (const Pair& pair : pairs) ExpectSame(pair, kMonoWidths);
 }
 
 TEST(OrderedIdentityTest, FixedLevelCountsGiveTheReferenceBytes) {
-    const Pair pairs[] = {
-        {"3 bit", halftone::OrderedRgb3Bit, reference::OrderedRgb3Bit},
-        {"6 bit", halftone::OrderedRgb6Bit, reference::OrderedRgb6Bit},
-        {"9 bit", halftone::OrderedRgb9Bit, reference::OrderedRgb9Bit},
-        {"12 bit", halftone::OrderedRgb12Bit, reference::OrderedRgb12Bit},
-        {"15 bit", halftone::OrderedRgb15Bit, reference::OrderedRgb15Bit},
-        {"18 bit", halftone::OrderedRgb18Bit, reference::OrderedRgb18Bit},
-    };
+    const auto pairs = ThresholdPairs(
+        [](const MethodInfo& m) { return !BlackAndWhite(m) && !m.TakesLevelCount(); });
+    EXPECT_FALSE(pairs.empty());
     for (const Pair& pair : pairs) ExpectSame(pair);
 }
 
 // Steps of 256 down to 1, powers of two and others, top levels below 255, counts outside 1..256.
-template <std::int32_t... N>
-std::vector<Pair> LevelPairs() {
-    return {{"N " + std::to_string(N), WithLevels<halftone::OrderedRgbN, N>,
-             WithLevels<reference::OrderedRgbN, N>}...};
-}
+constexpr std::int32_t kCounts[] = {-1, 0,  1,  2,   3,   4,   5,   6,   7,   8,  15,
+                                    17, 63, 64, 100, 128, 129, 200, 255, 256, 257};
 
 TEST(OrderedIdentityTest, EveryKindOfLevelCountGivesTheReferenceBytes) {
-    for (const Pair& pair : LevelPairs<-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 17, 63, 64, 100, 128, 129,
-                                       200, 255, 256, 257>())
-        ExpectSame(pair);
+    const auto pairs = ThresholdPairs(
+        [](const MethodInfo& m) { return !BlackAndWhite(m) && m.TakesLevelCount(); }, kCounts);
+    EXPECT_FALSE(pairs.empty());
+    for (const Pair& pair : pairs) ExpectSame(pair);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(PackPictureTest, UnpacksToTheWorkImageInTheSmallestForm) {
             const int height = c.colours / width + 3;
             SCOPED_TRACE(testing::Message() << c.colours << " colours, width " << width);
             const WorkImage work = OfColours(width, height, c.colours, c.kind);
-            const platform::PackedPicture packed =
+            const surface::PackedPicture packed =
                 image::PackPicture(work.bytes.data(), width, height, nullptr);
             EXPECT_EQ(packed.depth, c.depth);
             EXPECT_EQ(packed.bytes.size(), packed.Stride() * std::size_t(height));

@@ -79,7 +79,7 @@ report::ReportEntry Entry(const std::string& method, int code, double eyePsnr, d
     e.record.input = "in.bmp";
     e.record.method = method;
     e.record.code = code;
-    e.record.levels = 2;
+    e.record.valuesPerChannel = 2;
     e.record.figures.psnr = 10;
     e.record.figures.eyePsnr = eyePsnr;
     e.record.figures.ssim = 0.5;

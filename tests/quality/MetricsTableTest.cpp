@@ -12,7 +12,7 @@ report::RenderRecord Record() {
     r.input = "in\tput\\1.png";
     r.method = "fs-rgb-n";
     r.code = 200;
-    r.levels = 6;
+    r.valuesPerChannel = 6;
     r.gray = true;
     r.figures.psnr = 25.5601723;
     r.figures.eyePsnr = 47.98263583;

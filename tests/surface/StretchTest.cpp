@@ -10,8 +10,8 @@
 
 namespace {
 
-platform::BottomUpPicture Rows(const std::vector<std::uint8_t>& bottomUp, std::int32_t w,
-                               std::int32_t h, std::size_t stride) {
+surface::BottomUpPicture Rows(const std::vector<std::uint8_t>& bottomUp, std::int32_t w,
+                              std::int32_t h, std::size_t stride) {
     return {bottomUp.data(), w, h, stride};
 }
 
@@ -29,14 +29,14 @@ struct Stored {
                 out[0] = p.b, out[1] = p.g, out[2] = p.r;
             }
     }
-    platform::BottomUpPicture Picture() const { return Rows(bytes, width, height, stride); }
+    surface::BottomUpPicture Picture() const { return Rows(bytes, width, height, stride); }
     std::int32_t width, height;
     std::size_t stride;
     std::vector<std::uint8_t> bytes;
 };
 
-platform::Pixel PixelOf(testing_support::Bgr p) {
-    return 0xFF000000u | (platform::Pixel{p.r} << 16) | (platform::Pixel{p.g} << 8) | p.b;
+surface::Pixel PixelOf(testing_support::Bgr p) {
+    return 0xFF000000u | (surface::Pixel{p.r} << 16) | (surface::Pixel{p.g} << 8) | p.b;
 }
 
 TEST(StretchTest, WholePictureScalesEachDirectionByItsOwnFactorWithoutBlending) {
@@ -44,7 +44,7 @@ TEST(StretchTest, WholePictureScalesEachDirectionByItsOwnFactorWithoutBlending) 
     const Stored stored(work);
     const struct {
         const char* name;
-        platform::Size target;
+        surface::Size target;
         // Source column and row (top-down) that target pixel (x, y) shows.
         std::int32_t (*column)(std::int32_t x);
         std::int32_t (*row)(std::int32_t y);
@@ -64,7 +64,7 @@ TEST(StretchTest, WholePictureScalesEachDirectionByItsOwnFactorWithoutBlending) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::MemorySurface surface(c.target);
+        surface::MemorySurface surface(c.target);
         surface.StretchPicture({0, 0, c.target.width, c.target.height}, {0, 0, 5, 3},
                                stored.Picture());
         for (std::int32_t y = 0; y < c.target.height; ++y)
@@ -77,32 +77,32 @@ TEST(StretchTest, WholePictureScalesEachDirectionByItsOwnFactorWithoutBlending) 
 TEST(StretchTest, OddScalesShowOnlySourceColours) {
     const testing_support::WorkImage work = testing_support::Awkward(7, 5);
     const Stored stored(work);
-    std::set<platform::Pixel> source;
+    std::set<surface::Pixel> source;
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) source.insert(PixelOf(work.At(x, y)));
-    platform::MemorySurface surface({19, 13});
+    surface::MemorySurface surface({19, 13});
     surface.StretchPicture({0, 0, 19, 13}, {0, 0, 7, 5}, stored.Picture());
-    for (const platform::Pixel p : surface.Pixels({0, 0, 19, 13}))
+    for (const surface::Pixel p : surface.Pixels({0, 0, 19, 13}))
         ASSERT_TRUE(source.contains(p)) << std::hex << p;
 }
 
 TEST(StretchTest, SourceRowsCountFromTheBottomAndOutputIsClipped) {
     const testing_support::WorkImage work = testing_support::Awkward(4, 3);
     const Stored stored(work);
-    platform::MemorySurface surface({6, 4});
+    surface::MemorySurface surface({6, 4});
     // Source row 0 is the bottom line: it fills the destination, which hangs over the left edge.
     surface.StretchPicture({-2, 1, 8, 2}, {0, 0, 4, 1}, stored.Picture());
     EXPECT_EQ(surface.At(0, 1), PixelOf(work.At(1, 2)));
     EXPECT_EQ(surface.At(5, 2), PixelOf(work.At(3, 2)));
-    EXPECT_EQ(surface.At(0, 0), platform::MemorySurface::kUnpainted);
-    EXPECT_EQ(surface.At(0, 3), platform::MemorySurface::kUnpainted);
+    EXPECT_EQ(surface.At(0, 0), surface::MemorySurface::kUnpainted);
+    EXPECT_EQ(surface.At(0, 3), surface::MemorySurface::kUnpainted);
 }
 
 TEST(StretchTest, EmptyRectanglesAndSourcesOutsideThePictureDrawNothing) {
     const Stored stored(testing_support::Awkward(4, 3));
     const struct {
         const char* name;
-        platform::Rect destination, source;
+        surface::Rect destination, source;
     } cases[] = {
         {"ZeroWidth", {0, 0, 0, 4}, {0, 0, 4, 3}},
         {"NegativeHeight", {0, 0, 4, -4}, {0, 0, 4, 3}},
@@ -112,9 +112,9 @@ TEST(StretchTest, EmptyRectanglesAndSourcesOutsideThePictureDrawNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::MemorySurface surface({4, 4});
+        surface::MemorySurface surface({4, 4});
         surface.StretchPicture(c.destination, c.source, stored.Picture());
-        const std::vector<platform::Pixel> untouched(16, platform::MemorySurface::kUnpainted);
+        const std::vector<surface::Pixel> untouched(16, surface::MemorySurface::kUnpainted);
         EXPECT_EQ(surface.Pixels({0, 0, 4, 4}), untouched);
     }
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-using platform::Pixel;
+using surface::Pixel;
 using view::Zoom;
 
 // One row of gray values as a bottom-up picture (one row: bottom-up is top-down).
@@ -15,13 +15,13 @@ struct GrayRow {
     explicit GrayRow(const std::vector<std::uint8_t>& grays) {
         for (const std::uint8_t g : grays) bytes.insert(bytes.end(), {g, g, g});
     }
-    platform::BottomUpPicture Picture() const {
+    surface::BottomUpPicture Picture() const {
         return {bytes.data(), static_cast<std::int32_t>(bytes.size() / 3), 1, bytes.size()};
     }
     std::vector<std::uint8_t> bytes;
 };
 
-std::vector<int> DrawnGrays(const platform::BottomUpPicture& picture, const view::Viewport& v,
+std::vector<int> DrawnGrays(const surface::BottomUpPicture& picture, const view::Viewport& v,
                             int width, int height) {
     std::vector<Pixel> pixels(std::size_t(width) * height, 0);
     view::DrawViewport(picture, v, {0, 0, width, height}, {pixels.data(), width, height, width},
@@ -61,7 +61,7 @@ TEST(DrawViewportTest, SmoothFitAveragesRowsToo) {
                                      {0, 0, 0, 4, 4, 4},
                                      {100, 100, 100, 101, 101, 101},
                                      {102, 102, 102, 103, 103, 103}};  // top row
-    const platform::BottomUpPicture picture{&rows[0][0], 2, 4, 6};
+    const surface::BottomUpPicture picture{&rows[0][0], 2, 4, 6};
     EXPECT_EQ(DrawnGrays(picture, {Zoom::kFitSmooth, Zoom::kFitSmooth, 0, 0}, 1, 2),
               (std::vector<int>{102, 4}));  // 101.5 and 4 rounded
 }
@@ -79,7 +79,7 @@ TEST(DrawViewportTest, SmoothShapeKeepingFitMeansInsideTheLetterbox) {
     // Four pixels into a 2 x 3 frame: a 2 x 1 rectangle on the middle row, each half the mean
     // of two pixels; -1 is the background.
     const std::vector<std::uint8_t> bytes = {0, 0, 0, 100, 100, 100, 200, 200, 200, 255, 255, 255};
-    const platform::BottomUpPicture row{bytes.data(), 4, 1, bytes.size()};
+    const surface::BottomUpPicture row{bytes.data(), 4, 1, bytes.size()};
     EXPECT_EQ(DrawnGrays(row, {Zoom::kFitShapeSmooth, Zoom::kFitShapeSmooth, 0, 0}, 2, 3),
               (std::vector<int>{-1, -1, 50, 228, -1, -1}));
     EXPECT_EQ(DrawnGrays(row, {Zoom::kFitShape, Zoom::kFitShape, 0, 0}, 2, 3),
@@ -90,7 +90,7 @@ TEST(DrawViewportTest, SmoothShapeKeepingFitMeansInsideTheLetterbox) {
 // shows what the same pixels as stored rows show.
 TEST(DrawViewportTest, APackedPictureDrawsAsItsStoredRows) {
     for (const int depth : {1, 2, 4, 8, 16, 24}) {
-        platform::PackedPicture packed;
+        surface::PackedPicture packed;
         packed.width = 23;
         packed.height = 11;
         packed.depth = depth;
@@ -104,7 +104,7 @@ TEST(DrawViewportTest, APackedPictureDrawsAsItsStoredRows) {
             const std::uint8_t* line = packed.Line(y, 0, 23, scratch.data());
             std::copy_n(line, 23 * 3, stored.data() + (10 - y) * 23 * 3);
         }
-        const platform::BottomUpPicture rows{stored.data(), 23, 11, 23 * 3};
+        const surface::BottomUpPicture rows{stored.data(), 23, 11, 23 * 3};
         for (const view::Viewport v : {view::Viewport{Zoom::kFit, Zoom::kFit, 0, 0},
                                        {Zoom::kFitSmooth, Zoom::kFitSmooth, 0, 0},
                                        {Zoom::k1, Zoom::kFit, 7, 3},
@@ -112,8 +112,8 @@ TEST(DrawViewportTest, APackedPictureDrawsAsItsStoredRows) {
                                        {Zoom::k2, Zoom::kFit, 30, -3}}) {
             SCOPED_TRACE(testing::Message() << depth << " bits, zoom " << int(v.zoom));
             // Wider than the picture and narrower, a destination that starts off the target.
-            for (const platform::Rect destination :
-                 {platform::Rect{0, 0, 9, 5}, {-3, 1, 40, 17}, {2, -2, 7, 6}}) {
+            for (const surface::Rect destination :
+                 {surface::Rect{0, 0, 9, 5}, {-3, 1, 40, 17}, {2, -2, 7, 6}}) {
                 std::vector<Pixel> fromRows(20 * 12, 1), fromPacked(20 * 12, 1);
                 view::DrawViewport(rows, v, destination, {fromRows.data(), 20, 12, 20},
                                    0xFF0000FFu);

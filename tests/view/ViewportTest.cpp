@@ -9,8 +9,8 @@
 
 namespace {
 
-using platform::Rect;
-using platform::Size;
+using surface::Rect;
+using surface::Size;
 using view::Point;
 using view::Viewport;
 using view::Zoom;
@@ -150,7 +150,7 @@ TEST(ViewportTest, AShapeKeepingFitIsTheLargestCentredRectangleOfThePicturesShap
     const struct Case {
         const char* name;
         Size picture, frame;
-        platform::Rect area;
+        surface::Rect area;
     } cases[] = {
         {"square photo in the dialog's frame", {512, 512}, {513, 448}, {32, 0, 448, 448}},
         {"wide picture: bands above and below", {300, 100}, {150, 150}, {0, 50, 150, 50}},
@@ -164,9 +164,9 @@ TEST(ViewportTest, AShapeKeepingFitIsTheLargestCentredRectangleOfThePicturesShap
         for (const Zoom zoom : {Zoom::kFitShape, Zoom::kFitShapeSmooth})
             EXPECT_EQ(view::FitArea(zoom, c.picture, c.frame), c.area);
         EXPECT_EQ(view::FitArea(Zoom::kFit, c.picture, c.frame),
-                  (platform::Rect{0, 0, c.frame.width, c.frame.height}));
+                  (surface::Rect{0, 0, c.frame.width, c.frame.height}));
     }
-    EXPECT_EQ(view::FitArea(Zoom::kFitShape, {0, 5}, {10, 10}), platform::Rect{});
+    EXPECT_EQ(view::FitArea(Zoom::kFitShape, {0, 5}, {10, 10}), surface::Rect{});
 }
 
 TEST(ViewportTest, ZoomToAFitRemembersIt) {
@@ -192,31 +192,31 @@ std::vector<std::uint8_t> CoordinatePicture(Size size, std::size_t& stride) {
 // The readout's pixel is the pixel drawn there, at every level but the smooth fits (which draw
 // means), the letterbox of a shape-keeping fit included, and at every point of the frame.
 TEST(ViewportTest, PixelAtNamesThePixelDrawnThere) {
-    constexpr platform::Pixel kBackground = 0xFF00FF00u;  // blue 0: no picture pixel has it
+    constexpr surface::Pixel kBackground = 0xFF00FF00u;  // blue 0: no picture pixel has it
     for (const Geometry& g : kGeometries) {
         if (g.picture.width > 256 || g.picture.height > 256) continue;
         SCOPED_TRACE(g.name);
         std::size_t stride = 0;
         const std::vector<std::uint8_t> bytes = CoordinatePicture(g.picture, stride);
-        const platform::BottomUpPicture picture{bytes.data(), g.picture.width, g.picture.height,
-                                                stride};
+        const surface::BottomUpPicture picture{bytes.data(), g.picture.width, g.picture.height,
+                                               stride};
         for (const Viewport& viewport : SomeViewports(g)) {
             if (view::IsSmooth(viewport.zoom)) continue;
             SCOPED_TRACE(testing::Message() << view::ZoomName(viewport.zoom) << " at "
                                             << viewport.left << ", " << viewport.top);
-            std::vector<platform::Pixel> pixels(std::size_t(g.frame.width) * g.frame.height);
+            std::vector<surface::Pixel> pixels(std::size_t(g.frame.width) * g.frame.height);
             view::DrawViewport(picture, viewport, {0, 0, g.frame.width, g.frame.height},
                                {pixels.data(), g.frame.width, g.frame.height, g.frame.width},
                                kBackground);
             int mismatches = 0;
             for (int y = 0; y < g.frame.height; ++y)
                 for (int x = 0; x < g.frame.width; ++x) {
-                    const platform::Pixel drawn = pixels[std::size_t(y) * g.frame.width + x];
+                    const surface::Pixel drawn = pixels[std::size_t(y) * g.frame.width + x];
                     const auto pixel = view::PixelAt(viewport, g.picture, g.frame, {x, y});
-                    const platform::Pixel named = pixel ? 0xFF000001u |
-                                                              (platform::Pixel(pixel->x) << 16) |
-                                                              (platform::Pixel(pixel->y) << 8)
-                                                        : kBackground;
+                    const surface::Pixel named = pixel ? 0xFF000001u |
+                                                             (surface::Pixel(pixel->x) << 16) |
+                                                             (surface::Pixel(pixel->y) << 8)
+                                                       : kBackground;
                     mismatches += drawn != named;
                 }
             EXPECT_EQ(mismatches, 0);

@@ -7,7 +7,7 @@
 
 #include "ui/dialog/Dialog.h"
 
-namespace platform {
+namespace ui::dialog {
 namespace {
 
 constexpr std::size_t kScannedCharacters = 63;
@@ -77,4 +77,4 @@ void DDX_Check(DataExchange& dx, int id, int& value) {
         dx.Window().SetCheck(id, value);
 }
 
-}  // namespace platform
+}  // namespace ui::dialog

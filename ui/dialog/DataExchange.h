@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform {
+namespace ui::dialog {
 
 class Dialog;
 class DialogWindow;
@@ -52,4 +52,4 @@ void DDX_Check(DataExchange& dx, int id, int& value);
 // nearest 32-bit value, so it fails any range check instead of wrapping around.
 std::optional<std::int32_t> ScanInt(std::string_view text);
 
-}  // namespace platform
+}  // namespace ui::dialog

@@ -3,7 +3,7 @@
 
 #include "ui/dialog/DataExchange.h"
 
-namespace platform {
+namespace ui::dialog {
 
 bool Dialog::UpdateData(bool saveAndValidate) {
     DataExchange dx(*this, saveAndValidate);
@@ -40,4 +40,4 @@ std::vector<MenuCommand> Dialog::FrameMenu() const {
 
 void Dialog::DoDataExchange(DataExchange&) {}
 
-}  // namespace platform
+}  // namespace ui::dialog

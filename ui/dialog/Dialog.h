@@ -15,7 +15,7 @@
 #include "surface/Geometry.h"
 #include "ui/dialog/DialogTemplate.h"
 
-namespace platform {
+namespace ui::dialog {
 
 class DataExchange;
 class Dialog;
@@ -67,13 +67,13 @@ public:
     virtual void SetRange(int spinId, std::int32_t lower, std::int32_t upper) = 0;
 
     // A frame control's drawing surface.
-    virtual DrawingSurface& GetFrame(int id) = 0;
+    virtual surface::DrawingSurface& GetFrame(int id) = 0;
 
     virtual void SetIcon(IconHandle icon, bool big) = 0;
     virtual bool IsIconic() = 0;
     // The system's icon width and height in pixels.
-    virtual Size GetIconSize() = 0;
-    virtual Rect GetClientRect() = 0;
+    virtual surface::Size GetIconSize() = 0;
+    virtual surface::Rect GetClientRect() = 0;
     // Painting, valid only inside Dialog::OnPaint: the standard background and controls, the
     // background behind a minimised window's icon, and an icon with its top-left corner at (x, y).
     virtual void DefaultPaint() = 0;
@@ -159,4 +159,4 @@ public:
     virtual int DoModal(Dialog& dialog) = 0;
 };
 
-}  // namespace platform
+}  // namespace ui::dialog

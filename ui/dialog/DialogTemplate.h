@@ -11,7 +11,7 @@
 
 #include "surface/Geometry.h"
 
-namespace platform {
+namespace ui::dialog {
 
 enum class ControlKind {
     kPushButton,
@@ -65,6 +65,6 @@ BaseUnits BaseUnitsFromFont(std::int32_t alphabetWidth, std::int32_t height);
 
 // Dialog units to pixels: the origin and the size each rounded to the nearest pixel (halves away
 // from zero), so equal sizes in dialog units stay equal in pixels.
-Rect MapDialogRect(const DialogRect& rect, BaseUnits units);
+surface::Rect MapDialogRect(const DialogRect& rect, BaseUnits units);
 
-}  // namespace platform
+}  // namespace ui::dialog

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <utility>
 
-namespace platform {
+namespace ui::dialog {
 
 MemoryDialogWindow::MemoryDialogWindow(const DialogTemplate& dialogTemplate, BaseUnits units)
     : m_template(dialogTemplate) {
-    const Rect client = MapDialogRect(dialogTemplate.rect, units);
+    const surface::Rect client = MapDialogRect(dialogTemplate.rect, units);
     m_clientSize = {client.width, client.height};
     for (const ControlTemplate& control : dialogTemplate.controls) {
-        const Rect r = MapDialogRect(control.rect, units);
+        const surface::Rect r = MapDialogRect(control.rect, units);
         switch (control.kind) {
             case ControlKind::kEdit:
                 m_texts[control.id] = "";
@@ -23,7 +23,8 @@ MemoryDialogWindow::MemoryDialogWindow(const DialogTemplate& dialogTemplate, Bas
                 m_spins.emplace(control.id, UpDown(control.id));
                 break;
             case ControlKind::kFrame:
-                m_frames[control.id] = std::make_unique<MemorySurface>(Size{r.width, r.height});
+                m_frames[control.id] =
+                    std::make_unique<surface::MemorySurface>(surface::Size{r.width, r.height});
                 break;
             default:
                 break;
@@ -186,4 +187,4 @@ void MemoryDialogWindow::EndDialog(int result) {
     m_endResult = result;
 }
 
-}  // namespace platform
+}  // namespace ui::dialog

@@ -14,7 +14,7 @@
 #include "ui/dialog/Dialog.h"
 #include "ui/dialog/UpDown.h"
 
-namespace platform {
+namespace ui::dialog {
 
 class MemoryDialogWindow final : public DialogWindow {
 public:
@@ -36,8 +36,8 @@ public:
     void PressEscape();
     void Paint();
     void SetIconic(bool iconic) { m_iconic = iconic; }
-    void SetClientSize(Size size) { m_clientSize = size; }
-    void SetIconSize(Size size) { m_iconSize = size; }
+    void SetClientSize(surface::Size size) { m_clientSize = size; }
+    void SetIconSize(surface::Size size) { m_iconSize = size; }
     // Drops files onto the window; ignored unless the dialog accepts them.
     void DropFiles(const std::vector<std::string>& paths);
     // Chooses the frames' context-menu entry with this caption; false when there is none.
@@ -61,7 +61,7 @@ public:
     int Focus() const { return m_focus; }
     bool WholeTextSelected() const { return m_selected; }
     std::optional<int> EndResult() const { return m_endResult; }
-    MemorySurface& Frame(int id) { return *m_frames.at(id); }
+    surface::MemorySurface& Frame(int id) { return *m_frames.at(id); }
     const std::string& Caption() const { return m_caption; }
     bool AcceptsDroppedFiles() const { return m_acceptsDrops; }
     // The last file chooser asked for: "open" or "save", its title, filters and suggestion.
@@ -80,11 +80,13 @@ public:
     void FocusAndSelectAll(int id) override;
     void SetBuddy(int spinId, int fieldId) override;
     void SetRange(int spinId, std::int32_t lower, std::int32_t upper) override;
-    DrawingSurface& GetFrame(int id) override { return *m_frames.at(id); }
+    surface::DrawingSurface& GetFrame(int id) override { return *m_frames.at(id); }
     void SetIcon(IconHandle icon, bool big) override;
     bool IsIconic() override { return m_iconic; }
-    Size GetIconSize() override { return m_iconSize; }
-    Rect GetClientRect() override { return {0, 0, m_clientSize.width, m_clientSize.height}; }
+    surface::Size GetIconSize() override { return m_iconSize; }
+    surface::Rect GetClientRect() override {
+        return {0, 0, m_clientSize.width, m_clientSize.height};
+    }
     void DefaultPaint() override;
     void EraseIconBackground() override;
     void DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) override;
@@ -108,10 +110,10 @@ private:
     std::map<int, std::string> m_texts;
     std::map<int, int> m_checks;
     std::map<int, UpDown> m_spins;
-    std::map<int, std::unique_ptr<MemorySurface>> m_frames;
+    std::map<int, std::unique_ptr<surface::MemorySurface>> m_frames;
     std::vector<std::string> m_log;
-    Size m_clientSize;
-    Size m_iconSize{32, 32};
+    surface::Size m_clientSize;
+    surface::Size m_iconSize{32, 32};
     int m_focus = 0;
     bool m_selected = false;
     bool m_iconic = false;
@@ -122,4 +124,4 @@ private:
     std::vector<std::function<void()>> m_asides;
 };
 
-}  // namespace platform
+}  // namespace ui::dialog

@@ -8,7 +8,7 @@
 #include "ui/dialog/DataExchange.h"
 #include "ui/dialog/Dialog.h"
 
-namespace platform {
+namespace ui::dialog {
 
 void UpDown::SetRange(std::int32_t lower, std::int32_t upper) {
     m_lower = std::min(lower, upper);
@@ -40,4 +40,4 @@ std::int32_t AcceleratedChange(std::chrono::milliseconds held) {
     return 1;
 }
 
-}  // namespace platform
+}  // namespace ui::dialog

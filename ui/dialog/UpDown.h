@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace platform {
+namespace ui::dialog {
 
 class Dialog;
 class DialogWindow;
@@ -39,4 +39,4 @@ inline constexpr std::chrono::milliseconds kRepeatInterval{100};
 // then 20 from 5 seconds on.
 std::int32_t AcceleratedChange(std::chrono::milliseconds held);
 
-}  // namespace platform
+}  // namespace ui::dialog

@@ -21,22 +21,22 @@
 #include "ui/qt/QtFrameLink.h"
 #include "ui/qt/QtText.h"
 
-namespace grid {
+namespace ui::grid {
 namespace {
 
-using platform::qt::QtFrame;
+using ui::qt::QtFrame;
 
 // A tile's frame; its picture area is 2 pixels in from every side, as in the dialog.
 constexpr int kTileWidth = 260;
 constexpr int kTileHeight = 200;
 constexpr int kInset = 2;
-constexpr platform::Rect kArea{kInset, kInset, kTileWidth - 2 * kInset, kTileHeight - 2 * kInset};
+constexpr surface::Rect kArea{kInset, kInset, kTileWidth - 2 * kInset, kTileHeight - 2 * kInset};
 
 QString Title(int code, const GridSettings& settings) {
     if (code == 0) return QStringLiteral("Original");
     for (const pipeline::RenderSpec& render : settings.renders) {
         if (render.method->code != code) continue;
-        QString title = platform::qt::ToQString(render.method->caption);
+        QString title = ui::qt::ToQString(render.method->caption);
         if (render.method->TakesLevelCount())
             title += QStringLiteral(" = %1").arg(pipeline::DisplayedRender(render).levelCount);
         return title;
@@ -45,7 +45,7 @@ QString Title(int code, const GridSettings& settings) {
 }
 
 // Sorting: a larger key first; the original always leads.
-double KeyOf(const BatchResult& result, SortKey key) {
+double KeyOf(const ::grid::BatchResult& result, SortKey key) {
     switch (key) {
         case SortKey::kEyePsnr:
             return result.figures.eyePsnr;
@@ -116,7 +116,7 @@ QtMethodGrid::QtMethodGrid(const GridSettings& settings, view::Zoom zoom,
         frames.push_back(tile.frame);
         m_tiles.push_back(std::move(tile));
     }
-    m_link = new platform::qt::QtFrameLink(this, frames, nullptr);
+    m_link = new ui::qt::QtFrameLink(this, frames, nullptr);
     m_link->SetClickHandler([this](QtFrame& frame) {
         for (const Tile& tile : m_tiles)
             if (tile.frame == &frame && tile.code != 0 && m_show) m_show(tile.code);
@@ -140,7 +140,7 @@ QtMethodGrid::~QtMethodGrid() {
     m_batches.clear();  // joins every worker before the tiles go
 }
 
-platform::qt::QtFrame* QtMethodGrid::TileFrame(int code) const {
+ui::qt::QtFrame* QtMethodGrid::TileFrame(int code) const {
     for (const Tile& tile : m_tiles)
         if (tile.code == code) return tile.frame;
     return nullptr;
@@ -179,13 +179,13 @@ void QtMethodGrid::Start() {
 }
 
 void QtMethodGrid::StartBatch() {
-    auto input = std::make_shared<BatchInput>();
+    auto input = std::make_shared<::grid::BatchInput>();
     {
         // Gone before the methods start, so that they have its memory.
         image::CMyDIB picture;
         if (!picture.Load(m_settings.picture)) {
-            m_status->setText(platform::qt::ToQString(m_settings.picture + ": " +
-                                                      picture.GetLastError().message));
+            m_status->setText(
+                ui::qt::ToQString(m_settings.picture + ": " + picture.GetLastError().message));
             return;
         }
         input->width = picture.GetWidth();
@@ -201,7 +201,7 @@ void QtMethodGrid::StartBatch() {
     for (const pipeline::RenderSpec& render : m_settings.renders)
         input->renders.push_back(pipeline::DisplayedRender(render));
 
-    m_threads = BatchThreads(halftone::ThreadPoolInUse());
+    m_threads = ::grid::BatchThreads(halftone::ThreadPoolInUse());
     m_status->setText(QStringLiteral("%1 x %2 on %3 threads")
                           .arg(input->width)
                           .arg(input->height)
@@ -211,10 +211,10 @@ void QtMethodGrid::StartBatch() {
     // Results cross to this thread as queued calls; the destructor joins the workers first, so
     // none can post to a grid that has gone.
     m_batches.emplace_back(
-        run, std::make_unique<MethodBatch>(
+        run, std::make_unique<::grid::MethodBatch>(
                  std::move(input), m_threads,
-                 [this, run](BatchResult&& result) {
-                     auto shared = std::make_shared<BatchResult>(std::move(result));
+                 [this, run](::grid::BatchResult&& result) {
+                     auto shared = std::make_shared<::grid::BatchResult>(std::move(result));
                      QMetaObject::invokeMethod(
                          this, [this, run, shared] { Receive(run, std::move(*shared)); },
                          Qt::QueuedConnection);
@@ -225,7 +225,7 @@ void QtMethodGrid::StartBatch() {
                  }));
 }
 
-void QtMethodGrid::Receive(std::uint64_t run, BatchResult&& result) {
+void QtMethodGrid::Receive(std::uint64_t run, ::grid::BatchResult&& result) {
     if (run != m_run) return;
     const auto tile = std::find_if(m_tiles.begin(), m_tiles.end(),
                                    [&](const Tile& t) { return t.code == result.code; });
@@ -262,7 +262,7 @@ QString QtMethodGrid::CaptionOf(const Tile& tile) const {
     if (tile.code == 0) return title;
     if (!tile.result) return title + QStringLiteral("\n…");
     if (!tile.result->error.empty())
-        return title + QLatin1Char('\n') + platform::qt::ToQString(tile.result->error);
+        return title + QLatin1Char('\n') + ui::qt::ToQString(tile.result->error);
     const quality::Figures& f = tile.result->figures;
     return QStringLiteral("%1\neye PSNR %2 dB  SSIM %3  vs %7\ntone %4  %5 colours  %6 ms")
         .arg(title)
@@ -271,7 +271,7 @@ QString QtMethodGrid::CaptionOf(const Tile& tile) const {
         .arg(f.tone, 0, 'f', 2)
         .arg(f.colours)
         .arg(tile.result->seconds * 1000, 0, 'f', 1)
-        .arg(platform::qt::ToQString(quality::ReferenceName(f.reference)));
+        .arg(ui::qt::ToQString(quality::ReferenceName(f.reference)));
 }
 
 void QtMethodGrid::SortBy(SortKey key) {
@@ -312,4 +312,4 @@ void QtMethodGrid::closeEvent(QCloseEvent* event) {
     if (m_batches.empty()) deleteLater();
 }
 
-}  // namespace grid
+}  // namespace ui::grid

@@ -21,12 +21,12 @@
 class QComboBox;
 class QGridLayout;
 
-namespace platform::qt {
+namespace ui::qt {
 class QtFrame;
 class QtFrameLink;
-}  // namespace platform::qt
+}  // namespace ui::qt
 
-namespace grid {
+namespace ui::grid {
 
 // What the methods run on and with.
 struct GridSettings {
@@ -55,11 +55,11 @@ public:
 
     // For tests and the caption: the tiles' frames by code (0 the original), the codes in the
     // order shown, the methods done, and whether renders are still running.
-    platform::qt::QtFrame* TileFrame(int code) const;
+    ui::qt::QtFrame* TileFrame(int code) const;
     std::vector<int> Order() const;
     int Done() const { return m_done; }
     bool Running() const { return !m_batches.empty(); }
-    platform::qt::QtFrameLink& Link() const { return *m_link; }
+    ui::qt::QtFrameLink& Link() const { return *m_link; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,15 +69,15 @@ private:
     struct Tile {
         int code = 0;
         QWidget* box = nullptr;
-        platform::qt::QtFrame* frame = nullptr;
+        ui::qt::QtFrame* frame = nullptr;
         QLabel* caption = nullptr;
-        std::optional<BatchResult> result;  // figures and time; the pixels are in the frame
+        std::optional<::grid::BatchResult> result;  // figures and time; the pixels are in the frame
     };
 
     void Start();
     // Reads the picture, shows it and starts the methods; throws std::bad_alloc.
     void StartBatch();
-    void Receive(std::uint64_t run, BatchResult&& result);
+    void Receive(std::uint64_t run, ::grid::BatchResult&& result);
     void Finished(std::uint64_t run);
     void Arrange();
     QString CaptionOf(const Tile& tile) const;
@@ -85,7 +85,7 @@ private:
     GridSettings m_settings;
     std::function<void(int)> m_show;
     std::vector<Tile> m_tiles;  // the original first, then the table's order
-    platform::qt::QtFrameLink* m_link = nullptr;
+    ui::qt::QtFrameLink* m_link = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QComboBox* m_sort = nullptr;
@@ -98,7 +98,7 @@ private:
     std::chrono::steady_clock::time_point m_started;
     bool m_closing = false;
     // By run; the current one last, the others cancelled and waiting for their methods to end.
-    std::vector<std::pair<std::uint64_t, std::unique_ptr<MethodBatch>>> m_batches;
+    std::vector<std::pair<std::uint64_t, std::unique_ptr<::grid::MethodBatch>>> m_batches;
 };
 
-}  // namespace grid
+}  // namespace ui::grid

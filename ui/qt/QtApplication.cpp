@@ -6,17 +6,17 @@
 #include "ui/qt/QtDialogWindow.h"
 #include "ui/qt/QtText.h"
 
-namespace platform::qt {
+namespace ui::qt {
 
 void QtApplication::SetRegistryKey(std::string_view key) {
     // The key names where settings would go; the program writes none.
     QCoreApplication::setOrganizationName(ToQString(key));
 }
 
-int QtApplication::DoModal(Dialog& dialog) {
+int QtApplication::DoModal(dialog::Dialog& dialog) {
     QtDialogWindow window(dialog);
     if (m_hook) m_hook(window, dialog);
     return window.RunModal();
 }
 
-}  // namespace platform::qt
+}  // namespace ui::qt

@@ -5,23 +5,23 @@
 
 #include "ui/dialog/Dialog.h"
 
-namespace platform::qt {
+namespace ui::qt {
 
 class QtDialogWindow;
 
-class QtApplication final : public Application {
+class QtApplication final : public dialog::Application {
 public:
     // Called with each dialog's window once it is built, before the dialog opens: a program adds
     // its own views of the window there.
-    using WindowHook = std::function<void(QtDialogWindow& window, Dialog& dialog)>;
+    using WindowHook = std::function<void(QtDialogWindow& window, dialog::Dialog& dialog)>;
     void SetWindowHook(WindowHook hook) { m_hook = std::move(hook); }
 
     void SetRegistryKey(std::string_view key) override;
-    IconHandle LoadIcon(int resource) override { return {resource}; }
-    int DoModal(Dialog& dialog) override;
+    dialog::IconHandle LoadIcon(int resource) override { return {resource}; }
+    int DoModal(dialog::Dialog& dialog) override;
 
 private:
     WindowHook m_hook;
 };
 
-}  // namespace platform::qt
+}  // namespace ui::qt

@@ -28,10 +28,10 @@
 #include "ui/qt/QtSpinArrows.h"
 #include "ui/qt/QtText.h"
 
-namespace platform::qt {
+namespace ui::qt {
 namespace {
 
-QRect ToQRect(const Rect& r) {
+QRect ToQRect(const surface::Rect& r) {
     return {r.x, r.y, r.width, r.height};
 }
 
@@ -46,9 +46,9 @@ protected:
 };
 
 // "Pictures (*.bmp *.png);;All files (*)".
-QString FilterText(std::span<const FileFilter> filters) {
+QString FilterText(std::span<const dialog::FileFilter> filters) {
     QStringList kinds;
-    for (const FileFilter& filter : filters) {
+    for (const dialog::FileFilter& filter : filters) {
         QStringList patterns;
         for (const std::string& pattern : filter.patterns) patterns << ToQString(pattern);
         kinds << ToQString(filter.name) + QStringLiteral(" (") + patterns.join(' ') + ')';
@@ -65,16 +65,16 @@ std::vector<std::string> LocalFiles(const QMimeData* data) {
     return paths;
 }
 
-BaseUnits UnitsOf(const QFont& font) {
+dialog::BaseUnits UnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
-    return BaseUnitsFromFont(metrics.horizontalAdvance(QStringLiteral(
-                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
-                             metrics.height());
+    return dialog::BaseUnitsFromFont(metrics.horizontalAdvance(QStringLiteral(
+                                         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+                                     metrics.height());
 }
 
 }  // namespace
 
-QIcon IconFor(IconHandle icon) {
+QIcon IconFor(dialog::IconHandle icon) {
     QIcon result;
     for (const int size : {16, 32, 48}) {
         const QString path = QStringLiteral(":/icons/%1/%2.png").arg(icon.resource).arg(size);
@@ -83,7 +83,7 @@ QIcon IconFor(IconHandle icon) {
     return result;
 }
 
-QtDialogWindow::QtDialogWindow(Dialog& dialog) : m_dialog(dialog) {
+QtDialogWindow::QtDialogWindow(dialog::Dialog& dialog) : m_dialog(dialog) {
     // No close or minimise button where the window manager honours the hints, but a maximise
     // button, to give the frames the screen (Qt adds the system-menu hint that goes with it).
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -146,51 +146,51 @@ void QtDialogWindow::RunAside(AsideWork work, std::function<void()> done) {
     done();
 }
 
-void QtDialogWindow::Build(const DialogTemplate& dialogTemplate) {
+void QtDialogWindow::Build(const dialog::DialogTemplate& dialogTemplate) {
     setWindowTitle(ToQString(dialogTemplate.caption));
-    const BaseUnits units = UnitsOf(font());
-    const Rect client = MapDialogRect(dialogTemplate.rect, units);
+    const dialog::BaseUnits units = UnitsOf(font());
+    const surface::Rect client = dialog::MapDialogRect(dialogTemplate.rect, units);
     // The template's size is where the window starts and the least it may be.
     resize(client.width, client.height);
     setMinimumSize(client.width, client.height);
     m_laidOut = size();
 
     QWidget* previousTabStop = nullptr;
-    for (const ControlTemplate& control : dialogTemplate.controls) {
+    for (const dialog::ControlTemplate& control : dialogTemplate.controls) {
         const QString caption = ToQString(control.caption);
         const Qt::Alignment horizontal =
-            (control.style & kAlignRight) ? Qt::AlignRight : Qt::AlignLeft;
+            (control.style & dialog::kAlignRight) ? Qt::AlignRight : Qt::AlignLeft;
         QWidget* widget = nullptr;
         switch (control.kind) {
-            case ControlKind::kPushButton: {
+            case dialog::ControlKind::kPushButton: {
                 auto* button = new QPushButton(caption, this);
-                button->setDefault((control.style & kDefaultButton) != 0);
+                button->setDefault((control.style & dialog::kDefaultButton) != 0);
                 QObject::connect(button, &QPushButton::clicked, this,
                                  [this, id = control.id] { m_dialog.OnCommand(id); });
                 widget = button;
                 break;
             }
-            case ControlKind::kCheckBox: {
+            case dialog::ControlKind::kCheckBox: {
                 auto* box = new TemplateCheckBox(caption, this);
                 QObject::connect(box, &QCheckBox::clicked, this,
                                  [this, id = control.id] { m_dialog.OnCommand(id); });
                 widget = box;
                 break;
             }
-            case ControlKind::kLabel: {
+            case dialog::ControlKind::kLabel: {
                 auto* label = new QLabel(caption, this);
                 label->setAlignment(horizontal | Qt::AlignTop);
                 widget = label;
                 break;
             }
-            case ControlKind::kEdit: {
+            case dialog::ControlKind::kEdit: {
                 auto* field = new QLineEdit(this);
                 field->setAlignment(horizontal | Qt::AlignVCenter);
                 widget = field;
                 break;
             }
-            case ControlKind::kSpin: {
-                m_spins.emplace(control.id, UpDown(control.id));
+            case dialog::ControlKind::kSpin: {
+                m_spins.emplace(control.id, dialog::UpDown(control.id));
                 auto* arrows = new QtSpinArrows(this, [this, id = control.id](int change) {
                     m_spins.at(id).Step(*this, m_dialog, change);
                 });
@@ -198,12 +198,12 @@ void QtDialogWindow::Build(const DialogTemplate& dialogTemplate) {
                 widget = arrows;
                 break;
             }
-            case ControlKind::kFrame:
+            case dialog::ControlKind::kFrame:
                 widget = new QtFrame(this);
                 break;
         }
-        widget->setGeometry(ToQRect(MapDialogRect(control.rect, units)));
-        if (control.style & kTabStop) {
+        widget->setGeometry(ToQRect(dialog::MapDialogRect(control.rect, units)));
+        if (control.style & dialog::kTabStop) {
             if (previousTabStop)
                 QWidget::setTabOrder(previousTabStop, widget);
             else
@@ -344,16 +344,16 @@ void QtDialogWindow::SetRange(int spinId, std::int32_t lower, std::int32_t upper
     m_spins.at(spinId).SetRange(lower, upper);
 }
 
-DrawingSurface& QtDialogWindow::GetFrame(int id) {
+surface::DrawingSurface& QtDialogWindow::GetFrame(int id) {
     return *Frame(id);
 }
 
-void QtDialogWindow::SetIcon(IconHandle icon, bool) {
+void QtDialogWindow::SetIcon(dialog::IconHandle icon, bool) {
     // Qt keeps one icon with all its sizes; the big and the small one are the same pictures.
     setWindowIcon(IconFor(icon));
 }
 
-Size QtDialogWindow::GetIconSize() {
+surface::Size QtDialogWindow::GetIconSize() {
     const int size = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
     return {size, size};
 }
@@ -362,8 +362,8 @@ void QtDialogWindow::EraseIconBackground() {
     if (m_painter) m_painter->fillRect(rect(), palette().color(QPalette::Window));
 }
 
-void QtDialogWindow::DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) {
-    const Size size = GetIconSize();
+void QtDialogWindow::DrawIcon(dialog::IconHandle icon, std::int32_t x, std::int32_t y) {
+    const surface::Size size = GetIconSize();
     if (m_painter) m_painter->drawPixmap(x, y, IconFor(icon).pixmap(size.width, size.height));
 }
 
@@ -385,7 +385,7 @@ void QtDialogWindow::ShowMessageBox(std::string_view text) {
 }
 
 void QtDialogWindow::AddFrameCommands(QMenu& menu) {
-    for (const MenuCommand& command : m_dialog.FrameMenu()) {
+    for (const dialog::MenuCommand& command : m_dialog.FrameMenu()) {
         // Queued: a file chooser should not open inside the menu's own loop.
         menu.addAction(ToQString(command.caption), this, [this, id = command.id] {
             QTimer::singleShot(0, this, [this, id] { m_dialog.OnCommand(id); });
@@ -419,17 +419,17 @@ QString QtDialogWindow::ShowQtFileDialog(QWidget* parent, bool save, const QStri
     return chooser.selectedFiles().first();
 }
 
-std::optional<std::string> QtDialogWindow::ChooseFileToOpen(std::string_view title,
-                                                            std::span<const FileFilter> filters) {
+std::optional<std::string> QtDialogWindow::ChooseFileToOpen(
+    std::string_view title, std::span<const dialog::FileFilter> filters) {
     for (const auto& [id, arrows] : m_arrows) arrows->CancelRepeat();
     const QString path = m_fileChooser(this, false, ToQString(title), FilterText(filters), {});
     if (path.isEmpty()) return std::nullopt;
     return QFile::encodeName(path).toStdString();
 }
 
-std::optional<std::string> QtDialogWindow::ChooseFileToSave(std::string_view title,
-                                                            std::span<const FileFilter> filters,
-                                                            std::string_view suggested) {
+std::optional<std::string> QtDialogWindow::ChooseFileToSave(
+    std::string_view title, std::span<const dialog::FileFilter> filters,
+    std::string_view suggested) {
     for (const auto& [id, arrows] : m_arrows) arrows->CancelRepeat();
     const QString path = m_fileChooser(this, true, ToQString(title), FilterText(filters),
                                        QFile::decodeName(std::string(suggested).c_str()));
@@ -463,7 +463,7 @@ void QtDialogWindow::paintEvent(QPaintEvent* event) {
 }
 
 void QtDialogWindow::reject() {
-    m_dialog.OnCommand(kIdCancel);
+    m_dialog.OnCommand(dialog::kIdCancel);
 }
 
-}  // namespace platform::qt
+}  // namespace ui::qt

@@ -1,5 +1,5 @@
 // A dialog window on Qt widgets, built from a template, that delivers its events to a
-// platform::Dialog. Dialog units are mapped from the desktop's default font.
+// ui::dialog::Dialog. Dialog units are mapped from the desktop's default font.
 #pragma once
 
 #include <QDialog>
@@ -17,16 +17,16 @@
 class QMenu;
 class QMenuBar;
 
-namespace platform::qt {
+namespace ui::qt {
 
 class QtFrame;
 class QtFrameLink;
 class QtSpinArrows;
 
 // The pictures of an icon resource, from the Qt resources under ":/icons/<resource>/".
-QIcon IconFor(IconHandle icon);
+QIcon IconFor(dialog::IconHandle icon);
 
-class QtDialogWindow final : public QDialog, public DialogWindow {
+class QtDialogWindow final : public QDialog, public dialog::DialogWindow {
 public:
     // Shows a message box; tests replace it so that nothing waits for a person.
     using MessageBoxFunction =
@@ -37,7 +37,7 @@ public:
         std::function<QString(QWidget* parent, bool save, const QString& title,
                               const QString& filter, const QString& suggested)>;
 
-    explicit QtDialogWindow(Dialog& dialog);
+    explicit QtDialogWindow(dialog::Dialog& dialog);
     ~QtDialogWindow() override;
 
     // Runs OnInitDialog and puts the focus on the first tab stop; does not show the window.
@@ -72,23 +72,23 @@ public:
     void FocusAndSelectAll(int id) override;
     void SetBuddy(int spinId, int fieldId) override;
     void SetRange(int spinId, std::int32_t lower, std::int32_t upper) override;
-    DrawingSurface& GetFrame(int id) override;
-    void SetIcon(IconHandle icon, bool big) override;
+    surface::DrawingSurface& GetFrame(int id) override;
+    void SetIcon(dialog::IconHandle icon, bool big) override;
     bool IsIconic() override { return isMinimized(); }
-    Size GetIconSize() override;
-    Rect GetClientRect() override { return {0, 0, width(), height()}; }
+    surface::Size GetIconSize() override;
+    surface::Rect GetClientRect() override { return {0, 0, width(), height()}; }
     void DefaultPaint() override {}
     void EraseIconBackground() override;
-    void DrawIcon(IconHandle icon, std::int32_t x, std::int32_t y) override;
+    void DrawIcon(dialog::IconHandle icon, std::int32_t x, std::int32_t y) override;
     void RunAside(AsideWork work, std::function<void()> done) override;
     void ShowMessageBox(std::string_view text) override;
     void EndDialog(int result) override { done(result); }
     void SetCaption(std::string_view text) override;
     void DragAcceptFiles(bool accept) override { setAcceptDrops(accept); }
-    std::optional<std::string> ChooseFileToOpen(std::string_view title,
-                                                std::span<const FileFilter> filters) override;
+    std::optional<std::string> ChooseFileToOpen(
+        std::string_view title, std::span<const dialog::FileFilter> filters) override;
     std::optional<std::string> ChooseFileToSave(std::string_view title,
-                                                std::span<const FileFilter> filters,
+                                                std::span<const dialog::FileFilter> filters,
                                                 std::string_view suggested) override;
 
 protected:
@@ -99,12 +99,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void Build(const DialogTemplate& dialogTemplate);
+    void Build(const dialog::DialogTemplate& dialogTemplate);
     void LinkFrames();
 
-    Dialog& m_dialog;
+    dialog::Dialog& m_dialog;
     std::map<int, QWidget*> m_items;
-    std::map<int, UpDown> m_spins;
+    std::map<int, dialog::UpDown> m_spins;
     std::map<int, QtSpinArrows*> m_arrows;
     QWidget* m_firstTabStop = nullptr;
     QPainter* m_painter = nullptr;  // set while the dialog paints
@@ -120,4 +120,4 @@ private:
     QMenuBar* m_menuBar = nullptr;
 };
 
-}  // namespace platform::qt
+}  // namespace ui::qt

@@ -8,14 +8,14 @@
 #include "ui/qt/QtText.h"
 #include "view/DrawViewport.h"
 
-namespace platform::qt {
+namespace ui::qt {
 namespace {
 
-QRect ToQRect(const Rect& r) {
+QRect ToQRect(const surface::Rect& r) {
     return {r.x, r.y, r.width, r.height};
 }
 
-bool Inside(const Rect& source, const BottomUpPicture& picture) {
+bool Inside(const surface::Rect& source, const surface::BottomUpPicture& picture) {
     return source.x >= 0 && source.y >= 0 && source.width > 0 && source.height > 0 &&
            std::int64_t{source.x} + source.width <= picture.width &&
            std::int64_t{source.y} + source.height <= picture.height;
@@ -37,13 +37,13 @@ void QtFrame::FitBuffer() {
     m_image = std::move(image);
 }
 
-PixelView QtFrame::BufferView() {
+surface::PixelView QtFrame::BufferView() {
     FitBuffer();
-    return {reinterpret_cast<Pixel*>(m_image.bits()), m_image.width(), m_image.height(),
-            m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(Pixel))};
+    return {reinterpret_cast<surface::Pixel*>(m_image.bits()), m_image.width(), m_image.height(),
+            m_image.bytesPerLine() / static_cast<qsizetype>(sizeof(surface::Pixel))};
 }
 
-void QtFrame::Cover(const Rect& area) {
+void QtFrame::Cover(const surface::Rect& area) {
     if (!m_kept) return;
     const QRect kept = ToQRect(m_kept->area);
     if (kept.intersects(ToQRect(area))) m_kept.reset();
@@ -54,9 +54,9 @@ std::size_t QtFrame::PictureBytes() const {
     return m_kept->packed ? m_kept->packed->bytes.size() : m_kept->bytes.size();
 }
 
-std::optional<Pixel> QtFrame::PixelOf(std::int32_t x, std::int32_t y) const {
+std::optional<surface::Pixel> QtFrame::PixelOf(std::int32_t x, std::int32_t y) const {
     if (!m_kept || x < 0 || y < 0 || x >= m_kept->width || y >= m_kept->height) return std::nullopt;
-    const BottomUpPicture& rows = m_kept->rows;
+    const surface::BottomUpPicture& rows = m_kept->rows;
     std::vector<std::uint8_t> scratch;
     const std::uint8_t* p = nullptr;
     if (m_kept->packed) {
@@ -66,14 +66,15 @@ std::optional<Pixel> QtFrame::PixelOf(std::int32_t x, std::int32_t y) const {
         p = rows.bits + static_cast<std::size_t>(rows.height - 1 - y) * rows.stride +
             3 * static_cast<std::size_t>(x);
     }
-    return 0xFF000000u | (Pixel{p[2]} << 16) | (Pixel{p[1]} << 8) | Pixel{p[0]};
+    return 0xFF000000u | (surface::Pixel{p[2]} << 16) | (surface::Pixel{p[1]} << 8) |
+           surface::Pixel{p[0]};
 }
 
-void QtFrame::StretchPicture(const Rect& destination, const Rect& source,
-                             const BottomUpPicture& picture) {
+void QtFrame::StretchPicture(const surface::Rect& destination, const surface::Rect& source,
+                             const surface::BottomUpPicture& picture) {
     if (!m_link || !Inside(source, picture)) {
         Cover(destination);
-        StretchNearest(picture, source, destination, BufferView());
+        surface::StretchNearest(picture, source, destination, BufferView());
         update();
         return;
     }
@@ -93,7 +94,7 @@ void QtFrame::StretchPicture(const Rect& destination, const Rect& source,
     Keep(std::move(kept));
 }
 
-void QtFrame::KeepPicture(const Rect& destination, PackedPicture picture) {
+void QtFrame::KeepPicture(const surface::Rect& destination, surface::PackedPicture picture) {
     Kept kept;
     kept.width = picture.width;
     kept.height = picture.height;
@@ -117,7 +118,7 @@ void QtFrame::Keep(Kept kept) {
 
 void QtFrame::Redraw() {
     if (!m_kept || !m_link) return;
-    const Pixel background = palette().color(QPalette::Window).rgb();
+    const surface::Pixel background = palette().color(QPalette::Window).rgb();
     if (m_kept->packed)
         view::DrawViewport(*m_kept->packed, m_link->Viewport(), m_kept->area, BufferView(),
                            background);
@@ -127,14 +128,14 @@ void QtFrame::Redraw() {
     update();
 }
 
-void QtFrame::FillBackground(const Rect& area) {
+void QtFrame::FillBackground(const surface::Rect& area) {
     FitBuffer();
     Cover(area);
     QPainter(&m_image).fillRect(ToQRect(area), palette().color(QPalette::Window));
     update();
 }
 
-void QtFrame::DrawNote(const Rect& area, std::string_view text) {
+void QtFrame::DrawNote(const surface::Rect& area, std::string_view text) {
     FitBuffer();
     Cover(area);
     QPainter painter(&m_image);
@@ -168,4 +169,4 @@ void QtFrame::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-}  // namespace platform::qt
+}  // namespace ui::qt

@@ -14,11 +14,11 @@
 #include "surface/DrawingSurface.h"
 #include "surface/PackedPicture.h"
 
-namespace platform::qt {
+namespace ui::qt {
 
 class QtFrameLink;
 
-class QtFrame final : public QWidget, public DrawingSurface {
+class QtFrame final : public QWidget, public surface::DrawingSurface {
 public:
     explicit QtFrame(QWidget* parent);
 
@@ -30,25 +30,27 @@ public:
     // The picture of the last stretch (or KeepPicture) and the area it was drawn into; none once
     // a draw has covered that area with something else. Picture() is null for a packed one.
     bool HasPicture() const { return m_kept.has_value(); }
-    Size PictureSize() const { return m_kept ? Size{m_kept->width, m_kept->height} : Size{}; }
-    const BottomUpPicture* Picture() const {
+    surface::Size PictureSize() const {
+        return m_kept ? surface::Size{m_kept->width, m_kept->height} : surface::Size{};
+    }
+    const surface::BottomUpPicture* Picture() const {
         return m_kept && !m_kept->packed ? &m_kept->rows : nullptr;
     }
-    Rect PictureArea() const { return m_kept ? m_kept->area : Rect{}; }
+    surface::Rect PictureArea() const { return m_kept ? m_kept->area : surface::Rect{}; }
     // The bytes the kept picture's pixels take.
     std::size_t PictureBytes() const;
     // The kept picture's pixel (top-down coordinates) as 0xFFRRGGBB.
-    std::optional<Pixel> PixelOf(std::int32_t x, std::int32_t y) const;
+    std::optional<surface::Pixel> PixelOf(std::int32_t x, std::int32_t y) const;
     // Draws the kept picture again through the link's viewport.
     void Redraw();
     // As a stretch of the whole picture into destination, kept in the packed form it comes in.
-    void KeepPicture(const Rect& destination, PackedPicture picture);
+    void KeepPicture(const surface::Rect& destination, surface::PackedPicture picture);
 
-    Rect GetClientRect() const override { return {0, 0, width(), height()}; }
-    void StretchPicture(const Rect& destination, const Rect& source,
-                        const BottomUpPicture& picture) override;
-    void FillBackground(const Rect& area) override;
-    void DrawNote(const Rect& area, std::string_view text) override;
+    surface::Rect GetClientRect() const override { return {0, 0, width(), height()}; }
+    void StretchPicture(const surface::Rect& destination, const surface::Rect& source,
+                        const surface::BottomUpPicture& picture) override;
+    void FillBackground(const surface::Rect& area) override;
+    void DrawNote(const surface::Rect& area, std::string_view text) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -58,17 +60,17 @@ private:
         std::int32_t width = 0;
         std::int32_t height = 0;
         std::vector<std::uint8_t> bytes;
-        BottomUpPicture rows;                 // over bytes, unless packed
-        std::optional<PackedPicture> packed;  // instead of bytes
-        Rect area;
+        surface::BottomUpPicture rows;                 // over bytes, unless packed
+        std::optional<surface::PackedPicture> packed;  // instead of bytes
+        surface::Rect area;
     };
 
     // Keeps the buffer the size of the frame; what it held stays in place.
     void FitBuffer();
-    PixelView BufferView();
+    surface::PixelView BufferView();
     void Keep(Kept kept);
     // Forgets the kept picture when a draw covers part of its area.
-    void Cover(const Rect& area);
+    void Cover(const surface::Rect& area);
     void PaintZoomLabel(class QPainter& painter);
 
     QImage m_image;
@@ -76,4 +78,4 @@ private:
     std::optional<Kept> m_kept;
 };
 
-}  // namespace platform::qt
+}  // namespace ui::qt

@@ -14,25 +14,25 @@
 #include "ui/qt/QtFrame.h"
 #include "ui/qt/QtText.h"
 
-namespace platform::qt {
+namespace ui::qt {
 namespace {
 
 // Eighths of a degree per wheel step, as mice report them.
 constexpr int kWheelStep = 120;
 
-Size PictureSize(const QtFrame& frame) {
+surface::Size PictureSize(const QtFrame& frame) {
     return frame.PictureSize();
 }
 
-Size AreaSize(const QtFrame& frame) {
-    const Rect area = frame.PictureArea();
+surface::Size AreaSize(const QtFrame& frame) {
+    const surface::Rect area = frame.PictureArea();
     return {area.width, area.height};
 }
 
 // A point of the frame in its picture area's coordinates; pinned inside the area when zooming,
 // so that the border counts as the picture's edge.
 view::Point InArea(const QtFrame& frame, QPoint at, bool pinned) {
-    const Rect area = frame.PictureArea();
+    const surface::Rect area = frame.PictureArea();
     view::Point point{at.x() - area.x, at.y() - area.y};
     if (pinned && area.width > 0 && area.height > 0) {
         point.x = std::clamp(point.x, 0, area.width - 1);
@@ -42,11 +42,11 @@ view::Point InArea(const QtFrame& frame, QPoint at, bool pinned) {
 }
 
 QPoint AreaCentre(const QtFrame& frame) {
-    const Rect area = frame.PictureArea();
+    const surface::Rect area = frame.PictureArea();
     return {area.x + area.width / 2, area.y + area.height / 2};
 }
 
-QString Rgb(Pixel pixel) {
+QString Rgb(surface::Pixel pixel) {
     return QStringLiteral("%1 %2 %3")
         .arg((pixel >> 16) & 0xFF)
         .arg((pixel >> 8) & 0xFF)
@@ -194,7 +194,7 @@ QString QtFrameLink::ReadoutText() const {
 void QtFrameLink::ShowReadout(const QtFrame& frame, QPoint at) {
     if (!m_readout) return;
     QString text;
-    const Size picture = PictureSize(frame);
+    const surface::Size picture = PictureSize(frame);
     if (const auto pixel =
             view::PixelAt(m_viewport, picture, AreaSize(frame), InArea(frame, at, false))) {
         text = QStringLiteral("x %1 y %2").arg(pixel->x).arg(pixel->y);
@@ -279,4 +279,4 @@ bool QtFrameLink::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-}  // namespace platform::qt
+}  // namespace ui::qt

@@ -26,7 +26,7 @@ class QLabel;
 class QMenu;
 class QWidget;
 
-namespace platform::qt {
+namespace ui::qt {
 
 class QtFrame;
 
@@ -95,4 +95,4 @@ private:
     std::function<void(view::Zoom)> m_onZoom;
 };
 
-}  // namespace platform::qt
+}  // namespace ui::qt

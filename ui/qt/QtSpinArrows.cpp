@@ -9,7 +9,7 @@
 
 #include "ui/dialog/UpDown.h"
 
-namespace platform::qt {
+namespace ui::qt {
 namespace {
 
 int Milliseconds(std::chrono::milliseconds duration) {
@@ -59,7 +59,7 @@ void QtSpinArrows::mousePressEvent(QMouseEvent* event) {
     m_held.start();
     update();
     // Armed before the step: a message box during the step cancels it again.
-    m_repeat.start(Milliseconds(kRepeatDelay));
+    m_repeat.start(Milliseconds(dialog::kRepeatDelay));
     m_step(m_direction);
 }
 
@@ -69,8 +69,8 @@ void QtSpinArrows::mouseReleaseEvent(QMouseEvent* event) {
 
 void QtSpinArrows::Repeat() {
     if (m_direction == 0) return;
-    m_repeat.start(Milliseconds(kRepeatInterval));
-    m_step(m_direction * AcceleratedChange(std::chrono::milliseconds(m_held.elapsed())));
+    m_repeat.start(Milliseconds(dialog::kRepeatInterval));
+    m_step(m_direction * dialog::AcceleratedChange(std::chrono::milliseconds(m_held.elapsed())));
 }
 
 bool QtSpinArrows::eventFilter(QObject* watched, QEvent* event) {
@@ -80,9 +80,9 @@ bool QtSpinArrows::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     if (!key->isAutoRepeat()) m_held.start();
     const int direction = key->key() == Qt::Key_Up ? 1 : -1;
-    m_step(direction *
-           AcceleratedChange(std::chrono::milliseconds(m_held.isValid() ? m_held.elapsed() : 0)));
+    m_step(direction * dialog::AcceleratedChange(
+                           std::chrono::milliseconds(m_held.isValid() ? m_held.elapsed() : 0)));
     return true;
 }
 
-}  // namespace platform::qt
+}  // namespace ui::qt

@@ -1,4 +1,4 @@
-// The arrows of a spin control on Qt. The counting is platform::UpDown's; this widget only turns
+// The arrows of a spin control on Qt. The counting is ui::dialog::UpDown's; this widget only turns
 // clicks, held buttons and the field's arrow keys into steps.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <functional>
 
-namespace platform::qt {
+namespace ui::qt {
 
 class QtSpinArrows final : public QWidget {
 public:
@@ -35,4 +35,4 @@ private:
     int m_direction = 0;   // +1 up, -1 down, 0 none pressed
 };
 
-}  // namespace platform::qt
+}  // namespace ui::qt

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::qt {
+namespace ui::qt {
 
 inline QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -15,4 +15,4 @@ inline std::string FromQString(const QString& text) {
     return text.toStdString();
 }
 
-}  // namespace platform::qt
+}  // namespace ui::qt

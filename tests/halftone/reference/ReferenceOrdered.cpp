@@ -3,6 +3,7 @@
 #include "tests/halftone/reference/ReferenceOrdered.h"
 
 #include <cstddef>
+#include <iterator>
 
 #include "halftone/ThresholdTables.h"
 
@@ -97,6 +98,35 @@ void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
         if (v < 0) v = 0;
         return v;
     });
+}
+
+namespace {
+
+template <void (*F)(std::uint8_t*, std::int32_t, std::int32_t)>
+void NoCount(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t) {
+    F(work, width, height);
+}
+
+struct Named {
+    std::string_view function;
+    OrderedLoop loop;
+};
+
+constexpr Named kLoops[] = {
+    {"OrderedMono2x2", NoCount<OrderedMono2x2>},     {"OrderedMono3x3", NoCount<OrderedMono3x3>},
+    {"OrderedMono4x4", NoCount<OrderedMono4x4>},     {"OrderedMono8x8", NoCount<OrderedMono8x8>},
+    {"OrderedMono16x16", NoCount<OrderedMono16x16>}, {"OrderedRgb3Bit", NoCount<OrderedRgb3Bit>},
+    {"OrderedRgb6Bit", NoCount<OrderedRgb6Bit>},     {"OrderedRgb9Bit", NoCount<OrderedRgb9Bit>},
+    {"OrderedRgb12Bit", NoCount<OrderedRgb12Bit>},   {"OrderedRgb15Bit", NoCount<OrderedRgb15Bit>},
+    {"OrderedRgb18Bit", NoCount<OrderedRgb18Bit>},   {"OrderedRgbN", OrderedRgbN},
+};
+
+}  // namespace
+
+OrderedLoop OrderedLoopOf(std::string_view function) {
+    for (const Named& named : kLoops)
+        if (named.function == function) return named.loop;
+    return nullptr;
 }
 
 }  // namespace reference

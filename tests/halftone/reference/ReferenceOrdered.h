@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace reference {
 
@@ -20,5 +21,11 @@ void OrderedRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height
 void OrderedRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                  std::int32_t levelCount);
+
+// The plain loop of a threshold method by its function name (the level count read only by those
+// that take one), so that tests can walk the method table; null for a name with none.
+using OrderedLoop = void (*)(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             std::int32_t levelCount);
+OrderedLoop OrderedLoopOf(std::string_view function);
 
 }  // namespace reference

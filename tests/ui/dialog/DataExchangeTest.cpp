@@ -47,7 +47,7 @@ TEST(ScanIntTest, ReadsLikePercentDOnTheFirst63Characters) {
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(platform::ScanInt(c.text), c.number);
+        EXPECT_EQ(ui::dialog::ScanInt(c.text), c.number);
     }
 }
 

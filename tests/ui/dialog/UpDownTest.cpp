@@ -20,28 +20,28 @@ TEST(UpDownTest, StepGrowsWhileHeld) {
     } cases[] = {{0ms, 1}, {1999ms, 1}, {2s, 5}, {4999ms, 5}, {5s, 20}, {60s, 20}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.held.count());
-        EXPECT_EQ(platform::AcceleratedChange(c.held), c.change);
+        EXPECT_EQ(ui::dialog::AcceleratedChange(c.held), c.change);
     }
 }
 
 // A dialog with one spin on one field that records what the spin told it and can refuse.
-class SpinOnlyDialog : public platform::Dialog {
+class SpinOnlyDialog : public ui::dialog::Dialog {
 public:
-    explicit SpinOnlyDialog(const platform::DialogTemplate& t) : platform::Dialog(t) {}
-    void OnDeltapos(const platform::UpDownNotification& n, int* pResult) override {
+    explicit SpinOnlyDialog(const ui::dialog::DialogTemplate& t) : ui::dialog::Dialog(t) {}
+    void OnDeltapos(const ui::dialog::UpDownNotification& n, int* pResult) override {
         seen.push_back(n);
         *pResult = refuse ? 1 : 0;
     }
-    std::vector<platform::UpDownNotification> seen;
+    std::vector<ui::dialog::UpDownNotification> seen;
     bool refuse = false;
 };
 
 TEST(UpDownTest, TakesTheFieldsNumberNotifiesFirstAndWritesOnlyWhenItMoved) {
-    constexpr platform::ControlTemplate controls[] = {
-        {10, platform::ControlKind::kEdit, "", {0, 0, 30, 14}, platform::kTabStop},
-        {11, platform::ControlKind::kSpin, "", {30, 0, 10, 14}, platform::kNoStyle},
+    constexpr ui::dialog::ControlTemplate controls[] = {
+        {10, ui::dialog::ControlKind::kEdit, "", {0, 0, 30, 14}, ui::dialog::kTabStop},
+        {11, ui::dialog::ControlKind::kSpin, "", {30, 0, 10, 14}, ui::dialog::kNoStyle},
     };
-    const platform::DialogTemplate t{"spin", {0, 0, 50, 20}, controls};
+    const ui::dialog::DialogTemplate t{"spin", {0, 0, 50, 20}, controls};
     const struct {
         const char* name;
         std::string text;
@@ -64,7 +64,7 @@ TEST(UpDownTest, TakesTheFieldsNumberNotifiesFirstAndWritesOnlyWhenItMoved) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SpinOnlyDialog dialog(t);
-        platform::MemoryDialogWindow window(t);
+        ui::dialog::MemoryDialogWindow window(t);
         window.Open(dialog);
         window.SetBuddy(11, 10);
         window.SetRange(11, 1, 256);
