@@ -62,6 +62,9 @@ struct DialogButtonPlace {
     int x = 0, y = 0;
 };
 
+// Rows that a band of every Bayer matrix's method may begin on: a multiple of 2, 3, 4, 8 and 16.
+inline constexpr std::int32_t kMatrixTileRows = 48;
+
 struct MethodInfo {
     int code;
     std::string_view function;     // the method function's name
@@ -79,6 +82,8 @@ struct MethodInfo {
     // The filter of a method that shares its errors out by the error-conserving rule; no taps for
     // every other method, whose share rules are their own.
     halftone::FilterTaps conservingFilter{};
+    // A threshold method's bands begin on multiples of this many rows, where its tiles begin.
+    std::int32_t tileRows = kMatrixTileRows;
 
     bool TakesLevelCount() const { return count == CountMeaning::kLevelsPerChannel; }
     // The strength is an option of the error-conserving methods alone.

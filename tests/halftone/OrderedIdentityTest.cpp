@@ -64,6 +64,13 @@ TEST(OrderedIdentityTest, BlackAndWhiteGiveTheReferenceBytes) {
     for (const Pair& pair : pairs) ExpectSame(pair, kMonoWidths);
 }
 
+// The blue-noise mask's rows take blocks of 64 pixels, and 16 a step per channel in four steps.
+constexpr std::int32_t kBlueNoiseWidths[] = {1, 15, 16, 17, 47, 63, 64, 65, 80, 127, 128, 129, 259};
+
+TEST(OrderedIdentityTest, BlueNoiseMonoGivesTheReferenceBytes) {
+    ExpectSame({"blue noise", halftone::BlueNoiseMono, reference::BlueNoiseMono}, kBlueNoiseWidths);
+}
+
 TEST(OrderedIdentityTest, FixedLevelCountsGiveTheReferenceBytes) {
     const Pair pairs[] = {
         {"3 bit", halftone::OrderedRgb3Bit, reference::OrderedRgb3Bit},
@@ -77,16 +84,28 @@ TEST(OrderedIdentityTest, FixedLevelCountsGiveTheReferenceBytes) {
 }
 
 // Steps of 256 down to 1, powers of two and others, top levels below 255, counts outside 1..256.
-template <std::int32_t... N>
-std::vector<Pair> LevelPairs() {
-    return {{"N " + std::to_string(N), WithLevels<halftone::OrderedRgbN, N>,
-             WithLevels<reference::OrderedRgbN, N>}...};
+template <testing_support::LevelMethod Tuned, testing_support::LevelMethod Reference,
+          std::int32_t... N>
+std::vector<Pair> LevelPairs(const std::string& name) {
+    return {{name + " N " + std::to_string(N), WithLevels<Tuned, N>, WithLevels<Reference, N>}...};
+}
+
+template <testing_support::LevelMethod Tuned, testing_support::LevelMethod Reference>
+std::vector<Pair> EveryKindOfLevelCount(const std::string& name) {
+    return LevelPairs<Tuned, Reference, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 17, 63, 64, 100, 128,
+                      129, 200, 255, 256, 257>(name);
 }
 
 TEST(OrderedIdentityTest, EveryKindOfLevelCountGivesTheReferenceBytes) {
-    for (const Pair& pair : LevelPairs<-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 17, 63, 64, 100, 128, 129,
-                                       200, 255, 256, 257>())
+    for (const Pair& pair :
+         EveryKindOfLevelCount<halftone::OrderedRgbN, reference::OrderedRgbN>("16x16"))
         ExpectSame(pair);
+}
+
+TEST(OrderedIdentityTest, BlueNoiseGivesTheReferenceBytesForEveryKindOfLevelCount) {
+    for (const Pair& pair :
+         EveryKindOfLevelCount<halftone::BlueNoiseRgbN, reference::BlueNoiseRgbN>("blue noise"))
+        ExpectSame(pair, kBlueNoiseWidths);
 }
 
 }  // namespace

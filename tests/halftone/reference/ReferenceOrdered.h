@@ -21,4 +21,10 @@ void OrderedRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height
 void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                  std::int32_t levelCount);
 
+// The blue-noise mask's methods, from the mask's ranks: black and white by the rank's centre,
+// g / 255 > (r + 1/2) / 4096; per channel to N levels by the threshold T of the rank.
+void BlueNoiseMono(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void BlueNoiseRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                   std::int32_t levelCount);
+
 }  // namespace reference
