@@ -102,6 +102,9 @@ def main():
             ("atkinson mono", "quenby 30", [36], 1 / 1.2, None),
             ("conserving rgb", "quenby (200, 4)", [(400, 4), (500, 4), (600, 4), (700, 4), (800, 4), (900, 4)],
              None, None),
+            # Blue noise within 1.2x of the 16x16 matrix, black and white and per channel.
+            ("blue noise mono", "quenby 16", [64], 1 / 1.2, None),
+            ("blue noise rgb", "quenby (100, 6)", [(164, 6)], 1 / 1.2, None),
         ]
         commands = {name: (argv, isinstance(argv, str)) for name, argv in peers.items()}
         for _, _, codes, _, _ in rows:

@@ -166,9 +166,9 @@ std::string UsageText() {
            "                      for --sheet and --report: all\n"
            "  -l, --levels N      level count " +
            LevelRange("..") +
-           " of the level-count methods (100, 200,\n"
-           "                      300); required when one is named without -N; all uses 6\n"
-           "                      when it is not given (7 levels per channel)\n"
+           " of the level-count methods (100, 164,\n"
+           "                      200, 300, 400-900); required when one is named without\n"
+           "                      -N; all uses 6 when it is not given (7 levels per channel)\n"
            "  -g, --gray          turn the picture gray before the methods\n"
            "      --resize WxH    bring every picture to W x H pixels first, by the mean of\n"
            "                      the area each pixel covers; with --fit (the default: the\n"

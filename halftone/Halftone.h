@@ -72,6 +72,10 @@ void OrderedMono4x4(std::uint8_t* work, std::int32_t width, std::int32_t height)
 void OrderedMono8x8(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void OrderedMono16x16(std::uint8_t* work, std::int32_t width, std::int32_t height);
 
+// Black and white by the tiled 64×64 blue-noise mask (BlueNoiseMask.h): white where
+// (b + g + r) / 3 >= the cell's threshold.
+void BlueNoiseMono(std::uint8_t* work, std::int32_t width, std::int32_t height);
+
 // Each channel on its own by the tiled 16×16 matrix, to 2, 4, 8, 16, 32, 64 or N levels.
 void OrderedRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void OrderedRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
@@ -81,6 +85,9 @@ void OrderedRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height
 void OrderedRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height);
 void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                  std::int32_t levelCount);
+// Each channel on its own to N levels by OrderedRgbN's rule, with the blue-noise mask's thresholds.
+void BlueNoiseRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                   std::int32_t levelCount);
 
 // Floyd–Steinberg error diffusion: black and white, and per channel.
 void FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height);

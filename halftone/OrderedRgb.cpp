@@ -1,7 +1,9 @@
-// Threshold-matrix halftoning of each colour channel on its own, with the 16×16 matrix.
+// Threshold halftoning of each colour channel on its own, with the 16×16 matrix or the 64×64
+// blue-noise mask.
 #include <cstddef>
 #include <cstdint>
 
+#include "halftone/BlueNoiseMask.h"
 #include "halftone/Halftone.h"
 #include "halftone/RowBands.h"
 #include "halftone/ThresholdTables.h"
@@ -105,32 +107,50 @@ struct SumTables {
     }
 };
 
+// The tiles: the threshold of the pixel (x, y), x within the tile's width, a multiple of 16.
+struct Matrix16x16 {
+    static constexpr int kWidth = 16;
+    static std::int32_t At(int x, std::int32_t y) { return kThreshold16x16[x][y % 16]; }
+};
+struct BlueNoiseTile {
+    static constexpr int kWidth = kBlueNoiseSize;
+    static std::int32_t At(int x, std::int32_t y) {
+        return BlueNoiseThreshold(kBlueNoise64x64[kBlueNoiseSize * (y % kBlueNoiseSize) + x]);
+    }
+};
+
 // Rows first..end − 1. The tables come by value: as a local copy the compiler knows that the
 // byte stores leave them alone.
-template <typename Share>
+template <typename Tile, typename Share>
 void OrderedRgbRows(std::uint8_t* work, std::int32_t width, std::int32_t first, std::int32_t end,
                     Share share, const SumTables tables) {
+    constexpr int kWidth = Tile::kWidth;
+    static_assert(kWidth % 16 == 0);
     std::uint8_t* p = work + 3 * static_cast<std::ptrdiff_t>(width) * first;
     for (std::int32_t y = first; y < end; ++y) {
-        int biasedShare[16];  // d − kSumLow for each x mod 16 on this row
-        for (int k = 0; k < 16; ++k) biasedShare[k] = share(kThreshold16x16[k][y % 16]) - kSumLow;
+        int biasedShare[kWidth];  // d − kSumLow for each x mod kWidth on this row
+        for (int k = 0; k < kWidth; ++k) biasedShare[k] = share(Tile::At(k, y)) - kSumLow;
         std::int32_t x = 0;
 #if QUENBY_VECTOR_ORDERED_RGB
         if (tables.vector.exact) {
             // The 48 bytes of sixteen pixels take their pixel's share: byte i that of pixel i / 3.
-            alignas(16) std::int16_t lanes[48];
-            for (int i = 0; i < 48; ++i) lanes[i] = static_cast<std::int16_t>(biasedShare[i / 3]);
-            __m128i shares[6];
-            for (int k = 0; k < 6; ++k)
-                shares[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 8 * k));
+            constexpr int kGroups = kWidth / 16;
+            alignas(16) std::int16_t lanes[48 * kGroups];
+            for (int i = 0; i < 48 * kGroups; ++i)
+                lanes[i] = static_cast<std::int16_t>(biasedShare[i / 3]);
+            __m128i shares[kGroups][6];
+            for (int g = 0; g < kGroups; ++g)
+                for (int k = 0; k < 6; ++k)
+                    shares[g][k] =
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(lanes + 48 * g + 8 * k));
             const __m128i top = _mm_set1_epi16(static_cast<short>(tables.rule.top));
             const __m128i outputStep = _mm_set1_epi16(static_cast<short>(tables.rule.outputStep));
             for (; x + 16 <= width; x += 16, p += 48)
-                SixteenPixels(p, shares, tables.vector, top, outputStep);
+                SixteenPixels(p, shares[(x / 16) % kGroups], tables.vector, top, outputStep);
         }
 #endif
         for (; x < width; ++x, p += 3) {
-            const int d = biasedShare[x % 16];
+            const int d = biasedShare[x % kWidth];
             p[0] = tables.outputOf[p[0] + d];
             p[1] = tables.outputOf[p[1] + d];
             p[2] = tables.outputOf[p[2] + d];
@@ -138,15 +158,15 @@ void OrderedRgbRows(std::uint8_t* work, std::int32_t width, std::int32_t first, 
     }
 }
 
-// share(t) gives d for a threshold t.
-template <typename Share>
+// share(t) gives d for a threshold t of the tile.
+template <typename Tile = Matrix16x16, typename Share>
 void OrderedRgbBySum(std::uint8_t* work, std::int32_t width, std::int32_t height, Share share,
                      const SumRule& rule) {
     if (width <= 0 || height <= 0) return;
     // Filled once per call, by the rule itself, for the pixels the vector steps leave.
     const SumTables tables(rule);
     ForRowBands(height, [&](std::int32_t first, std::int32_t end) {
-        OrderedRgbRows(work, width, first, end, share, tables);
+        OrderedRgbRows<Tile>(work, width, first, end, share, tables);
     });
 }
 
@@ -190,6 +210,17 @@ void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
     const std::int32_t step = ladder->step;
     // The top level is N itself, whose value may need the cut to 255.
     OrderedRgbBySum(
+        work, width, height, [n](std::int32_t t) { return t / n; }, SumRule{step, n, step});
+}
+
+void BlueNoiseRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                   std::int32_t levelCount) {
+    const std::optional<LevelLadder> ladder = LadderOf(levelCount);
+    if (!ladder) return;
+    const std::int32_t n = ladder->levelCount;
+    const std::int32_t step = ladder->step;
+    // OrderedRgbN's rule with the mask's thresholds, 1..255.
+    OrderedRgbBySum<BlueNoiseTile>(
         work, width, height, [n](std::int32_t t) { return t / n; }, SumRule{step, n, step});
 }
 

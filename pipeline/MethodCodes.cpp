@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "halftone/BlueNoiseMask.h"
 #include "halftone/ConservingMethods.h"
 #include "halftone/Palettes.h"
 
@@ -120,6 +121,7 @@ constexpr auto kRgb = OutputKind::kPerChannel;
 constexpr auto kLevels = CountMeaning::kLevelsPerChannel;
 constexpr auto kRoundedShares = ShareRule::kRounded;
 constexpr auto kConservingShares = ShareRule::kConserving;
+constexpr std::int32_t kBlueNoiseRows = halftone::kBlueNoiseSize;
 
 // clang-format off
 constexpr MethodInfo kMethods[] = {
@@ -170,6 +172,9 @@ constexpr MethodInfo kMethods[] = {
      "black and white (2 colours), two-row Sierra error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::TwoRowSierraMono>,
      StreamedWith<halftone::StreamTwoRowSierraMono>, {}, halftone::kTwoRowSierra.Taps(), kConservingShares},
+    {64, "BlueNoiseMono", "Blue noise", "blue-noise",
+     "black and white (2 colours), 64x64 blue-noise threshold mask",
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::BlueNoiseMono>, nullptr, {}, {}, ShareRule::kOwn, kBlueNoiseRows},
     {100, "OrderedRgbN", "Bayer RGB N", "bayer-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), 16x16 threshold matrix per channel",
      kThreshold, kLevels, 0, kRgb, Ladder, ThresholdN<halftone::OrderedRgbN>, nullptr, {}},
@@ -191,6 +196,9 @@ constexpr MethodInfo kMethods[] = {
     {106, "OrderedRgb18Bit", "Bayer RGB 18bit", "bayer-rgb-18bit",
      "64 levels per channel, 262144 colours, 16x16 threshold matrix per channel",
      kThreshold, kNoCount, 64, kRgb, Steps<64>, Threshold<halftone::OrderedRgb18Bit>, nullptr, {1012, 19, 666, 178}},
+    {164, "BlueNoiseRgbN", "Blue noise RGB N", "blue-noise-rgb-n",
+     "N + 1 levels per channel (multiples of 256/N), 64x64 blue-noise mask per channel",
+     kThreshold, kLevels, 0, kRgb, Ladder, ThresholdN<halftone::BlueNoiseRgbN>, nullptr, {}, {}, ShareRule::kOwn, kBlueNoiseRows},
     {200, "FloydSteinbergRgbN", "FS RGB N", "fs-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Floyd-Steinberg per channel",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::FloydSteinbergRgbN>,

@@ -69,6 +69,9 @@ enum class ShareRule {
     kConserving,  // the error-conserving rule, with the strength
 };
 
+// Rows that a band of every Bayer matrix's method may begin on: a multiple of 2, 3, 4, 8 and 16.
+inline constexpr std::int32_t kMatrixTileRows = 48;
+
 struct MethodInfo {
     int code;
     std::string_view function;     // the method function's name
@@ -87,6 +90,8 @@ struct MethodInfo {
     // no taps for a method whose share rule is its own (Floyd–Steinberg's scaled accumulation).
     halftone::FilterTaps filter{};
     ShareRule shares = ShareRule::kOwn;
+    // A threshold method's bands begin on multiples of this many rows, where its tiles begin.
+    std::int32_t tileRows = kMatrixTileRows;
 
     bool TakesLevelCount() const { return count == CountMeaning::kLevelsPerChannel; }
     // The strength is an option of the error-conserving methods alone.

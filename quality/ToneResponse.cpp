@@ -11,33 +11,33 @@
 namespace quality {
 
 std::optional<ToneResponse> MeasureToneResponse(int code, std::int32_t levelCount,
-                                                parallel::ThreadPool* pool) {
+                                                parallel::ThreadPool* pool, std::int32_t patch) {
     const pipeline::MethodInfo* method = pipeline::FindMethod(code);
     if (method == nullptr) return std::nullopt;
-    constexpr std::size_t kPixels = static_cast<std::size_t>(kTonePatch) * kTonePatch;
+    const std::size_t pixelCount = static_cast<std::size_t>(patch) * patch;
     ToneResponse response;
     std::atomic<bool> failed{false}, noMemory{false};
     const auto level = [&](int v) {
-        std::vector<std::uint8_t> patch;
+        std::vector<std::uint8_t> pixels;
         try {  // the pool's tasks must not throw
-            patch.assign(kPixels * 3, static_cast<std::uint8_t>(v));
+            pixels.assign(pixelCount * 3, static_cast<std::uint8_t>(v));
         } catch (const std::bad_alloc&) {
             noMemory = true;
             return;
         }
-        if (pipeline::ApplyMethod(*method, levelCount, patch.data(), kTonePatch, kTonePatch) !=
+        if (pipeline::ApplyMethod(*method, levelCount, pixels.data(), patch, patch) !=
             pipeline::Applied::kRan) {
             failed = true;
             return;
         }
         // Integer sums, so the mean does not depend on the order of the pixels.
         std::uint64_t sums[3] = {0, 0, 0};
-        for (std::size_t i = 0; i < patch.size(); i += 3)
-            for (int c = 0; c < 3; ++c) sums[c] += patch[i + c];
+        for (std::size_t i = 0; i < pixels.size(); i += 3)
+            for (int c = 0; c < 3; ++c) sums[c] += pixels[i + c];
         response.mean[static_cast<std::size_t>(v)] =
             (0.114 * static_cast<double>(sums[0]) + 0.587 * static_cast<double>(sums[1]) +
              0.299 * static_cast<double>(sums[2])) /
-            static_cast<double>(kPixels);
+            static_cast<double>(pixelCount);
     };
     if (pool != nullptr)
         pool->ForEach(kToneLevels, level);

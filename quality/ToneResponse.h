@@ -31,7 +31,9 @@ struct ToneResponse {
 // out on the pool's threads (the calling thread alone when null); the same whatever the thread
 // count. Nothing when the code has no method or the method had no memory; std::bad_alloc when the
 // patches cannot be had.
+// patch is the side of each level's patch (tests take smaller ones).
 [[nodiscard]] std::optional<ToneResponse> MeasureToneResponse(int code, std::int32_t levelCount,
-                                                              parallel::ThreadPool* pool);
+                                                              parallel::ThreadPool* pool,
+                                                              std::int32_t patch = kTonePatch);
 
 }  // namespace quality

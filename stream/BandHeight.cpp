@@ -14,6 +14,10 @@ bool Diffuses(const pipeline::MethodInfo* method) {
     return method && method->Diffuses();
 }
 
+std::int32_t TileRows(const pipeline::MethodInfo* method) {
+    return method ? method->tileRows : kBandRowMultiple;
+}
+
 }  // namespace
 
 std::int32_t BandRowsFor(const pipeline::MethodInfo* method, std::int32_t width,
@@ -30,13 +34,14 @@ std::int32_t BandRowsFor(const pipeline::MethodInfo* method, std::int32_t width,
             rows = std::max(rows, std::min<std::size_t>(kWavefrontRows, most));
         }
     } else {
-        rows = std::max<std::size_t>(bandBytes / rowBytes / kBandRowMultiple, 1) * kBandRowMultiple;
+        const std::size_t tile = static_cast<std::size_t>(TileRows(method));
+        rows = std::max<std::size_t>(bandBytes / rowBytes / tile, 1) * tile;
     }
     return rows > (1u << 30) ? std::int32_t{1} << 30 : static_cast<std::int32_t>(rows);
 }
 
 bool BandRowsSuit(const pipeline::MethodInfo* method, std::int32_t bandRows) {
-    return bandRows > 0 && (Diffuses(method) || bandRows % kBandRowMultiple == 0);
+    return bandRows > 0 && (Diffuses(method) || bandRows % TileRows(method) == 0);
 }
 
 }  // namespace stream

@@ -9,10 +9,11 @@
 
 namespace stream {
 
-// The threshold methods tile the rows by their matrix (2, 3, 4, 8 or 16 rows) counted from the
-// top of what they are given; a band that begins on a multiple of 48 starts every tile where the
-// whole picture does. Diffusion bands may have any height.
-inline constexpr std::int32_t kBandRowMultiple = 48;
+// The threshold methods tile the rows by their matrix or mask counted from the top of what they
+// are given; a band that begins on a multiple of the method's tile rows (48 for the matrices, 64
+// for the blue-noise mask) starts every tile where the whole picture does. This is the multiple
+// for the gray pass alone. Diffusion bands may have any height.
+inline constexpr std::int32_t kBandRowMultiple = pipeline::kMatrixTileRows;
 
 // A band's work rows by default take about kBandBytes; the band loop holds four bands' work rows
 // and as many stored rows (see RunBands), the diffusion methods their error rows beside. At 4096
@@ -23,8 +24,8 @@ inline constexpr std::int32_t kBandRowMultiple = 48;
 inline constexpr std::size_t kBandBytes = 2u << 20;
 
 // The rows of a band of about bandBytes (0: kBandBytes) of work rows for method (none: the gray
-// pass alone) on a picture width wide: a multiple of kBandRowMultiple but for the diffusion
-// methods, which take at least one row.
+// pass alone) on a picture width wide: a multiple of the method's tile rows (kBandRowMultiple
+// without a method) but for the diffusion methods, which take at least one row.
 std::int32_t BandRowsFor(const pipeline::MethodInfo* method, std::int32_t width,
                          std::size_t bandBytes = 0);
 

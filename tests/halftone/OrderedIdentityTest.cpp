@@ -27,7 +27,8 @@ struct Pair {
     std::int32_t levelCount;
 };
 
-constexpr std::int32_t kWidths[] = {1, 5, 15, 16, 17, 31, 33, 47, 64, 259};
+// Around the 16-pixel steps per channel, and the blue-noise mask's 64-pixel rows in four steps.
+constexpr std::int32_t kWidths[] = {1, 5, 15, 16, 17, 31, 33, 47, 63, 64, 65, 80, 128, 129, 259};
 
 // Row y holds the channel values 3x + y + k (mod 256) for its three channels k, so that over 16
 // rows every value meets every threshold; then random bytes.
@@ -84,8 +85,9 @@ bool BlackAndWhite(const MethodInfo& m) {
     return m.output == pipeline::OutputKind::kBlackAndWhite;
 }
 
-// Around one and two of the 48-pixel blocks, and a width with a tail past several.
-constexpr std::int32_t kMonoWidths[] = {1, 47, 48, 49, 96, 97, 259};
+// Around one and two of the 48-pixel blocks (64-pixel for the blue-noise mask), and a width with a
+// tail past several.
+constexpr std::int32_t kMonoWidths[] = {1, 47, 48, 49, 63, 64, 65, 96, 97, 127, 128, 129, 259};
 
 TEST(OrderedIdentityTest, BlackAndWhiteGiveTheReferenceBytes) {
     const auto pairs = ThresholdPairs(BlackAndWhite);

@@ -116,15 +116,15 @@ const Expected* DigestOf(std::string_view name) {
     return nullptr;
 }
 
-// Every method of the table, so that a new row without a digest fails here rather than go
-// untested; and every digest names a method of the table. The error-conserving methods are held
-// to their own plain loop instead, at every size and option (ConservingIdentityTest).
+// Every method of the table that has a digest gives its bytes, and every digest names a method of
+// the table. A row without one must be held to a plain loop elsewhere: every threshold row is
+// (OrderedIdentityTest fails for one without its loop), and so is every error-conserving row
+// (ConservingIdentityTest); any other row without a digest fails here rather than go untested.
 TEST(ReferenceResultsTest, EveryMethodGivesTheReferenceBytes) {
     const WorkImage input = ReferencePicture();
     ASSERT_EQ(Hex(Digest(input)), Hex(0x833e4ebd39d64652));  // the picture itself
     std::size_t checked = 0;
     for (const pipeline::MethodInfo& method : pipeline::Methods()) {
-        if (method.shares == pipeline::ShareRule::kConserving) continue;
         std::vector<std::pair<std::string, std::int32_t>> runs;
         if (method.TakesLevelCount()) {
             for (std::int32_t n : CountsOf(method.function))
@@ -133,7 +133,9 @@ TEST(ReferenceResultsTest, EveryMethodGivesTheReferenceBytes) {
             runs.emplace_back(std::string(method.function), 0);
         }
         if (runs.empty() || DigestOf(runs.front().first) == nullptr) {
-            ADD_FAILURE() << method.function << " has no reference digest";
+            const bool heldElsewhere =
+                !method.Diffuses() || method.shares == pipeline::ShareRule::kConserving;
+            if (!heldElsewhere) ADD_FAILURE() << method.function << " has no reference digest";
             continue;
         }
         for (const auto& [name, levelCount] : runs) {

@@ -24,7 +24,7 @@ using testing_support::WorkImage;
 struct Variant {
     std::string name;
     int code;
-    std::int32_t levelCount;  // for codes 100, 200 and 300
+    std::int32_t levelCount;  // for the methods that take one
 };
 
 void PrintTo(const Variant& variant, std::ostream* os) {

@@ -11,8 +11,11 @@
 
 namespace {
 
+// Patches smaller than the tool's: every method of the table runs 3 × 256 of them here.
+constexpr std::int32_t kPatch = 48;
+
 double DirectMean(int code, int level, std::int32_t levels) {
-    const int n = quality::kTonePatch;
+    const int n = kPatch;
     std::vector<std::uint8_t> patch(static_cast<std::size_t>(n) * n * 3,
                                     static_cast<std::uint8_t>(level));
     EXPECT_EQ(pipeline::Applied::kRan,
@@ -28,8 +31,8 @@ TEST(ToneResponse, EveryMethodsMeansAreItsOwnOnFlatPatchesOnAnyThreads) {
     const std::int32_t levels = 5;
     for (const pipeline::MethodInfo& method : pipeline::Methods()) {
         SCOPED_TRACE(method.name);
-        const auto alone = quality::MeasureToneResponse(method.code, levels, nullptr);
-        const auto shared = quality::MeasureToneResponse(method.code, levels, &four);
+        const auto alone = quality::MeasureToneResponse(method.code, levels, nullptr, kPatch);
+        const auto shared = quality::MeasureToneResponse(method.code, levels, &four, kPatch);
         ASSERT_TRUE(alone && shared);
         EXPECT_EQ(alone->mean, shared->mean);
         for (int level : {0, 1, 77, 128, 254, 255})

@@ -121,10 +121,11 @@ const Encoding kEncodings[] = {
     {"progressive gray JPEG", Jpeg<true, true, 1>},
 };
 
-// Band heights: for the threshold methods only whole multiples of 48 suit.
+// Band heights: for the threshold methods only whole multiples of their tile rows (48 for the
+// matrices, 64 for the blue-noise mask) suit.
 std::vector<std::int32_t> BandsFor(const pipeline::MethodInfo* method) {
     std::vector<std::int32_t> bands;
-    for (const std::int32_t rows : {1, 2, 3, 16, 24, 48, 96})
+    for (const std::int32_t rows : {1, 2, 3, 16, 24, method->tileRows, 2 * method->tileRows})
         if (stream::BandRowsSuit(method, rows)) bands.push_back(rows);
     return bands;
 }
@@ -194,8 +195,9 @@ TEST_P(StreamIdentityTest, BandsGiveTheWholePicturesBytes) {
                 const std::vector<std::uint8_t> wholeEncoded = WholePath(encoded, settings);
                 for (const std::int32_t band : BandsFor(settings.method)) {
                     // The BMP in most bands; the decoders' rows in a few, one at 2 rows a band.
-                    if (band == 3 || band == 96 ||
-                        (&encoding != &kEncodings[0] && band != 2 && band != 16 && band != 48))
+                    const std::int32_t tile = settings.method->tileRows;
+                    if (band == 3 || band == 2 * tile ||
+                        (&encoding != &kEncodings[0] && band != 2 && band != 16 && band != tile))
                         continue;
                     SCOPED_TRACE(std::string(encoding.name) + ", " + std::to_string(size.width) +
                                  " x " + std::to_string(size.height) + ", bands of " +
@@ -239,7 +241,7 @@ TEST_P(StreamIdentityTest, PngOutputsHoldTheWholePicturesPixelsAndItsBytesWhereT
     ASSERT_TRUE(possible);
     const Size sizes[] = {{5, 3}, {200, 150}, {1500, 190}};
     for (const Size& size : sizes)
-        for (const std::int32_t band : {48, 0}) {
+        for (const std::int32_t band : {settings.method->tileRows, 0}) {
             SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
                          ", bands of " + std::to_string(band));
             const WorkImage picture = testing_support::Awkward(size.width, size.height, 5);

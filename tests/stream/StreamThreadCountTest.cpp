@@ -58,7 +58,7 @@ TEST(StreamThreadCountTest, BandsGiveTheSameBytesOnAnyNumberOfThreads) {
             settings.method = &m;
             settings.levelCount = 6;
             const std::vector<std::uint8_t> alone = Rendered(file, settings, 0, nullptr);
-            for (const std::int32_t band : {1, 2, 5, 48})
+            for (const std::int32_t band : {1, 2, 5, m.tileRows})
                 for (const auto& pool : pools) {
                     if (!stream::BandRowsSuit(&m, band)) continue;
                     SCOPED_TRACE(std::string(m.function) + ", " + std::to_string(picture.width) +
@@ -94,7 +94,7 @@ TEST(StreamThreadCountTest, APngStreamedIsTheSameOnAnyNumberOfThreads) {
         pools.push_back(std::make_unique<parallel::ThreadPool>(threads));
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
         const pipeline::RenderSpec settings{&m, 6, false};
-        for (const std::int32_t band : {48, 0}) {
+        for (const std::int32_t band : {m.tileRows, 0}) {
             const std::vector<std::uint8_t> alone = streamed(settings, band, nullptr);
             for (const auto& pool : pools) {
                 SCOPED_TRACE(std::string(m.function) + ", bands of " + std::to_string(band) +

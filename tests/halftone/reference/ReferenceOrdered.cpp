@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "halftone/BlueNoiseMask.h"
 #include "halftone/ThresholdTables.h"
 
 namespace reference {
@@ -102,6 +103,44 @@ void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
 
 namespace {
 
+// The mask's rank at (x, y), row first, tiled from the top-left pixel.
+std::int32_t Rank(std::int32_t x, std::int32_t y) {
+    return halftone::kBlueNoise64x64[64 * (y % 64) + x % 64];
+}
+
+}  // namespace
+
+void BlueNoiseMono(std::uint8_t* work, std::int32_t width, std::int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = work + 3 * (static_cast<std::size_t>(y) * width + x);
+            const std::int32_t gray = (p[0] + p[1] + p[2]) / 3;
+            const std::uint8_t v = 8192 * gray > 255 * (2 * Rank(x, y) + 1) ? 255 : 0;
+            p[0] = p[1] = p[2] = v;
+        }
+}
+
+void BlueNoiseRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t n) {
+    if (width <= 0 || height <= 0 || n < 1 || n > 256) return;
+    const std::int32_t s = 256 / n;
+    for (std::int32_t y = 0; y < height; ++y)
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = work + 3 * (static_cast<std::size_t>(y) * width + x);
+            const std::int32_t t = ((510 * Rank(x, y) + 255) >> 13) + 1;
+            const std::int32_t d = t / n;
+            for (int c = 0; c < 3; ++c) {
+                std::int32_t q = (p[c] + d) / s;
+                if (q > n) q = n;
+                std::int32_t v = q * s;
+                if (v > 255) v = 255;
+                p[c] = static_cast<std::uint8_t>(v);
+            }
+        }
+}
+
+namespace {
+
 template <void (*F)(std::uint8_t*, std::int32_t, std::int32_t)>
 void NoCount(std::uint8_t* work, std::int32_t width, std::int32_t height, std::int32_t) {
     F(work, width, height);
@@ -119,6 +158,7 @@ constexpr Named kLoops[] = {
     {"OrderedRgb6Bit", NoCount<OrderedRgb6Bit>},     {"OrderedRgb9Bit", NoCount<OrderedRgb9Bit>},
     {"OrderedRgb12Bit", NoCount<OrderedRgb12Bit>},   {"OrderedRgb15Bit", NoCount<OrderedRgb15Bit>},
     {"OrderedRgb18Bit", NoCount<OrderedRgb18Bit>},   {"OrderedRgbN", OrderedRgbN},
+    {"BlueNoiseMono", NoCount<BlueNoiseMono>},       {"BlueNoiseRgbN", BlueNoiseRgbN},
 };
 
 }  // namespace

@@ -22,6 +22,12 @@ void OrderedRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height
 void OrderedRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                  std::int32_t levelCount);
 
+// The blue-noise mask's methods, from the mask's ranks: black and white by the rank's centre,
+// g / 255 > (r + 1/2) / 4096; per channel to N levels by the threshold T of the rank.
+void BlueNoiseMono(std::uint8_t* work, std::int32_t width, std::int32_t height);
+void BlueNoiseRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                   std::int32_t levelCount);
+
 // The plain loop of a threshold method by its function name (the level count read only by those
 // that take one), so that tests can walk the method table; null for a name with none.
 using OrderedLoop = void (*)(std::uint8_t* work, std::int32_t width, std::int32_t height,
