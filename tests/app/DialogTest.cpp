@@ -303,7 +303,7 @@ TEST_F(DialogTest, EveryLevelCountMethodHasAFieldOfItsOwn) {
     dlg.m_nBayerLevels = 11;
     dlg.m_nFsLevels = 12;
     dlg.m_nSierraLevels = 13;
-    dlg.m_nMoreLevels = 14;
+    dlg.m_more.levelCount = 14;
     std::set<std::int32_t> counts;
     std::size_t fields = 0;
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
@@ -311,7 +311,7 @@ TEST_F(DialogTest, EveryLevelCountMethodHasAFieldOfItsOwn) {
         EXPECT_EQ(render.method, &m);
         if (!m.TakesLevelCount()) continue;
         EXPECT_NE(render.levelCount, 0) << m.code;
-        if (render.levelCount == dlg.m_nMoreLevels) continue;
+        if (render.levelCount == dlg.m_more.levelCount) continue;
         ++fields;
         counts.insert(render.levelCount);
     }
