@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/QuenbyDlg.h"
+#include "pipeline/TakenOptions.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
 #include "ui/dialog/MemoryDialogWindow.h"
@@ -319,6 +320,22 @@ TEST_F(DialogTest, EveryLevelCountMethodHasAFieldOfItsOwn) {
     EXPECT_EQ(fields, 3u);
     EXPECT_EQ(dlg.RenderOf(200).levelCount, 12);
     EXPECT_EQ(dlg.RenderOf(400).levelCount, 14);
+}
+
+// A render carries the group's options only when its method takes them, so that the specified
+// methods' renders, names and captions stay as they were.
+TEST_F(DialogTest, RendersTakeOnlyTheOptionsTheirMethodTakes) {
+    dlg.m_more.options.strength = 40;
+    std::size_t strong = 0;
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        const pipeline::RenderSpec render = dlg.RenderOf(m.code);
+        strong += m.TakesStrength();
+        EXPECT_EQ(render.options.strength, m.TakesStrength() ? 40 : halftone::kFullStrength)
+            << m.code;
+        EXPECT_EQ(pipeline::OptionsCaption(render), m.TakesStrength() ? ", strength 40 %" : "")
+            << m.code;
+    }
+    EXPECT_GT(strong, 0u);
 }
 
 TEST_F(DialogTest, GrayBoxTogglesThePassOnTheLastCode) {
