@@ -2,8 +2,8 @@
 // family of its own) without a change here.
 #include "app/MoreMethodsGroup.h"
 
-#include <QComboBox>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QSignalBlocker>
