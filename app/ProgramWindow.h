@@ -1,5 +1,5 @@
 // Everything quenby adds around the dialog's window before it opens: "All methods…", the line
-// that names the method shown, the menu bar and the remembered level.
+// that names the method shown, the "More methods" group, the menu bar and the remembered level.
 #pragma once
 
 class CQuenbyDlg;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <new>
 
 #include "halftone/Threads.h"
@@ -12,6 +13,7 @@
 #include "image/OutputFormat.h"
 #include "image/PictureWriter.h"
 #include "pipeline/OutputNames.h"
+#include "pipeline/TakenOptions.h"
 #include "resources/QuenbyDialog.h"
 #include "ui/dialog/DataExchange.h"
 
@@ -356,10 +358,19 @@ void CQuenbyDlg::Arrived(Read& read) {
 
 pipeline::RenderSpec CQuenbyDlg::RenderOf(int code) const {
     pipeline::RenderSpec spec{pipeline::FindMethod(code), 0, m_bGrayscale != 0};
-    if (spec.method && spec.method->TakesLevelCount()) spec.levelCount = m_nMoreLevels;
+    if (!spec.method) return spec;
+    if (TakesMoreLevels(code)) spec.levelCount = m_more.levelCount;
     for (const LevelCountField& field : kLevelCountFields)
         if (field.code == code) spec.levelCount = this->*field.count;
+    spec.options = pipeline::TakenOptions(*spec.method, m_more.options);
     return spec;
+}
+
+bool CQuenbyDlg::TakesMoreLevels(int code) {
+    const pipeline::MethodInfo* method = pipeline::FindMethod(code);
+    return method && method->TakesLevelCount() &&
+           std::none_of(std::begin(kLevelCountFields), std::end(kLevelCountFields),
+                        [code](const LevelCountField& field) { return field.code == code; });
 }
 
 void CQuenbyDlg::ShowMethod(int code) {

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "halftone/MethodOptions.h"
 #include "pipeline/Display.h"
 #include "ui/dialog/Dialog.h"
 
@@ -71,6 +72,8 @@ public:
     pipeline::RenderSpec RenderOf(int code) const;
     // One user action that shows a method as its button would (codes 100, 200 and 300 too).
     void ShowMethod(int code);
+    // Whether code's level count is m_more's: its method takes one and has no field of its own.
+    static bool TakesMoreLevels(int code);
     // Called at the end of every display, in the order added, for views that follow the
     // dialog's settings.
     void AddDisplayObserver(std::function<void()> observer) {
@@ -104,8 +107,14 @@ public:
     std::int32_t m_nBayerLevels = 1;
     std::int32_t m_nFsLevels = 1;
     std::int32_t m_nSierraLevels = 1;
-    // The level count of the methods without a count field of their own.
-    std::int32_t m_nMoreLevels = 1;
+    // The settings of the methods beyond the specified controls, as the "More methods" group
+    // holds them: the level count of the methods without a count field of their own, and the
+    // options, of which each render takes those its method reads.
+    struct MoreSettings {
+        std::int32_t levelCount = 1;
+        halftone::MethodOptions options{};
+    };
+    MoreSettings m_more;
     int m_bGrayscale = 0;
     std::int32_t m_nMethod = 101;
 

@@ -14,6 +14,7 @@
 #include "app/QuenbyDlg.h"
 #include "halftone/Threads.h"
 #include "pipeline/MethodCodes.h"
+#include "pipeline/TakenOptions.h"
 #include "pipeline/ToGray.h"
 #include "quality/Reference.h"
 #include "resources/QuenbyDialog.h"
@@ -116,7 +117,7 @@ std::string MethodCaption(const pipeline::RenderSpec& shown) {
     if (!method) return "no method";
     std::string caption(method->caption);
     if (method->TakesLevelCount()) caption += " = " + std::to_string(LevelCountOf(shown));
-    return caption;
+    return caption + pipeline::OptionsCaption(shown);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/QuenbyDlg.h"
+#include "pipeline/TakenOptions.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
 #include "ui/dialog/MemoryDialogWindow.h"
@@ -302,7 +303,7 @@ TEST_F(DialogTest, EveryLevelCountMethodHasAFieldOfItsOwn) {
     dlg.m_nBayerLevels = 11;
     dlg.m_nFsLevels = 12;
     dlg.m_nSierraLevels = 13;
-    dlg.m_nMoreLevels = 14;
+    dlg.m_more.levelCount = 14;
     std::set<std::int32_t> counts;
     std::size_t fields = 0;
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
@@ -310,7 +311,7 @@ TEST_F(DialogTest, EveryLevelCountMethodHasAFieldOfItsOwn) {
         EXPECT_EQ(render.method, &m);
         if (!m.TakesLevelCount()) continue;
         EXPECT_NE(render.levelCount, 0) << m.code;
-        if (render.levelCount == dlg.m_nMoreLevels) continue;
+        if (render.levelCount == dlg.m_more.levelCount) continue;
         ++fields;
         counts.insert(render.levelCount);
     }
@@ -318,6 +319,22 @@ TEST_F(DialogTest, EveryLevelCountMethodHasAFieldOfItsOwn) {
     EXPECT_EQ(fields, 3u);
     EXPECT_EQ(dlg.RenderOf(200).levelCount, 12);
     EXPECT_EQ(dlg.RenderOf(400).levelCount, 14);
+}
+
+// A render carries the group's options only when its method takes them, so that the specified
+// methods' renders, names and captions stay as they were.
+TEST_F(DialogTest, RendersTakeOnlyTheOptionsTheirMethodTakes) {
+    dlg.m_more.options.strength = 40;
+    std::size_t strong = 0;
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        const pipeline::RenderSpec render = dlg.RenderOf(m.code);
+        strong += m.TakesStrength();
+        EXPECT_EQ(render.options.strength, m.TakesStrength() ? 40 : halftone::kFullStrength)
+            << m.code;
+        EXPECT_EQ(pipeline::OptionsCaption(render), m.TakesStrength() ? ", strength 40 %" : "")
+            << m.code;
+    }
+    EXPECT_GT(strong, 0u);
 }
 
 TEST_F(DialogTest, GrayBoxTogglesThePassOnTheLastCode) {

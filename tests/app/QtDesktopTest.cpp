@@ -131,7 +131,12 @@ private slots:
         QVERIFY(bar > 0);
         QCOMPARE(m_window->MenuBar()->geometry(), QRect(0, 0, m_window->width(), bar));
         for (const auto& [id, at] : bare) QCOMPARE(Item(id)->geometry(), at.translated(0, bar));
-        QCOMPARE(m_window->size(), bareSize + QSize(0, bar));
+        // The window grows by the bar, and on the right by the "More methods" group alone.
+        const QWidget* group = m_window->findChild<QWidget*>(QStringLiteral("moreMethods"));
+        QVERIFY(group);
+        for (const auto& [id, at] : bare) QVERIFY(group->x() > at.translated(0, bar).right());
+        const int margin = bareSize.width() - 1 - Item(platform::kIdCancel)->geometry().right();
+        QCOMPARE(m_window->size(), bareSize + QSize(group->width() + margin, bar));
 
         QCOMPARE(Entries(QStringLiteral("&File")),
                  QStringList({QStringLiteral("&Open picture\u2026|Ctrl+O"),

@@ -158,6 +158,30 @@ private slots:
         QVERIFY(m_messages.isEmpty());
     }
 
+    // The methods without a field of their own run with the group's count, those that take the
+    // strength with its strength, and their captions say so.
+    void tilesTakeTheMoreMethodsSettings() {
+        m_dlg->m_more.levelCount = 7;
+        m_dlg->m_more.options.strength = 40;
+        OpenGrid();
+        QVERIFY(TilesAreTheCoresOutput());
+        QStringList titles;
+        for (const QLabel* label : Grid()->findChildren<QLabel*>())
+            titles << label->text().section(QLatin1Char('\n'), 0, 0);
+        int strong = 0;
+        for (const pipeline::MethodInfo& method : pipeline::Methods()) {
+            if (!method.TakesStrength()) continue;
+            ++strong;
+            QString title =
+                QString::fromUtf8(method.caption.data(), qsizetype(method.caption.size()));
+            if (method.TakesLevelCount()) title += QStringLiteral(" = 7");
+            title += QStringLiteral(", strength 40 %");
+            QVERIFY2(titles.contains(title), qPrintable(title));
+        }
+        QVERIFY(strong > 0);
+        QVERIFY(m_messages.isEmpty());
+    }
+
     void tilesMoveTogetherAndAClickShowsTheMethod() {
         OpenGrid();
         QtMethodGrid* grid = Grid();

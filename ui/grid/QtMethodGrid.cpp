@@ -15,6 +15,7 @@
 #include "halftone/Threads.h"
 #include "image/MyDIB.h"
 #include "pipeline/Display.h"
+#include "pipeline/TakenOptions.h"
 #include "quality/Reference.h"
 #include "ui/qt/QtDialogWindow.h"
 #include "ui/qt/QtFrame.h"
@@ -39,7 +40,7 @@ QString Title(int code, const GridSettings& settings) {
         QString title = ui::qt::ToQString(render.method->caption);
         if (render.method->TakesLevelCount())
             title += QStringLiteral(" = %1").arg(pipeline::DisplayedRender(render).levelCount);
-        return title;
+        return title + platform::qt::ToQString(pipeline::OptionsCaption(render));
     }
     return {};
 }

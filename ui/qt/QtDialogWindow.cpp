@@ -20,6 +20,7 @@
 #include <QResizeEvent>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -281,6 +282,22 @@ void QtDialogWindow::SetMenuBar(QMenuBar* bar) {
     // (Raising the minimum alone may grow the window already.)
     m_laidOut = QSize(width(), this->height() + height);
     setMinimumSize(minimumWidth(), minimumHeight() + height);
+    resize(m_laidOut);
+}
+
+void QtDialogWindow::AddBeside(QWidget* widget, int top) {
+    if (!widget) return;
+    // The template's margin on the right, kept on the right of the widget too.
+    int right = 0;
+    for (const auto& [id, item] : m_items) right = std::max(right, item->geometry().right());
+    const int margin = width() - 1 - right;
+    widget->setParent(this);
+    widget->setGeometry(width(), top, widget->sizeHint().width(), widget->sizeHint().height());
+    widget->show();
+    const int grow = widget->width() + margin;
+    // As for the menu bar: the controls are placed for the grown size already.
+    m_laidOut = QSize(width() + grow, height());
+    setMinimumSize(minimumWidth() + grow, minimumHeight());
     resize(m_laidOut);
 }
 

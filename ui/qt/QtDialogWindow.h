@@ -60,6 +60,9 @@ public:
     // same places relative to the area under the bar; the window grows by the bar's height.
     void SetMenuBar(QMenuBar* bar);
     QMenuBar* MenuBar() const { return m_menuBar; }
+    // Puts widget on the right of everything the template placed, its top at top and its
+    // height its own; the window grows by its width and a margin, and nothing else moves.
+    void AddBeside(QWidget* widget, int top);
     // The dialog's entries of the frames' context menu; each sends its command once the menu
     // has closed.
     void AddFrameCommands(QMenu& menu);
