@@ -35,7 +35,7 @@ void FillChooser(QComboBox& chooser) {
     auto* model = new QStandardItemModel(&chooser);
     for (const std::string& family : families) {
         // A heading, not a choice.
-        auto* heading = new QStandardItem(platform::qt::ToQString(family));
+        auto* heading = new QStandardItem(ui::qt::ToQString(family));
         heading->setFlags(Qt::NoItemFlags);
         QFont font = chooser.font();
         font.setBold(true);
@@ -44,9 +44,9 @@ void FillChooser(QComboBox& chooser) {
         for (const MethodInfo& method : pipeline::Methods()) {
             if (FamilyOf(method) != family) continue;
             auto* item =
-                new QStandardItem(QStringLiteral("  ") + platform::qt::ToQString(method.caption));
+                new QStandardItem(QStringLiteral("  ") + ui::qt::ToQString(method.caption));
             item->setData(method.code, kCodeRole);
-            item->setToolTip(platform::qt::ToQString(method.description));
+            item->setToolTip(ui::qt::ToQString(method.description));
             model->appendRow(item);
         }
     }
@@ -69,7 +69,7 @@ std::string FamilyOf(const MethodInfo& method) {
     return family;
 }
 
-QGroupBox* AddMoreMethodsGroup(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
+QGroupBox* AddMoreMethodsGroup(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialog) {
     auto* group = new QGroupBox(QStringLiteral("More methods"));
     group->setObjectName(QStringLiteral("moreMethods"));
     auto* form = new QFormLayout(group);
@@ -92,7 +92,7 @@ QGroupBox* AddMoreMethodsGroup(platform::qt::QtDialogWindow& window, CQuenbyDlg&
     levels->setToolTip(
         QStringLiteral("The level count N of the methods without a field of their "
                        "own: N + 1 values per channel"));
-    form->addRow(QStringLiteral("&Levels N"), levels);
+    form->addRow(QStringLiteral("&LevelLadder N"), levels);
 
     // The options, each enabled for the methods that take it. Serpentine, linear light and luma
     // join here as check boxes, each bound to its member of m_more.options as the strength is.

@@ -11,7 +11,7 @@
 class CQuenbyDlg;
 class QGroupBox;
 
-namespace platform::qt {
+namespace ui::qt {
 class QtDialogWindow;
 }
 
@@ -21,4 +21,4 @@ std::string FamilyOf(const pipeline::MethodInfo& method);
 
 // Adds the group on the right of the window's controls, the window widened to hold it. Returns
 // the group.
-QGroupBox* AddMoreMethodsGroup(platform::qt::QtDialogWindow& window, CQuenbyDlg& dialog);
+QGroupBox* AddMoreMethodsGroup(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialog);

@@ -135,7 +135,7 @@ private slots:
         const QWidget* group = m_window->findChild<QWidget*>(QStringLiteral("moreMethods"));
         QVERIFY(group);
         for (const auto& [id, at] : bare) QVERIFY(group->x() > at.translated(0, bar).right());
-        const int margin = bareSize.width() - 1 - Item(platform::kIdCancel)->geometry().right();
+        const int margin = bareSize.width() - 1 - Item(ui::dialog::kIdCancel)->geometry().right();
         QCOMPARE(m_window->size(), bareSize + QSize(group->width() + margin, bar));
 
         QCOMPARE(Entries(QStringLiteral("&File")),

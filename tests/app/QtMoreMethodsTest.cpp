@@ -24,7 +24,7 @@
 #include "ui/qt/QtFrame.h"
 
 using namespace resources;
-using platform::qt::QtDialogWindow;
+using ui::qt::QtDialogWindow;
 
 namespace {
 
@@ -48,15 +48,15 @@ class QtMoreMethodsTest : public QObject {
 private:
     QWidget* Item(int id) const { return m_window->Item(id); }
     QComboBox* Chooser() const { return m_window->findChild<QComboBox*>("moreMethod"); }
-    QSpinBox* Levels() const { return m_window->findChild<QSpinBox*>("moreLevels"); }
+    QSpinBox* LevelLadder() const { return m_window->findChild<QSpinBox*>("moreLevels"); }
     QSpinBox* Strength() const { return m_window->findChild<QSpinBox*>("moreStrength"); }
-    platform::Size FrameSize() const {
+    surface::Size FrameSize() const {
         return {Item(kRightFrame)->width(), Item(kRightFrame)->height()};
     }
-    std::vector<platform::Pixel> Shown() const {
+    std::vector<surface::Pixel> Shown() const {
         return dialog_testing::ShownInner(*Item(kRightFrame), FrameSize());
     }
-    std::vector<platform::Pixel> Expected(const pipeline::RenderSpec& spec) const {
+    std::vector<surface::Pixel> Expected(const pipeline::RenderSpec& spec) const {
         return dialog_testing::ExpectedInner(FrameSize(), spec);
     }
     // Picks code in the chooser as a person would: the list's row, then its activation.
@@ -68,7 +68,7 @@ private:
     }
 
     void Open(bool group) {
-        m_dlg = std::make_unique<CQuenbyDlg>(platform::IconHandle{kMainIcon});
+        m_dlg = std::make_unique<CQuenbyDlg>(ui::dialog::IconHandle{kMainIcon});
         m_window = std::make_unique<QtDialogWindow>(*m_dlg);
         dialog_testing::RecordMessages(*m_window, m_messages);
         AddShownMethodLine(*m_window, *m_dlg);
@@ -125,7 +125,7 @@ private slots:
     // Every method of the table, chosen, is shown as its render with the group's settings.
     void choosingAMethodShowsIt() {
         Open(true);
-        Levels()->setValue(5);
+        LevelLadder()->setValue(5);
         Strength()->setValue(60);
         for (const int field : {kBayerField, kFsField, kSierraField})
             qobject_cast<QLineEdit*>(Item(field))->setText(QStringLiteral("5"));
@@ -137,7 +137,7 @@ private slots:
             QVERIFY2(
                 Shown() == Expected({&method, method.TakesLevelCount() ? 5 : 0, false, options}),
                 qPrintable(QString::number(method.code)));
-            QCOMPARE(Levels()->isEnabled(), CQuenbyDlg::TakesMoreLevels(method.code));
+            QCOMPARE(LevelLadder()->isEnabled(), CQuenbyDlg::TakesMoreLevels(method.code));
             QCOMPARE(Strength()->isEnabled(), method.TakesStrength());
         }
         QVERIFY(m_messages.isEmpty());
@@ -156,13 +156,13 @@ private slots:
             QSpinBox* (QtMoreMethodsTest::*spin)() const;
             int value;
             std::int32_t levels, strength;
-        } cases[] = {{&QtMoreMethodsTest::Levels, 7, 7, 100},
+        } cases[] = {{&QtMoreMethodsTest::LevelLadder, 7, 7, 100},
                      {&QtMoreMethodsTest::Strength, 40, 7, 40},
-                     {&QtMoreMethodsTest::Levels, 3, 3, 40}};
+                     {&QtMoreMethodsTest::LevelLadder, 3, 3, 40}};
         const QLabel* line = m_window->findChild<QLabel*>(QStringLiteral("shownMethod"));
         QVERIFY(line);
         for (const Case& c : cases) {
-            const std::vector<platform::Pixel> before = Shown();
+            const std::vector<surface::Pixel> before = Shown();
             (this->*c.spin)()->stepBy(c.value - (this->*c.spin)()->value());
             QCOMPARE(m_dlg->m_nMethod, method->code);
             QCOMPARE(m_dlg->Shown().levelCount, c.levels);
@@ -184,7 +184,7 @@ private slots:
     void theDialogsOwnControlsAreUnchanged() {
         Open(false);
         std::map<int, QRect> bare;
-        for (const platform::ControlTemplate& control : QuenbyDialogTemplate().controls)
+        for (const ui::dialog::ControlTemplate& control : QuenbyDialogTemplate().controls)
             if (control.id != -1) bare[control.id] = Item(control.id)->geometry();
         const QSize bareSize = m_window->size();
         m_window.reset();
@@ -209,14 +209,14 @@ private slots:
         QTest::mouseClick(Item(kGrayscaleBox), Qt::LeftButton);
 
         // A field's spin shows its method with its own count, whatever the group's.
-        Levels()->setValue(9);
+        LevelLadder()->setValue(9);
         qobject_cast<QLineEdit*>(Item(kSierraField))->setText(QStringLiteral("5"));
         QTest::keyClick(Item(kSierraField), Qt::Key_Up);
         QCOMPARE(m_dlg->m_nMethod, 300);
         QCOMPARE(m_dlg->m_nSierraLevels, 6);
         QVERIFY(Shown() == Expected({pipeline::FindMethod(300), 6, false}));
         QCOMPARE(Chooser()->currentData().toInt(), 300);
-        QVERIFY(!Levels()->isEnabled());
+        QVERIFY(!LevelLadder()->isEnabled());
         QVERIFY(m_messages.isEmpty());
     }
 };

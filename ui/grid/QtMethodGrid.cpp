@@ -40,7 +40,7 @@ QString Title(int code, const GridSettings& settings) {
         QString title = ui::qt::ToQString(render.method->caption);
         if (render.method->TakesLevelCount())
             title += QStringLiteral(" = %1").arg(pipeline::DisplayedRender(render).levelCount);
-        return title + platform::qt::ToQString(pipeline::OptionsCaption(render));
+        return title + ui::qt::ToQString(pipeline::OptionsCaption(render));
     }
     return {};
 }
