@@ -1,7 +1,8 @@
 """The measuring half of bench/compare-peers: draws the picture, runs every command, prints the table.
 
-Beside the peers it times the floor: a plain read() + write() copy of the same file by
-quenby-floor-copy, which no program that reads and writes the whole file can beat; every Quenby
+Beside the peers it times the floor: a copy of the same file by quenby-floor-copy as
+quenby-render's writer does it (1 MiB pieces into a new temporary renamed over the output), which
+no program that reads the file and writes its result that way can beat; every Quenby
 time is also given as a multiple of it.
 
 Neither the peers nor the floor wait for their output to reach the disk, so the ratios and
@@ -134,7 +135,7 @@ def main():
         loads = " ".join(f"{a:.2f}" for a in load_before), " ".join(f"{a:.2f}" for a in os.getloadavg())
         print(f"{SIZE} x {SIZE} pixels, {runs} runs each, medians of whole-process wall time")
         print(f"{len(os.sched_getaffinity(0))} processors; load average {loads[0]} before, {loads[1]} after")
-        print(f"floor (read() + write() copy of the file): {floor_median:.3f} s")
+        print(f"floor (the file copied in 1 MiB pieces to a temporary renamed over the output): {floor_median:.3f} s")
         print(f"{'family':<15} {'peer':<21} {'peer s':>7} {'quenby':<17} {'quenby s':>8} {'ratio':>6} {'target':>7} "
               f"{'floor x':>7} {'target':>7} {'synced s':>8} {'peak MiB':>8} {'budget':>7}")
         ok = True
