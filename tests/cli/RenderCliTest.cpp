@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "image/BmpWriter.h"
@@ -952,6 +953,58 @@ TEST_F(RenderCliTest, TheBudgetAndJobsChangeNoOutputByteNorFigure) {
     EXPECT_EQ(Render({"--memory", "0", "-m", "fs", Path("large.bmp"), Path("z.png")}).exitCode, 2);
 }
 
+// A shared picture's renders go band by band into their outputs' writers: the bytes (and the
+// refusals) of renders that each stream their own file, in every format; and a report's original,
+// written as it is, the held writer's bytes, or held when --gray makes its form unknown.
+TEST_F(RenderCliTest, ASharedPictureWritesTheBytesOfRendersOnTheirOwn) {
+    const std::vector<std::uint8_t> bmp =
+        testing_support::BuildBmp(testing_support::Awkward(301, 203));
+    testing_support::WriteFile(Path("large.bmp"), bmp);
+    for (const char* format : {"png", "bmp", "pbm", "ppm"}) {
+        SCOPED_TRACE(format);
+        // With figures the picture is decoded once for all; without, each render streams it.
+        const std::string shared = std::string("shared-") + format;
+        const std::string alone = std::string("alone-") + format;
+        const Outcome one = Render({"-m", "all", "--metrics", "--format", format, "-j", "4", "-o",
+                                    Path(shared), Path("large.bmp")});
+        const Outcome other =
+            Render({"-m", "all", "--format", format, "-o", Path(alone), Path("large.bmp")});
+        EXPECT_EQ(one.exitCode, other.exitCode) << one.err;
+        auto files = Folder(shared);
+        files.erase("metrics.tsv");
+        EXPECT_EQ(files.size(), Folder(alone).size());
+        EXPECT_TRUE(files == Folder(alone));
+        std::istringstream a(one.err), b(other.err);
+        std::set<std::string> told[2];
+        for (std::string line; std::getline(a, line);) told[0].insert(line.substr(line.rfind('/')));
+        for (std::string line; std::getline(b, line);) told[1].insert(line.substr(line.rfind('/')));
+        EXPECT_EQ(told[0], told[1]);
+    }
+    std::map<std::string, std::vector<std::uint8_t>> first;
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{"-j", "1"}, {"-j", "3", "--memory", "70"}}) {
+        for (const bool gray : {false, true}) {
+            const std::string dir = "report" + settings[1] + (gray ? "gray" : "");
+            std::vector<std::string> args = {"-m", "2,fs", "--report", Path(dir)};
+            if (gray) args.push_back("--gray");
+            args.insert(args.end(), settings.begin(), settings.end());
+            args.push_back(Path("large.bmp"));
+            const Outcome run = Render(args);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const auto files = Folder(dir);
+            const std::string key = gray ? "gray" : "plain";
+            if (!first.count(key)) first[key] = files.at("large.original.png");
+            EXPECT_EQ(files.at("large.original.png"), first[key]) << dir;
+        }
+    }
+    EXPECT_EQ(first["plain"], Encoded(bmp, image::OutputFormat::kPng));
+    const auto gray = testing_support::ReadPng(first["gray"]);
+    ASSERT_TRUE(gray.has_value());
+    for (std::size_t i = 0; i < gray->bytes.size(); i += 3)
+        ASSERT_TRUE(gray->bytes[i] == gray->bytes[i + 1] && gray->bytes[i] == gray->bytes[i + 2])
+            << i;
+}
+
 // One bad input among good ones: the others are all written, the bad one is named once, and the
 // run ends with 1.
 TEST_F(RenderCliTest, ABadInputIsNamedOnceAndTheOthersAreStillDone) {
@@ -1366,7 +1419,8 @@ TEST_F(RenderCliTest, RendersStartOnlyWhileTheirMemoryFitsTheBudget) {
     }
 }
 
-// Four renders side by side would not fit the address space; the budget lets one in at a time,
+// Four renders side by side would not fit the address space; the budget lets one in at a time
+// (a shared picture's render is counted at its working room, 64 MiB, beside the picture's rows),
 // and the results are those of renders one after the other. One malloc arena: each thread's own
 // would reserve 64 MiB of address space that no render uses.
 TEST_F(RenderCliTest, TheBudgetKeepsRendersSideBySideWithinTheMemory) {
@@ -1381,7 +1435,7 @@ TEST_F(RenderCliTest, TheBudgetKeepsRendersSideBySideWithinTheMemory) {
         args.push_back(a);
     ASSERT_EQ(Render(args).exitCode, 0);
     args = {"/bin/sh", "-c",
-            "ulimit -v 130000 && MALLOC_ARENA_MAX=1 QUENBY_THREADS=1 QUENBY_MEMORY_MIB=150 exec "
+            "ulimit -v 130000 && MALLOC_ARENA_MAX=1 QUENBY_THREADS=1 QUENBY_MEMORY_MIB=100 exec "
             "\"$0\" \"$@\"",
             QUENBY_RENDER};
     args.insert(args.end(), batch.begin(), batch.end());
