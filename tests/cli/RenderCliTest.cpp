@@ -16,6 +16,7 @@
 #include "image/BmpWriter.h"
 #include "image/PictureWriter.h"
 #include "pipeline/ProcessPicture.h"
+#include "pipeline/ToGray.h"
 #include "platform/MemoryFile.h"
 #include "report/MetricsTable.h"
 #include "tests/support/BmpBuilder.h"
@@ -998,11 +999,14 @@ TEST_F(RenderCliTest, ASharedPictureWritesTheBytesOfRendersOnTheirOwn) {
         }
     }
     EXPECT_EQ(first["plain"], Encoded(bmp, image::OutputFormat::kPng));
-    const auto gray = testing_support::ReadPng(first["gray"]);
-    ASSERT_TRUE(gray.has_value());
-    for (std::size_t i = 0; i < gray->bytes.size(); i += 3)
-        ASSERT_TRUE(gray->bytes[i] == gray->bytes[i + 1] && gray->bytes[i] == gray->bytes[i + 2])
-            << i;
+    ASSERT_TRUE(testing_support::ReadPng(first["gray"]).has_value());
+    platform::MemoryFile file(bmp);
+    image::CMyDIB picture;
+    ASSERT_EQ(picture.Read(file), 1);
+    picture.BitsToWork();
+    pipeline::ToGray(picture.GetWork(), picture.GetWidth(), picture.GetHeight());
+    picture.WorkToBits();
+    EXPECT_EQ(first["gray"], image::EncodePicture(picture, image::OutputFormat::kPng).bytes);
 }
 
 // One bad input among good ones: the others are all written, the bad one is named once, and the
