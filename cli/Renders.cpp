@@ -461,7 +461,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
         return outcome;
     }
     if (input.failed.load()) return outcome;
-    if (holding == stream::Holding::kStream)
+    if (holding == stream::Holding::kStream && !input.shared)
         if (std::optional<RenderOutcome> streamed = RunStreamed(input, job, settings, messages))
             return std::move(*streamed);
     if (input.shared) {
@@ -554,12 +554,12 @@ std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSett
     const std::uint64_t rows = stride * static_cast<std::uint64_t>(size.height);
     const std::uint64_t work =
         std::uint64_t{3} * static_cast<std::uint64_t>(size.width) * size.height;
-    if (holding == stream::Holding::kStream) return kWorkingBytes + 16 * stride + size.streamHeld;
     // Its bands alone when they go straight out; else its own rows, and the encoded output but
     // for BMP, which goes out from the rows. The shared picture is counted once, apart.
     if (input.shared && SharedStreamsOut(job, settings)) return kWorkingBytes + 16 * stride;
     if (input.shared)
         return kWorkingBytes + rows + (job.format == image::OutputFormat::kBmp ? 0 : rows);
+    if (holding == stream::Holding::kStream) return kWorkingBytes + 16 * stride + size.streamHeld;
     // The decoded rows, the encoded output, and the copy of standard input a render reads.
     std::uint64_t need = kWorkingBytes + 2 * rows + (input.bytes ? input.bytes->size() : 0);
     if (holding == stream::Holding::kHeldWork) need += work;  // the work image
@@ -627,8 +627,11 @@ std::vector<RenderOutcome> RunRenders(
     for (const RenderJob& job : jobs) left[job.input].fetch_add(1);
     if (settings.memory != nullptr) {
         for (const RenderJob& job : jobs)
+            // A stream that holds what its decoder needs (a progressive JPEG's coefficients) holds
+            // more than the shared rows: such renders share them too.
             if (HoldingOf(inputs[job.input], job, settings, sizes[job.input]) !=
-                stream::Holding::kStream)
+                    stream::Holding::kStream ||
+                sizes[job.input].streamHeld != 0)
                 ++readers[job.input];
         std::uint64_t room = settings.memory->Budget();
         for (std::size_t i = 0; i < inputs.size(); ++i) {

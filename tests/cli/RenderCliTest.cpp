@@ -21,6 +21,7 @@
 #include "report/MetricsTable.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IndependentDecoders.h"
+#include "tests/support/JpegBuilder.h"
 #include "tests/support/TestFolder.h"
 
 extern char** environ;
@@ -955,7 +956,8 @@ TEST_F(RenderCliTest, TheBudgetAndJobsChangeNoOutputByteNorFigure) {
 }
 
 // A shared picture's renders go band by band into their outputs' writers: the bytes (and the
-// refusals) of renders that each stream their own file, in every format; and a report's original,
+// refusals) of renders that each stream their own file, in every format and from a progressive
+// JPEG; and a report's original,
 // written as it is, the held writer's bytes, or held when --gray makes its form unknown.
 TEST_F(RenderCliTest, ASharedPictureWritesTheBytesOfRendersOnTheirOwn) {
     const std::vector<std::uint8_t> bmp =
@@ -980,6 +982,24 @@ TEST_F(RenderCliTest, ASharedPictureWritesTheBytesOfRendersOnTheirOwn) {
         for (std::string line; std::getline(a, line);) told[0].insert(line.substr(line.rfind('/')));
         for (std::string line; std::getline(b, line);) told[1].insert(line.substr(line.rfind('/')));
         EXPECT_EQ(told[0], told[1]);
+    }
+    // A progressive JPEG's stream would hold its coefficients in every render: it is shared.
+    testing_support::JpegLayout progressive;
+    progressive.progressive = true;
+    testing_support::WriteFile(
+        Path("prog.jpg"),
+        testing_support::BuildJpeg(testing_support::Awkward(301, 203), progressive));
+    const Outcome all = Render({"-m", "all", "-j", "4", "-o", Path("prog"), Path("prog.jpg")});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const auto results = Folder("prog");
+    EXPECT_EQ(results.size(), pipeline::Methods().size());
+    for (const auto& [name, bytes] : results) {
+        SCOPED_TRACE(name);
+        const std::string method = name.substr(5, name.size() - 9);  // prog.NAME.png
+        fs::remove(Path("single.png"));
+        const Outcome single = Render({"--method", method, Path("prog.jpg"), Path("single.png")});
+        ASSERT_EQ(single.exitCode, 0) << single.err;
+        EXPECT_EQ(testing_support::ReadFile(Path("single.png")), bytes);
     }
     std::map<std::string, std::vector<std::uint8_t>> first;
     for (const std::vector<std::string>& settings :
