@@ -13,8 +13,11 @@
 #include "cli/PictureSize.h"
 #include "halftone/Threads.h"
 #include "image/BmpFormat.h"
+#include "image/BmpWriter.h"
+#include "image/ColourSurvey.h"
 #include "image/MyDIB.h"
 #include "image/PictureWriter.h"
+#include "image/StoredRows.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/MethodColours.h"
 #include "pipeline/RenderRows.h"
@@ -26,6 +29,7 @@
 #include "resize/ResizePicture.h"
 #include "stream/BandedRows.h"
 #include "stream/FileStream.h"
+#include "stream/OutputRows.h"
 #include "stream/StreamOrHold.h"
 
 namespace cli {
@@ -209,31 +213,35 @@ bool CropFits(Input& input, const sheet::Rect& crop, std::int32_t width, std::in
 }
 
 // A render of a picture decoded once for many: each band of its rows is copied from the shared
-// picture into the render's own, rendered there, and then measured and cropped from the band
-// alone, the picture the method was given read again from the shared rows. No work image and no
+// picture, rendered, measured and cropped from the band alone (the picture the method was given
+// read again from the shared rows), and then written out by the output's writer, or put into the
+// render's own rows where the output's form shows only in the whole result. No work image and no
 // copy of the given picture is held.
 class SharedBands final : public stream::StoredBands {
 public:
-    SharedBands(const image::CMyDIB& shared, image::CMyDIB& own, bool gray,
-                quality::ReferenceMeter* meter, const sheet::Rect* crop,
-                std::vector<std::uint8_t>* cropped)
+    // Into own's rows when it is given, else to out in file (when given).
+    SharedBands(const image::CMyDIB& shared, image::CMyDIB* own, stream::OutputRows* out,
+                platform::ReplacingFile* file, bool gray, quality::ReferenceMeter* meter,
+                const sheet::Rect* crop, std::vector<std::uint8_t>* cropped)
         : m_shared(shared),
           m_own(own),
-          m_width(own.GetWidth()),
-          m_height(own.GetHeight()),
-          m_stride(own.GetStride()),
+          m_out(out),
+          m_file(file),
+          m_width(shared.GetWidth()),
+          m_height(shared.GetHeight()),
+          m_stride(shared.GetStride()),
           m_gray(gray),
           m_meter(meter),
           m_crop(crop),
           m_cropped(cropped) {}
 
-    bool InPlace() const override { return true; }
+    bool InPlace() const override { return m_own != nullptr; }
 
-    std::uint8_t* Fetch(std::int32_t top, std::int32_t count, std::uint8_t*) override {
-        const std::size_t at = m_stride * static_cast<std::size_t>(m_height - top - count);
-        std::memcpy(m_own.GetBits() + at, m_shared.GetBits() + at,
-                    m_stride * static_cast<std::size_t>(count));
-        return m_own.GetBits() + at;
+    std::uint8_t* Fetch(std::int32_t top, std::int32_t count, std::uint8_t* place) override {
+        const std::size_t at = At(top, count);
+        std::uint8_t* rows = m_own != nullptr ? m_own->GetBits() + at : place;
+        std::memcpy(rows, m_shared.GetBits() + at, m_stride * static_cast<std::size_t>(count));
+        return rows;
     }
 
     bool Store(std::int32_t top, std::int32_t count, const std::uint8_t* stored) override {
@@ -243,7 +251,7 @@ public:
             WorkRows(stored, count, m_result.data());
             if (m_meter != nullptr) {
                 m_given.resize(m_result.size());
-                WorkRows(m_shared.GetBits() + (stored - m_own.GetBits()), count, m_given.data());
+                WorkRows(m_shared.GetBits() + At(top, count), count, m_given.data());
                 if (m_gray) pipeline::ToGray(m_given.data(), m_width, count);
                 m_meter->Add(m_given.data(), m_result.data(), count);
             }
@@ -260,12 +268,19 @@ public:
                                 static_cast<std::size_t>(m_crop->x) * 3,
                             cropBytes);
         }
-        return true;
+        if (m_out != nullptr) m_writeError = m_out->Write(*m_file, top, count, stored);
+        return m_writeError == 0;
     }
 
     bool NoMemory() const { return m_noMemory; }
+    int WriteError() const { return m_writeError; }
 
 private:
+    // Where the stored rows of lines top..top + count − 1 begin.
+    std::size_t At(std::int32_t top, std::int32_t count) const {
+        return m_stride * static_cast<std::size_t>(m_height - top - count);
+    }
+
     // Stored rows (the band's bottom line first) as top-down work rows.
     void WorkRows(const std::uint8_t* stored, std::int32_t count, std::uint8_t* work) const {
         const std::size_t rowBytes = static_cast<std::size_t>(m_width) * 3;
@@ -275,7 +290,9 @@ private:
     }
 
     const image::CMyDIB& m_shared;
-    image::CMyDIB& m_own;
+    image::CMyDIB* m_own;
+    stream::OutputRows* m_out;
+    platform::ReplacingFile* m_file;
     std::int32_t m_width, m_height;
     std::size_t m_stride;
     bool m_gray;
@@ -284,6 +301,7 @@ private:
     std::vector<std::uint8_t>* m_cropped;
     std::vector<std::uint8_t> m_result, m_given;
     bool m_noMemory = false;
+    int m_writeError = 0;
 };
 
 // The input decoded once, by the first render that needs it; null once that failed (told).
@@ -297,10 +315,51 @@ const image::CMyDIB* SharedPicture(Input& input, const RunSettings& settings, Me
     return input.picture.get();
 }
 
-// A render of a shared picture, band by band into its own rows; then written as any other.
+// Whether a shared render's output can take its bands as they come: a file that takes writes at
+// offsets, in a format written a band at a time, in a form known before the first row (the
+// method's colours, or the picture's own when it is written as it is); or no output at all.
+bool SharedStreamsOut(const RenderJob& job, const RunSettings& settings) {
+    if (job.output.empty()) return true;
+    if (job.output == "-" || IsStream(job.output) || !stream::StreamWrites(job.format))
+        return false;
+    if (job.format != image::OutputFormat::kPng) return true;
+    if (job.method) return pipeline::PossibleColours(SpecOf(job.method, settings.gray)).has_value();
+    return !settings.gray;
+}
+
+// The writer a shared render's bands go into as they come, when its output's form is known
+// before the first row (SharedStreamsOut); null for the held rows' path.
+std::unique_ptr<stream::OutputRows> BandWriter(const image::CMyDIB& shared, const RenderJob& job,
+                                               const pipeline::RenderSpec& spec, std::int32_t band,
+                                               parallel::ThreadPool* pool) {
+    if (!stream::StreamWrites(job.format)) return nullptr;
+    const stream::RowsShape shape{shared.GetWidth(), shared.GetHeight(), shared.GetStride()};
+    if (job.format == image::OutputFormat::kPng) {
+        std::optional<image::PictureColours> colours = pipeline::PossibleColours(spec);
+        // The picture written as it is takes the form the held picture's survey gives.
+        if (!colours && spec.method == nullptr && !spec.gray)
+            colours = image::SurveyColours(image::RowsOf(shared), pool);
+        if (!colours) return nullptr;
+        auto png = std::make_unique<stream::PngOutput>(shape, *colours, pool);
+        if (!png->Ok()) return nullptr;  // refused as the held path refuses it
+        return png;
+    }
+    if (job.format == image::OutputFormat::kBmp) {
+        const auto headers = image::EncodeBmpHeaders(shared);
+        if (!headers) return nullptr;  // refused as the held path refuses it
+        return std::make_unique<stream::BmpOutput>(shape, *headers);
+    }
+    auto netpbm = std::make_unique<stream::NetpbmOutput>(shape, job.format);
+    if (!netpbm->Ok(band)) throw std::bad_alloc();
+    return netpbm;
+}
+
+// A render of a shared picture, band by band, each band written out as it comes where the
+// output's form is known beforehand; else into its own rows, then written as any other (and so,
+// with hold, when a pixel fell outside the form it was given).
 RenderOutcome RunShared(Input& input, const image::CMyDIB& shared, const RenderJob& job,
-                        const RunSettings& settings, parallel::ThreadPool& pool,
-                        Messages& messages) {
+                        const RunSettings& settings, parallel::ThreadPool& pool, Messages& messages,
+                        bool hold = false) {
     RenderOutcome outcome;
     const std::int32_t width = shared.GetWidth(), height = shared.GetHeight();
     outcome.width = width;
@@ -316,12 +375,39 @@ RenderOutcome RunShared(Input& input, const image::CMyDIB& shared, const RenderJ
         messages.Error(InputLabel(input.name) + ": " + text);
         return outcome;
     };
-    image::CMyDIB own;
-    if (!own.ShapeOf(shared)) return noMemory();
+    const std::string label = job.output == "-" ? "standard output" : job.output;
+    if (!job.output.empty() && job.format == image::OutputFormat::kBmp &&
+        !image::EncodeBmpHeaders(shared)) {
+        messages.Error(label + ": " + image::kTooLargeForBmp);
+        return outcome;
+    }
+    const auto cannotWrite = [&](int error) {
+        messages.Error(label + ": " + platform::DescribeError(error));
+        return outcome;
+    };
     const pipeline::RenderSpec spec = SpecOf(job.method, settings.gray);
     const std::int32_t band = std::min(stream::BandRowsFor(spec.method, width), height);
     pipeline::RenderRows render(spec, width, height, band);
     if (render.Start() == pipeline::Applied::kNoMemory) return noMemory();
+    std::unique_ptr<stream::OutputRows> out;
+    std::unique_ptr<platform::ReplacingFile> file;
+    if (!job.output.empty() && !hold && (out = BandWriter(shared, job, spec, band, &pool))) {
+        platform::ReplacingFile::Opened target =
+            platform::ReplacingFile::Open(DestinationOf(job, settings));
+        if (target.direct) {
+            out.reset();
+        } else if (!target.file) {
+            return cannotWrite(target.error);
+        } else {
+            file = std::move(target.file);
+            int error = file->Reserve(out->FileBytes());
+            if (error == 0) error = file->WriteAt(0, out->Header());
+            if (error != 0) return cannotWrite(error);
+        }
+    }
+    image::CMyDIB own;
+    const bool held = !job.output.empty() && out == nullptr;
+    if (held && !own.ShapeOf(shared)) return noMemory();
     std::optional<quality::ReferenceMeter> meter;
     if (settings.figures && job.method) {
         const std::optional<image::PictureColours> colours = pipeline::PossibleColours(spec);
@@ -329,14 +415,40 @@ RenderOutcome RunShared(Input& input, const image::CMyDIB& shared, const RenderJ
     }
     if (settings.keepCrop)
         outcome.crop.resize(static_cast<std::size_t>(crop.width) * crop.height * 3);
-    SharedBands bands(shared, own, settings.gray, meter ? &*meter : nullptr,
-                      settings.keepCrop ? &crop : nullptr, &outcome.crop);
-    if (own.GetBlockSize() != 0 && stream::RunBands(bands, render, width, height, own.GetStride(),
-                                                    band) != stream::BandsOutcome::kDone)
-        return noMemory();
+    SharedBands bands(shared, held ? &own : nullptr, out.get(), file.get(), settings.gray,
+                      meter ? &*meter : nullptr, settings.keepCrop ? &crop : nullptr,
+                      &outcome.crop);
+    if (shared.GetBlockSize() != 0) {
+        switch (stream::RunBands(bands, render, width, height, shared.GetStride(), band)) {
+            case stream::BandsOutcome::kDone:
+                break;
+            case stream::BandsOutcome::kNoMemory:
+                return noMemory();
+            case stream::BandsOutcome::kFailed: {
+                if (bands.NoMemory()) return noMemory();
+                const auto* png = dynamic_cast<const stream::PngOutput*>(out.get());
+                if (png && png->Outcome() == image::PngRowsEncoder::Added::kOutsideForm) {
+                    file.reset();  // its temporary goes
+                    out.reset();
+                    return RunShared(input, shared, job, settings, pool, messages, true);
+                }
+                if (png && png->Outcome() == image::PngRowsEncoder::Added::kNoMemory)
+                    return noMemory();
+                return cannotWrite(bands.WriteError());
+            }
+        }
+    }
     record.ms = render.MethodMilliseconds();
     if (meter) record.figures = meter->Result();
-    if (!job.output.empty()) {
+    if (out) {
+        if (const std::string refusal = out->Refusal(); !refusal.empty()) {
+            messages.Error(label + ": " + refusal);
+            return outcome;
+        }
+        if (const int error = file->Commit(); error != 0) return cannotWrite(error);
+        record.output = job.output;
+        record.bytes = out->FileBytes();
+    } else if (held) {
         const auto bytes = Write(own, job, settings, &pool, messages);
         if (!bytes) return outcome;
         record.output = job.output;
@@ -355,7 +467,7 @@ RenderOutcome RunOne(std::vector<Input>& inputs, const RenderJob& job, const Run
         return outcome;
     }
     if (input.failed.load()) return outcome;
-    if (holding == stream::Holding::kStream)
+    if (holding == stream::Holding::kStream && !input.shared)
         if (std::optional<RenderOutcome> streamed = RunStreamed(input, job, settings, messages))
             return std::move(*streamed);
     if (input.shared) {
@@ -448,8 +560,9 @@ std::uint64_t MemoryNeed(const Input& input, const RenderJob& job, const RunSett
                             : stride;
         return kWorkingBytes + 16 * bands + size.streamHeld;
     }
-    // Its own rows, and the encoded output but for BMP, which goes out from the rows; the shared
-    // picture is counted once, apart.
+    // Its bands alone when they go straight out; else its own rows, and the encoded output but
+    // for BMP, which goes out from the rows. The shared picture is counted once, apart.
+    if (input.shared && SharedStreamsOut(job, settings)) return kWorkingBytes + 16 * stride;
     if (input.shared)
         return kWorkingBytes + rows + (job.format == image::OutputFormat::kBmp ? 0 : rows);
     // The decoded rows, the encoded output, and the copy of standard input a render reads.
@@ -526,8 +639,11 @@ std::vector<RenderOutcome> RunRenders(
     for (const RenderJob& job : jobs) left[job.input].fetch_add(1);
     if (settings.memory != nullptr) {
         for (const RenderJob& job : jobs)
+            // A stream that holds what its decoder needs (a progressive JPEG's coefficients) holds
+            // more than the shared rows: such renders share them too.
             if (HoldingOf(inputs[job.input], job, settings, sizes[job.input]) !=
-                stream::Holding::kStream)
+                    stream::Holding::kStream ||
+                sizes[job.input].streamHeld != 0)
                 ++readers[job.input];
         std::uint64_t room = settings.memory->Budget();
         for (std::size_t i = 0; i < inputs.size(); ++i) {

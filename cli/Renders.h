@@ -30,8 +30,8 @@ struct Input {
     std::string name;                                // as the user gave it
     std::optional<std::vector<std::uint8_t>> bytes;  // standard input's, read beforehand
     std::atomic<bool> failed{false};                 // its failure has been told
-    // Decoded once for the renders of it, when RunRenders finds room: they read its rows, and
-    // each holds only its own result.
+    // Decoded once for the renders of it, when RunRenders finds room: they read its rows band by
+    // band, each band going to its output's writer as it comes.
     bool shared = false;
     std::once_flag decoded;
     std::shared_ptr<const image::CMyDIB> picture;  // null until decoded, or when that failed

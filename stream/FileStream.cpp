@@ -20,11 +20,9 @@
 #include "image/ColourSurvey.h"
 #include "image/DecodedPicture.h"
 #include "image/Formats.h"
-#include "image/NetpbmWriter.h"
 #include "image/PictureFormat.h"
 #include "image/PngWriter.h"
 #include "image/RowReader.h"
-#include "image/StoredRows.h"
 #include "pipeline/MethodColours.h"
 #include "pipeline/RenderRows.h"
 #include "platform/File.h"
@@ -32,6 +30,7 @@
 #include "resize/AreaRows.h"
 #include "stream/BandHeight.h"
 #include "stream/BandedRows.h"
+#include "stream/OutputRows.h"
 #include "stream/StreamOrHold.h"
 
 namespace stream {
@@ -193,130 +192,6 @@ bool ReadPlainBmp(platform::File& file, PlainBmp& bmp) {
     return true;
 }
 
-// Where the output's bands go, and the file's header before them.
-class OutputRows {
-public:
-    virtual ~OutputRows() = default;
-    virtual std::uint64_t FileBytes() const = 0;
-    virtual std::span<const std::uint8_t> Header() const = 0;
-    // Writes the stored rows of lines top..top + count − 1 (line top + count − 1 first, stride
-    // bytes apart) where the format puts them; 0 or an error code.
-    virtual int Write(platform::ReplacingFile& file, std::int32_t top, std::int32_t count,
-                      const std::uint8_t* stored) = 0;
-    // Once every band is written: why the format cannot hold the picture, or empty.
-    virtual std::string Refusal() const { return {}; }
-};
-
-// A 24-bit BMP: the stored rows as they are, at their offsets.
-class BmpOutput final : public OutputRows {
-public:
-    BmpOutput(const PlainBmp& picture,
-              const std::array<std::uint8_t, image::kBmpHeadersSize>& headers)
-        : m_picture(picture), m_headers(headers) {}
-
-    std::uint64_t FileBytes() const override {
-        return image::kBmpHeadersSize +
-               m_picture.stride * static_cast<std::uint64_t>(m_picture.height);
-    }
-    std::span<const std::uint8_t> Header() const override { return m_headers; }
-    int Write(platform::ReplacingFile& file, std::int32_t top, std::int32_t count,
-              const std::uint8_t* stored) override {
-        const std::uint64_t at =
-            image::kBmpHeadersSize +
-            m_picture.stride * static_cast<std::uint64_t>(m_picture.height - top - count);
-        return file.WriteAt(at, {stored, static_cast<std::size_t>(m_picture.stride) *
-                                             static_cast<std::size_t>(count)});
-    }
-
-private:
-    const PlainBmp& m_picture;
-    std::array<std::uint8_t, image::kBmpHeadersSize> m_headers;
-};
-
-// A raw Netpbm file: lines top-down, each encoded as the Netpbm writer encodes it. Whether PBM or
-// PGM holds the picture shows only at its end: the colours are surveyed band by band.
-class NetpbmOutput final : public OutputRows {
-public:
-    NetpbmOutput(const PlainBmp& picture, image::OutputFormat format)
-        : m_picture(picture),
-          m_format(format),
-          m_header(image::NetpbmHeader(picture.width, picture.height, format)),
-          m_lineBytes(image::NetpbmLineBytes(picture.width, format)) {}
-
-    bool Ok(std::int32_t bandRows) {
-        m_lines.reset(new (std::nothrow)
-                          std::uint8_t[m_lineBytes * static_cast<std::size_t>(bandRows)]);
-        return m_lines != nullptr;
-    }
-
-    std::uint64_t FileBytes() const override {
-        return m_header.size() + m_lineBytes * static_cast<std::uint64_t>(m_picture.height);
-    }
-    std::span<const std::uint8_t> Header() const override {
-        return {reinterpret_cast<const std::uint8_t*>(m_header.data()), m_header.size()};
-    }
-    int Write(platform::ReplacingFile& file, std::int32_t top, std::int32_t count,
-              const std::uint8_t* stored) override {
-        const image::StoredRows band{m_picture.width, count,
-                                     static_cast<std::size_t>(m_picture.stride), stored};
-        const image::PictureColours colours = image::SurveyColours(band, nullptr);
-        m_colours.blackAndWhite = m_colours.blackAndWhite && colours.blackAndWhite;
-        m_colours.gray = m_colours.gray && colours.gray;
-        for (std::int32_t i = 0; i < count; ++i)
-            image::EncodeNetpbmLine(band.Line(i), m_picture.width, m_format,
-                                    m_lines.get() + m_lineBytes * static_cast<std::size_t>(i));
-        return file.WriteAt(m_header.size() + m_lineBytes * static_cast<std::uint64_t>(top),
-                            {m_lines.get(), m_lineBytes * static_cast<std::size_t>(count)});
-    }
-    std::string Refusal() const override {
-        return image::NetpbmRefusal(m_picture.width, m_picture.height, m_colours, m_format);
-    }
-
-private:
-    const PlainBmp& m_picture;
-    image::OutputFormat m_format;
-    std::string m_header;
-    std::size_t m_lineBytes;
-    std::unique_ptr<std::uint8_t[]> m_lines;
-    image::PictureColours m_colours;  // of the bands so far
-};
-
-// A PNG in the form of the colours the method can write (pipeline/MethodColours.h): the bands'
-// strips go out one after the other as they complete, the file's size known only at its end.
-class PngOutput final : public OutputRows {
-public:
-    PngOutput(const PlainBmp& picture, const image::PictureColours& colours,
-              parallel::ThreadPool* pool)
-        : m_picture(picture),
-          m_encoder(picture.width, picture.height, colours, pool, true),
-          m_written(m_encoder.Header().size()) {}
-
-    bool Ok() const { return m_encoder.Refusal().empty(); }
-    // kDone unless a band could not be encoded: the write that failed then said EINVAL.
-    image::PngRowsEncoder::Added Outcome() const { return m_outcome; }
-
-    std::uint64_t FileBytes() const override { return m_written; }
-    std::span<const std::uint8_t> Header() const override { return m_encoder.Header(); }
-    int Write(platform::ReplacingFile& file, std::int32_t, std::int32_t count,
-              const std::uint8_t* stored) override {
-        const image::StoredRows band{m_picture.width, count,
-                                     static_cast<std::size_t>(m_picture.stride), stored};
-        m_chunks.clear();
-        m_outcome = m_encoder.Add(band, m_chunks);
-        if (m_outcome != image::PngRowsEncoder::Added::kDone) return EINVAL;
-        const int error = file.WriteAt(m_written, m_chunks);
-        m_written += m_chunks.size();
-        return error;
-    }
-
-private:
-    const PlainBmp& m_picture;
-    image::PngRowsEncoder m_encoder;
-    std::uint64_t m_written;
-    std::vector<std::uint8_t> m_chunks;  // of the band in hand
-    image::PngRowsEncoder::Added m_outcome = image::PngRowsEncoder::Added::kDone;
-};
-
 // Bands read from the input and written to the output.
 class FileBands final : public StoredBands {
 public:
@@ -407,11 +282,12 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
     }
     InputRows& rowsIn = resized ? *resized : *source;
     StreamResult result{StreamResult::kDone, {}, bmp.width, bmp.height};
+    const RowsShape shape{bmp.width, bmp.height, bmp.stride};
     std::unique_ptr<OutputRows> out;
     std::unique_ptr<NetpbmOutput> netpbmOut;
     PngOutput* pngOut = nullptr;
     if (format == image::OutputFormat::kPng) {
-        auto png = std::make_unique<PngOutput>(bmp, *colours, halftone::ThreadPoolInUse());
+        auto png = std::make_unique<PngOutput>(shape, *colours, halftone::ThreadPoolInUse());
         if (!png->Ok()) return NotStreamed();  // refused as the whole path refuses it
         pngOut = png.get();
         out = std::move(png);
@@ -419,9 +295,9 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
         const auto headers =
             image::EncodeBmpHeaders(bmp.width, bmp.height, bmp.stride, bmp.resolution);
         if (!headers) return NotStreamed();  // refused as the whole path refuses it
-        out = std::make_unique<BmpOutput>(bmp, *headers);
+        out = std::make_unique<BmpOutput>(shape, *headers);
     } else {
-        netpbmOut = std::make_unique<NetpbmOutput>(bmp, format);
+        netpbmOut = std::make_unique<NetpbmOutput>(shape, format);
     }
 
     const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(spec.method, bmp.width);

@@ -10,11 +10,13 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "image/BmpWriter.h"
 #include "image/PictureWriter.h"
 #include "pipeline/ProcessPicture.h"
+#include "pipeline/ToGray.h"
 #include "platform/MemoryFile.h"
 #include "report/MetricsTable.h"
 #include "tests/support/BmpBuilder.h"
@@ -954,6 +956,80 @@ TEST_F(RenderCliTest, TheBudgetAndJobsChangeNoOutputByteNorFigure) {
     EXPECT_EQ(Render({"--memory", "0", "-m", "fs", Path("large.bmp"), Path("z.png")}).exitCode, 2);
 }
 
+// A shared picture's renders go band by band into their outputs' writers: the bytes (and the
+// refusals) of renders that each stream their own file, in every format and from a progressive
+// JPEG; and a report's original,
+// written as it is, the held writer's bytes, or held when --gray makes its form unknown.
+TEST_F(RenderCliTest, ASharedPictureWritesTheBytesOfRendersOnTheirOwn) {
+    const std::vector<std::uint8_t> bmp =
+        testing_support::BuildBmp(testing_support::Awkward(301, 203));
+    testing_support::WriteFile(Path("large.bmp"), bmp);
+    for (const char* format : {"png", "bmp", "pbm", "ppm"}) {
+        SCOPED_TRACE(format);
+        // With figures the picture is decoded once for all; without, each render streams it.
+        const std::string shared = std::string("shared-") + format;
+        const std::string alone = std::string("alone-") + format;
+        const Outcome one = Render({"-m", "all", "--metrics", "--format", format, "-j", "4", "-o",
+                                    Path(shared), Path("large.bmp")});
+        const Outcome other =
+            Render({"-m", "all", "--format", format, "-o", Path(alone), Path("large.bmp")});
+        EXPECT_EQ(one.exitCode, other.exitCode) << one.err;
+        auto files = Folder(shared);
+        files.erase("metrics.tsv");
+        EXPECT_EQ(files.size(), Folder(alone).size());
+        EXPECT_TRUE(files == Folder(alone));
+        std::istringstream a(one.err), b(other.err);
+        std::set<std::string> told[2];
+        for (std::string line; std::getline(a, line);) told[0].insert(line.substr(line.rfind('/')));
+        for (std::string line; std::getline(b, line);) told[1].insert(line.substr(line.rfind('/')));
+        EXPECT_EQ(told[0], told[1]);
+    }
+    // A progressive JPEG's stream would hold its coefficients in every render: it is shared.
+    testing_support::JpegLayout progressive;
+    progressive.progressive = true;
+    testing_support::WriteFile(
+        Path("prog.jpg"),
+        testing_support::BuildJpeg(testing_support::Awkward(301, 203), progressive));
+    const Outcome all = Render({"-m", "all", "-j", "4", "-o", Path("prog"), Path("prog.jpg")});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const auto results = Folder("prog");
+    EXPECT_EQ(results.size(), pipeline::Methods().size());
+    for (const auto& [name, bytes] : results) {
+        SCOPED_TRACE(name);
+        const std::string method = name.substr(5, name.size() - 9);  // prog.NAME.png
+        fs::remove(Path("single.png"));
+        const Outcome single = Render({"--method", method, Path("prog.jpg"), Path("single.png")});
+        ASSERT_EQ(single.exitCode, 0) << single.err;
+        EXPECT_EQ(testing_support::ReadFile(Path("single.png")), bytes);
+    }
+    std::map<std::string, std::vector<std::uint8_t>> first;
+    for (const std::vector<std::string>& settings :
+         {std::vector<std::string>{"-j", "1"}, {"-j", "3", "--memory", "70"}}) {
+        for (const bool gray : {false, true}) {
+            const std::string dir = "report" + settings[1] + (gray ? "gray" : "");
+            std::vector<std::string> args = {"-m", "2,fs", "--report", Path(dir)};
+            if (gray) args.push_back("--gray");
+            args.insert(args.end(), settings.begin(), settings.end());
+            args.push_back(Path("large.bmp"));
+            const Outcome run = Render(args);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            const auto files = Folder(dir);
+            const std::string key = gray ? "gray" : "plain";
+            if (!first.count(key)) first[key] = files.at("large.original.png");
+            EXPECT_EQ(files.at("large.original.png"), first[key]) << dir;
+        }
+    }
+    EXPECT_EQ(first["plain"], Encoded(bmp, image::OutputFormat::kPng));
+    ASSERT_TRUE(testing_support::ReadPng(first["gray"]).has_value());
+    platform::MemoryFile file(bmp);
+    image::CMyDIB picture;
+    ASSERT_EQ(picture.Read(file), 1);
+    picture.BitsToWork();
+    pipeline::ToGray(picture.GetWork(), picture.GetWidth(), picture.GetHeight());
+    picture.WorkToBits();
+    EXPECT_EQ(first["gray"], image::EncodePicture(picture, image::OutputFormat::kPng).bytes);
+}
+
 // One bad input among good ones: the others are all written, the bad one is named once, and the
 // run ends with 1.
 TEST_F(RenderCliTest, ABadInputIsNamedOnceAndTheOthersAreStillDone) {
@@ -1368,7 +1444,8 @@ TEST_F(RenderCliTest, RendersStartOnlyWhileTheirMemoryFitsTheBudget) {
     }
 }
 
-// Four renders side by side would not fit the address space; the budget lets one in at a time,
+// Four renders side by side would not fit the address space; the budget lets one in at a time
+// (a shared picture's render is counted at its working room, 64 MiB, beside the picture's rows),
 // and the results are those of renders one after the other. One malloc arena: each thread's own
 // would reserve 64 MiB of address space that no render uses.
 TEST_F(RenderCliTest, TheBudgetKeepsRendersSideBySideWithinTheMemory) {
@@ -1383,7 +1460,7 @@ TEST_F(RenderCliTest, TheBudgetKeepsRendersSideBySideWithinTheMemory) {
         args.push_back(a);
     ASSERT_EQ(Render(args).exitCode, 0);
     args = {"/bin/sh", "-c",
-            "ulimit -v 130000 && MALLOC_ARENA_MAX=1 QUENBY_THREADS=1 QUENBY_MEMORY_MIB=150 exec "
+            "ulimit -v 130000 && MALLOC_ARENA_MAX=1 QUENBY_THREADS=1 QUENBY_MEMORY_MIB=100 exec "
             "\"$0\" \"$@\"",
             QUENBY_RENDER};
     args.insert(args.end(), batch.begin(), batch.end());
