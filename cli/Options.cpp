@@ -32,6 +32,7 @@ enum : int {
     kMemory,
     kStrength,
     kLuma,
+    kLinear,
 };
 
 constexpr option kLongOptions[] = {
@@ -58,6 +59,7 @@ constexpr option kLongOptions[] = {
     {"sheet-tone", no_argument, nullptr, kSheetTone},
     {"strength", required_argument, nullptr, kStrength},
     {"luma", no_argument, nullptr, kLuma},
+    {"linear", no_argument, nullptr, kLinear},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":m:l:go:j:nhV";
@@ -151,6 +153,8 @@ std::string UsageText() {
            "  -g, --gray          turn the picture gray before the methods\n"
            "      --luma          the black-and-white methods take the luma gray\n"
            "                      (77 R + 150 G + 29 B + 128) / 256, not the mean\n"
+           "      --linear        the error-conserving diffusion methods measure values and\n"
+           "                      errors in linear light, keeping the picture's light\n"
            "      --strength N    the error-conserving diffusion methods pass on N % of\n"
            "                      each error, 0..100 (default 100; 0: no diffusion)\n"
            "                      --list-methods shows which method takes which option;\n"
@@ -282,6 +286,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             case kLuma:
                 methodOptions.luma = true;
                 given = given | pipeline::MethodOption::kLuma;
+                break;
+            case kLinear:
+                methodOptions.linear = true;
+                given = given | pipeline::MethodOption::kLinear;
                 break;
             case kMetrics:
                 options.metrics = true;

@@ -121,7 +121,8 @@ constexpr auto kRgb = OutputKind::kPerChannel;
 constexpr auto kLevels = CountMeaning::kLevelsPerChannel;
 
 constexpr MethodOptionSet kLuma = MethodOptionSet{} | MethodOption::kLuma;
-constexpr MethodOptionSet kStrength = MethodOptionSet{} | MethodOption::kStrength;
+constexpr MethodOptionSet kStrength =
+    MethodOptionSet{} | MethodOption::kStrength | MethodOption::kLinear;
 constexpr MethodOptionSet kStrengthLuma = kStrength | MethodOption::kLuma;
 
 // clang-format off
@@ -277,11 +278,16 @@ std::int32_t ValuesPerChannel(const MethodInfo& method, std::int32_t levelCount)
     return std::min(levelCount + 1, std::int32_t{256});
 }
 
+bool LumaFirst(const halftone::MethodOptions& taken) {
+    return taken.luma && !taken.linear && halftone::IsStrength(taken.strength);
+}
+
 halftone::MethodOptions OptionsTaken(const MethodInfo& method,
                                      const halftone::MethodOptions& options) {
     halftone::MethodOptions taken;
     if (method.Takes(MethodOption::kStrength)) taken.strength = options.strength;
     if (method.Takes(MethodOption::kLuma)) taken.luma = options.luma;
+    if (method.Takes(MethodOption::kLinear)) taken.linear = options.linear;
     return taken;
 }
 
@@ -291,7 +297,7 @@ Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount, std::uint
     const halftone::MethodOptions taken = OptionsTaken(method, options);
     // Luma only changes which gray the method reads; a strength it would refuse leaves the
     // picture as it was, so its gray must not have been written either.
-    if (taken.luma && halftone::IsStrength(taken.strength)) ToLumaGray(work, width, height);
+    if (LumaFirst(taken)) ToLumaGray(work, width, height);
     return method.wholePicture(work, width, height, levelCount, taken, planes);
 }
 

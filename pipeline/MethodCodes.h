@@ -52,6 +52,7 @@ using BandStreamFactory = std::unique_ptr<halftone::DiffusionStream> (*)(
 enum class MethodOption : std::uint32_t {
     kLuma = 1u << 0,      // the luma gray of a black-and-white method
     kStrength = 1u << 1,  // the share of each error passed on, 0..100 %
+    kLinear = 1u << 2,    // values and errors in linear light
 };
 
 struct MethodOptionSet {
@@ -71,6 +72,7 @@ struct MethodOptionName {
 };
 inline constexpr MethodOptionName kMethodOptionNames[] = {
     {MethodOption::kLuma, "luma"},
+    {MethodOption::kLinear, "linear"},
     {MethodOption::kStrength, "strength"},
 };
 
@@ -128,6 +130,11 @@ const MethodInfo* FindMethod(std::string_view name);
 // options with every option the method does not take at its default.
 halftone::MethodOptions OptionsTaken(const MethodInfo& method,
                                      const halftone::MethodOptions& options);
+
+// Whether the options a method takes (OptionsTaken) ask for the luma gray to be written into the
+// picture before the method runs: on the 8-bit scale; in linear light the method takes the linear
+// luma itself.
+bool LumaFirst(const halftone::MethodOptions& taken);
 
 // Runs method's whole-picture function on a work image (its level count read only when it takes
 // one, its options only those it takes), the diffusion methods' error planes from planes.

@@ -18,7 +18,7 @@ RenderRows::RenderRows(const RenderSpec& spec, std::int32_t width, std::int32_t 
         const halftone::MethodOptions taken = OptionsTaken(*spec.method, spec.options);
         m_stream = spec.method->bandStream(width, height, spec.levelCount, taken, bandRows);
         if (!m_stream) m_start = Applied::kNoMemory;
-        m_lumaRows = taken.luma && halftone::IsStrength(taken.strength);
+        m_lumaRows = LumaFirst(taken);
     }
 }
 
