@@ -213,11 +213,20 @@ TEST(LinearLightTest, EveryMethodThatTakesItGivesThePlainLoopsBytes) {
                             ASSERT_EQ(Rendered(spec, input).bytes,
                                       PlainLinear(m, input, levels, strength, luma).bytes);
                         }
-        // Taller than a band: in bands, on pools of any size.
-        const WorkImage tall = testing_support::Awkward(301, 150, 13);
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// Taller than a band: whole and in bands of 1, 7 and 64 rows, on pools of 1, 2, 3 and all threads.
+TEST(LinearLightTest, EveryMethodThatTakesItInBandsOnAnyNumberOfThreads) {
+    const WorkImage tall = testing_support::Awkward(301, 150, 13);
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        if (!m.Takes(pipeline::MethodOption::kLinear)) continue;
         pipeline::RenderSpec spec{&m, m.TakesLevelCount() ? 6 : 0, false};
         spec.options.linear = true;
-        const WorkImage expected = PlainLinear(m, tall, spec.levelCount, 100, false);
+        spec.options.luma = m.Takes(pipeline::MethodOption::kLuma);
+        spec.options.strength = 71;
+        const WorkImage expected = PlainLinear(m, tall, spec.levelCount, 71, spec.options.luma);
         for (const std::int32_t band : {0, 1, 7, 64})
             for (const auto& pool : Pools()) {
                 const halftone::ThreadPoolScope scope(pool.get());
@@ -225,7 +234,6 @@ TEST(LinearLightTest, EveryMethodThatTakesItGivesThePlainLoopsBytes) {
                     << m.function << ", band " << band << ", " << pool->Threads() << " threads";
             }
     }
-    EXPECT_GT(checked, 0);
 }
 
 }  // namespace
