@@ -5,6 +5,7 @@
 
 #include "cli/MethodLookup.h"
 #include "halftone/Halftone.h"
+#include "halftone/MethodOptions.h"
 #include "pipeline/OutputNames.h"
 
 namespace cli {
@@ -35,7 +36,7 @@ std::string UnknownMethod(std::string_view item) {
 }  // namespace
 
 std::string ChoiceName(const MethodChoice& choice) {
-    return pipeline::RenderName(*choice.method, choice.levelCount);
+    return pipeline::RenderName(*choice.method, choice.levelCount, choice.options);
 }
 
 std::string ChoiceCaption(const MethodChoice& choice) {
@@ -44,7 +45,26 @@ std::string ChoiceCaption(const MethodChoice& choice) {
         caption += '=';
         caption += std::to_string(choice.levelCount);
     }
+    const halftone::MethodOptions taken = pipeline::OptionsTaken(*choice.method, choice.options);
+    if (taken.linear) caption += " linear";
+    if (taken.luma) caption += " luma";
+    if (taken.strength != halftone::kFullStrength)
+        caption += " s=" + std::to_string(taken.strength);
     return caption;
+}
+
+bool GiveOptions(std::vector<MethodChoice>& choices, pipeline::MethodOptionSet given,
+                 const halftone::MethodOptions& options, std::string& error) {
+    for (const MethodChoice& choice : choices)
+        for (const pipeline::MethodOptionName& option : pipeline::kMethodOptionNames)
+            if (given.Has(option.option) && choice.named && !choice.method->Takes(option.option)) {
+                error = "--" + std::string(option.name) + ": " +
+                        std::string(choice.method->function) + " does not take it";
+                return false;
+            }
+    for (MethodChoice& choice : choices)
+        choice.options = pipeline::OptionsTaken(*choice.method, options);
+    return true;
 }
 
 std::int32_t ChoiceValuesPerChannel(const MethodChoice& choice) {
@@ -75,7 +95,8 @@ std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
         }
         if (SameName(item, "all")) {
             for (const pipeline::MethodInfo& m : pipeline::Methods())
-                choices.push_back({&m, m.TakesLevelCount() ? levels.value_or(allLevels) : 0});
+                choices.push_back(
+                    {&m, m.TakesLevelCount() ? levels.value_or(allLevels) : 0, {}, false});
             anyTakesLevels = true;
         } else if (const pipeline::MethodInfo* m = FindMethodNamed(item)) {
             if (m->TakesLevelCount()) {

@@ -7,22 +7,34 @@
 #include <string_view>
 #include <vector>
 
+#include "halftone/MethodOptions.h"
 #include "pipeline/MethodCodes.h"
 
 namespace cli {
 
-// One method to run, with its level count when it takes one (0 otherwise).
+// One method to run, with its level count when it takes one (0 otherwise) and the options it
+// takes of those given (the others at their defaults).
 struct MethodChoice {
     const pipeline::MethodInfo* method = nullptr;
     std::int32_t levelCount = 0;
+    halftone::MethodOptions options{};
+    bool named = true;  // named in -m, not brought in by "all"
 };
 
 // The name of a render in output names and figures: the short name, followed by -N for a
-// level-count method: "fs", "bayer-rgb-n-6".
+// level-count method and by its options (pipeline::RenderName): "fs", "bayer-rgb-n-6", "jjn-s75".
 std::string ChoiceName(const MethodChoice& choice);
 
-// The caption, with N=COUNT for a level-count method: "Bayer RGB N=6".
+// The caption, with N=COUNT for a level-count method and its options: "Bayer RGB N=6",
+// "Quenby JJN luma s=75".
 std::string ChoiceCaption(const MethodChoice& choice);
+
+// Gives every choice the options it takes of options. An option given (on the command line, at
+// any value) that a method named in -m does not take is refused, naming option and method
+// ("--strength: SierraMono does not take it"); the methods of "all" just leave it. On error returns
+// false and sets error to one line.
+bool GiveOptions(std::vector<MethodChoice>& choices, pipeline::MethodOptionSet given,
+                 const halftone::MethodOptions& options, std::string& error);
 
 // Output values per channel (see pipeline::ValuesPerChannel).
 std::int32_t ChoiceValuesPerChannel(const MethodChoice& choice);

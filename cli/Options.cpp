@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "halftone/Halftone.h"
+#include "halftone/MethodOptions.h"
 #include "image/Formats.h"
 #include "parallel/ThreadCount.h"
 
@@ -34,6 +35,9 @@ enum : int {
     kFill,
     kStretch,
     kNoOrient,
+    kStrength,
+    kLuma,
+    kLinear,
 };
 
 constexpr option kLongOptions[] = {
@@ -63,6 +67,9 @@ constexpr option kLongOptions[] = {
     {"fill", no_argument, nullptr, kFill},
     {"stretch", no_argument, nullptr, kStretch},
     {"no-orient", no_argument, nullptr, kNoOrient},
+    {"strength", required_argument, nullptr, kStrength},
+    {"luma", no_argument, nullptr, kLuma},
+    {"linear", no_argument, nullptr, kLinear},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":m:l:go:j:nhV";
@@ -176,6 +183,15 @@ std::string UsageText() {
            "                      covered, the picture's centre kept) or --stretch\n"
            "      --no-orient     keep a JPEG's or PNG's rows as stored rather than turn\n"
            "                      them as its EXIF orientation says\n"
+           "      --luma          the black-and-white methods take the luma gray\n"
+           "                      (77 R + 150 G + 29 B + 128) / 256, not the mean\n"
+           "      --linear        the error-conserving diffusion methods measure values and\n"
+           "                      errors in linear light, keeping the picture's light\n"
+           "      --strength N    the error-conserving diffusion methods pass on N % of\n"
+           "                      each error, 0..100 (default 100; 0: no diffusion)\n"
+           "                      --list-methods shows which method takes which option;\n"
+           "                      one named in -m that does not take it is refused, and\n"
+           "                      -m all gives each option to the methods that take it\n"
            "  -o, --output-dir DIR\n"
            "                      write the results into DIR (made when missing); needed\n"
            "                      for more than one output. A name with one of the\n"
@@ -211,8 +227,9 @@ std::string UsageText() {
            "                      with the PNGs and metrics.tsv, metrics.json beside it\n"
            "      --tone-curve    print each method's mean output on a flat 256x256 patch\n"
            "                      of every gray level 0..255, a TSV table (default: all)\n"
-           "      --list-methods  print code, function name, caption, short name and what\n"
-           "                      comes out of every method\n"
+           "      --list-methods  print code, function name, caption, short name, what\n"
+           "                      comes out and the options taken (- for none) of every\n"
+           "                      method, tab-separated\n"
            "  -h, --help          print this text\n"
            "  -V, --version       print the version\n"
            "\n"
@@ -230,11 +247,13 @@ std::string UsageText() {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options options;
     std::optional<std::string> methodText, levelsText, formatText, jobsText, cropText, zoomText,
-        memoryText;
+        memoryText, strengthText;
     std::optional<std::string> resizeText;
     std::optional<resize::Fit> fit;
     std::string fitName;  // the option that named fit
     bool listMethods = false, toneCurve = false;
+    pipeline::MethodOptionSet given;  // the method options on the command line
+    halftone::MethodOptions methodOptions;
 
     std::vector<std::string> copies{"quenby-render"};
     copies.insert(copies.end(), args.begin(), args.end());
@@ -294,6 +313,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             case kSheetTone:
                 options.sheetTone = true;
+                break;
+            case kStrength:
+                strengthText = optarg;
+                given = given | pipeline::MethodOption::kStrength;
+                break;
+            case kLuma:
+                methodOptions.luma = true;
+                given = given | pipeline::MethodOption::kLuma;
+                break;
+            case kLinear:
+                methodOptions.linear = true;
+                given = given | pipeline::MethodOption::kLinear;
                 break;
             case kMetrics:
                 options.metrics = true;
@@ -356,7 +387,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
     if (toneCurve) {
         if (!positional.empty() || !options.sheetPath.empty() || !options.reportDir.empty() ||
-            !options.outputDir.empty() || options.metrics || options.gray || options.sheetTone)
+            !options.outputDir.empty() || options.metrics || options.gray || options.sheetTone ||
+            given.bits != 0)
             return Error("--tone-curve takes no INPUT and goes with -m and --levels only");
         std::optional<std::int32_t> levels;
         if (levelsText && !(levels = ParseLevelCount(*levelsText)))
@@ -387,9 +419,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         if (options.mode == Mode::kFiles) return Error("missing --method");
         methodText = "all";
     }
+    if (strengthText) {
+        const auto strength = ParseInteger(*strengthText);
+        if (!strength || *strength < 0 || *strength > halftone::kFullStrength)
+            return Error("--strength must be a whole number from 0 to " +
+                         std::to_string(halftone::kFullStrength) + ", not '" + *strengthText + "'");
+        methodOptions.strength = static_cast<std::int32_t>(*strength);
+    }
     std::string error;
     auto methods = ParseMethodList(*methodText, levels, kAllLevelCount, error);
     if (!methods) return Error(error);
+    if (!GiveOptions(*methods, given, methodOptions, error)) return Error(error);
     options.methods = std::move(*methods);
 
     if (jobsText) {

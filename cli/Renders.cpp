@@ -123,7 +123,7 @@ std::vector<std::uint8_t> CropOf(const std::uint8_t* work, std::int32_t width,
 
 pipeline::RenderSpec SpecOf(const std::optional<MethodChoice>& choice, bool gray) {
     if (!choice) return {nullptr, 0, gray};
-    return {choice->method, choice->levelCount, gray};
+    return {choice->method, choice->levelCount, gray, choice->options};
 }
 
 bool IsStream(const std::string& path) {

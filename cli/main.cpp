@@ -81,10 +81,21 @@ bool OpenClosedStandardDescriptors() {
     return true;
 }
 
+// The options a method takes, comma-separated: "luma,strength"; "-" for none.
+std::string OptionsTakenBy(const pipeline::MethodInfo& m) {
+    std::string list;
+    for (const pipeline::MethodOptionName& option : pipeline::kMethodOptionNames)
+        if (m.Takes(option.option)) {
+            if (!list.empty()) list += ',';
+            list += option.name;
+        }
+    return list.empty() ? "-" : list;
+}
+
 void ListMethods() {
     for (const pipeline::MethodInfo& m : pipeline::Methods())
         std::cout << m.code << '\t' << m.function << '\t' << m.caption << '\t' << m.name << '\t'
-                  << m.description << '\n';
+                  << m.description << '\t' << OptionsTakenBy(m) << '\n';
 }
 
 int PrintToneCurves(const cli::Options& options) {
@@ -246,12 +257,13 @@ int RenderFiles(Run& run) {
     for (std::size_t i = 0; i < options.inputs.size(); ++i)
         for (const cli::MethodChoice& choice : options.methods) {
             cli::RenderJob job{i, choice, {}, format};
-            job.output = options.output
-                             ? *options.output
-                             : cli::InFolder(options.outputDir,
-                                             pipeline::OutputName(options.inputs[i], *choice.method,
-                                                                  choice.levelCount,
-                                                                  image::FormatName(format)));
+            job.output =
+                options.output
+                    ? *options.output
+                    : cli::InFolder(
+                          options.outputDir,
+                          pipeline::OutputName(options.inputs[i], *choice.method, choice.levelCount,
+                                               image::FormatName(format), choice.options));
             if (!outputs.insert(job.output).second)
                 return UsageError(job.output + ": two renders would write it");
             jobs.push_back(std::move(job));

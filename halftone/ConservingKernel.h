@@ -19,27 +19,65 @@ namespace halftone {
 
 template <const auto& kFilter>
 struct ConservingKernel {
-    using MonoQuantizer = ConservingQuantizer<kFilter, BlackOrWhite>;
-    using RungQuantizer = ConservingQuantizer<kFilter, NearestRung>;
+    // Black and white by rule (BlackOrWhite or LinearBlackOrWhite).
+    template <typename Rule>
+    static Diffusion MonoBy(std::uint8_t* work, std::int32_t width, std::int32_t height, Rule rule,
+                            std::int32_t strength, PlaneAllocator& planes) {
+        using Q = ConservingQuantizer<kFilter, Rule>;
+        const Q quantize(rule, strength);
+        return DiffuseRows<kFilter, 1>(work, width, height, planes,
+                                       [&] { return ConservingMonoRow<kFilter, Q>{&quantize}; });
+    }
 
+    template <typename Rule>
+    static std::unique_ptr<DiffusionStream> StreamMonoBy(std::int32_t width, std::int32_t height,
+                                                         Rule rule, std::int32_t strength,
+                                                         std::int32_t bandRows) {
+        using Q = ConservingQuantizer<kFilter, Rule>;
+        // The quantiser lives in the stream; each row's step points at it.
+        return RollRows<kFilter, 1>(width, height, bandRows, [quantize = Q(rule, strength)] {
+            return ConservingMonoRow<kFilter, Q>{&quantize};
+        });
+    }
+
+    template <typename Rule>
+    static Diffusion RgbBy(std::uint8_t* work, std::int32_t width, std::int32_t height, Rule rule,
+                           std::int32_t strength, PlaneAllocator& planes) {
+        using Q = ConservingQuantizer<kFilter, Rule>;
+        const Q quantize(rule, strength);
+        return DiffuseRows<kFilter, 3>(work, width, height, planes,
+                                       [&] { return ConservingRgbRow<kFilter, Q>{&quantize}; });
+    }
+
+    template <typename Rule>
+    static std::unique_ptr<DiffusionStream> StreamRgbBy(std::int32_t width, std::int32_t height,
+                                                        Rule rule, std::int32_t strength,
+                                                        std::int32_t bandRows) {
+        using Q = ConservingQuantizer<kFilter, Rule>;
+        return RollRows<kFilter, 3>(width, height, bandRows, [quantize = Q(rule, strength)] {
+            return ConservingRgbRow<kFilter, Q>{&quantize};
+        });
+    }
+
+    // On the 8-bit scale the luma option has already turned the picture to its luma gray (the
+    // mean of which is that gray); in linear light the rule takes the linear luma itself.
     static Diffusion Mono(std::uint8_t* work, std::int32_t width, std::int32_t height,
                           const MethodOptions& options, PlaneAllocator& planes) {
         if (!IsStrength(options.strength)) return Diffusion::kDone;
-        const MonoQuantizer quantize(BlackOrWhite{}, options.strength);
-        return DiffuseRows<kFilter, 1>(work, width, height, planes, [&] {
-            return ConservingMonoRow<kFilter, MonoQuantizer>{&quantize};
-        });
+        if (options.linear)
+            return MonoBy(work, width, height, LinearBlackOrWhite{options.luma}, options.strength,
+                          planes);
+        return MonoBy(work, width, height, BlackOrWhite{}, options.strength, planes);
     }
 
     static std::unique_ptr<DiffusionStream> StreamMono(std::int32_t width, std::int32_t height,
                                                        const MethodOptions& options,
                                                        std::int32_t bandRows) {
         if (!IsStrength(options.strength)) return std::make_unique<UnchangedRows>();
-        // The quantiser lives in the stream; each row's step points at it.
-        return RollRows<kFilter, 1>(width, height, bandRows,
-                                    [quantize = MonoQuantizer(BlackOrWhite{}, options.strength)] {
-                                        return ConservingMonoRow<kFilter, MonoQuantizer>{&quantize};
-                                    });
+        if (options.linear)
+            return StreamMonoBy(width, height, LinearBlackOrWhite{options.luma}, options.strength,
+                                bandRows);
+        return StreamMonoBy(width, height, BlackOrWhite{}, options.strength, bandRows);
     }
 
     static Diffusion RgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
@@ -47,10 +85,9 @@ struct ConservingKernel {
                           PlaneAllocator& planes) {
         const std::optional<LevelLadder> ladder = LadderOf(levelCount);
         if (!ladder || !IsStrength(options.strength)) return Diffusion::kDone;
-        const RungQuantizer quantize(NearestRung{*ladder}, options.strength);
-        return DiffuseRows<kFilter, 3>(work, width, height, planes, [&] {
-            return ConservingRgbRow<kFilter, RungQuantizer>{&quantize};
-        });
+        if (options.linear)
+            return RgbBy(work, width, height, LinearNearestRung{*ladder}, options.strength, planes);
+        return RgbBy(work, width, height, NearestRung{*ladder}, options.strength, planes);
     }
 
     static std::unique_ptr<DiffusionStream> StreamRgbN(std::int32_t width, std::int32_t height,
@@ -59,11 +96,10 @@ struct ConservingKernel {
                                                        std::int32_t bandRows) {
         const std::optional<LevelLadder> ladder = LadderOf(levelCount);
         if (!ladder || !IsStrength(options.strength)) return std::make_unique<UnchangedRows>();
-        return RollRows<kFilter, 3>(
-            width, height, bandRows,
-            [quantize = RungQuantizer(NearestRung{*ladder}, options.strength)] {
-                return ConservingRgbRow<kFilter, RungQuantizer>{&quantize};
-            });
+        if (options.linear)
+            return StreamRgbBy(width, height, LinearNearestRung{*ladder}, options.strength,
+                               bandRows);
+        return StreamRgbBy(width, height, NearestRung{*ladder}, options.strength, bandRows);
     }
 };
 

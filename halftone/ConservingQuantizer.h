@@ -8,14 +8,40 @@
 
 #include "halftone/ConservingShares.h"
 #include "halftone/Halftone.h"
+#include "halftone/LinearLight.h"
 #include "halftone/Quantizers.h"
 
 namespace halftone {
 
+// A rule gives a clamped value's output as its value on the rule's scale and the byte written;
+// on the 8-bit scale the two are one. Base is the value a pixel starts from: of its three bytes
+// for black and white, of its one byte per channel.
+struct Output {
+    std::int32_t value;
+    std::int32_t byte;
+};
+
 // Black and white: the nearer of 0 and 255, 128 counting as white.
 struct BlackOrWhite {
     std::int32_t Top() const { return 255; }
-    std::int32_t operator()(std::int32_t value) const { return value >= 128 ? 255 : 0; }
+    Output operator()(std::int32_t value) const {
+        const std::int32_t out = value >= 128 ? 255 : 0;
+        return {out, out};
+    }
+    std::int32_t Base(const std::uint8_t* px) const { return (px[0] + px[1] + px[2]) / 3; }
+};
+
+// Black and white in linear light, from the light of the mean's byte or the linear luma.
+struct LinearBlackOrWhite {
+    bool luma = false;
+    std::int32_t Top() const { return kLinearWhite; }
+    Output operator()(std::int32_t value) const {
+        return value >= kLinearMiddle ? Output{kLinearWhite, 255} : Output{0, 0};
+    }
+    std::int32_t Base(const std::uint8_t* px) const {
+        return luma ? LinearLuma(px[0], px[1], px[2])
+                    : kSrgbToLinear16[(px[0] + px[1] + px[2]) / 3];
+    }
 };
 
 // The nearest rung of N levels: the bytes 0, S, 2S, ... with the top one, N × S, cut to 255;
@@ -27,13 +53,46 @@ struct NearestRung {
         const std::int32_t top = ladder.levelCount * ladder.step;
         return top > 255 ? 255 : top;
     }
-    std::int32_t operator()(std::int32_t value) const {
+    Output operator()(std::int32_t value) const {
         const std::int32_t k = value / ladder.step;
-        if (k >= ladder.levelCount) return Top();
+        if (k >= ladder.levelCount) return {Top(), Top()};
         const std::int32_t lo = k * ladder.step, next = lo + ladder.step;
         const std::int32_t hi = next > 255 ? 255 : next;
-        return hi - value < value - lo ? hi : lo;
+        const std::int32_t out = hi - value < value - lo ? hi : lo;
+        return {out, out};
     }
+    std::int32_t Base(std::uint8_t byte) const { return byte; }
+};
+
+// The nearest rung measured in light: rung k has the byte b_k of NearestRung and the value
+// kSrgbToLinear16[b_k]; of two rungs equally near, the lower.
+struct LinearNearestRung {
+    LevelLadder ladder;
+
+    std::int32_t ByteOf(std::int32_t k) const {
+        const std::int32_t b = k * ladder.step;
+        return b > 255 ? 255 : b;
+    }
+    std::int32_t Top() const { return kSrgbToLinear16[ByteOf(ladder.levelCount)]; }
+    Output operator()(std::int32_t value) const {
+        // The highest rung at or below value, by bisection over 0..N.
+        std::int32_t lo = 0, hi = ladder.levelCount;
+        while (lo < hi) {
+            const std::int32_t mid = (lo + hi + 1) / 2;
+            if (kSrgbToLinear16[ByteOf(mid)] <= value)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        std::int32_t k = lo;
+        if (k < ladder.levelCount) {
+            const std::int32_t below = kSrgbToLinear16[ByteOf(k)];
+            const std::int32_t above = kSrgbToLinear16[ByteOf(k + 1)];
+            if (above - value < value - below) ++k;
+        }
+        return {kSrgbToLinear16[ByteOf(k)], ByteOf(k)};
+    }
+    std::int32_t Base(std::uint8_t byte) const { return kSrgbToLinear16[byte]; }
 };
 
 // Quantized values by table for a pixel of the interior, whose targets all exist, and by the rule
@@ -73,19 +132,28 @@ public:
         return Compute(value, Shares::kInterior);
     }
 
+    // The value a pixel starts from, before its plane entry: of its bytes, or of one.
+    template <typename Bytes>
+    [[gnu::always_inline]] std::int32_t Base(Bytes bytes) const {
+        return m_rule.Base(bytes);
+    }
+
     // A pixel of edge class edgeClass (ConservingShares::ClassOf).
     Quantized At(std::int64_t value, int edgeClass) const { return Compute(value, edgeClass); }
 
 private:
-    // Values of −1024..1023; the entries stay far inside (at most 255 + 139 on this scale).
+    // Values of −1024..1023; the entries stay far inside (at most 255 + 139 on this scale). In
+    // linear light most values lie beyond and take the rule; the packed errors of the ones inside
+    // still fit.
     static constexpr std::int32_t kLow = -1024;
     static constexpr std::int32_t kCount = 2048;
 
     Quantized Compute(std::int64_t value, int edgeClass) const {
         const std::int32_t top = m_rule.Top();
         const std::int32_t v = value < 0 ? 0 : value > top ? top : static_cast<std::int32_t>(value);
-        const std::int32_t output = m_rule(v);
-        const std::int32_t error = StrengthError(v - output, m_strength);
+        const Output out = m_rule(v);
+        const std::int32_t output = out.byte;
+        const std::int32_t error = StrengthError(v - out.value, m_strength);
         const std::uint32_t extra = m_extras->Extra(edgeClass, error);
         const std::uint32_t present = m_present[edgeClass];
         const auto share = [&](int t) {

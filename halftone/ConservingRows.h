@@ -37,8 +37,8 @@ template <const auto& kFilter, int kPlanes, typename Treat>
     treat(std::true_type{}, hi, end);
 }
 
-// Black and white from the truncated mean, one plane; the outputs go out after each run, as in
-// RoundedMonoSpan.
+// Black and white from the gray of the quantiser's rule, one plane; the outputs go out after each
+// run, as in RoundedMonoSpan.
 template <const auto& kFilter, typename Q>
 [[gnu::always_inline]] inline void ConservingMonoSpan(
     const Q& quantizer, const DiffusionRow<1, kFilter.RowsBelow()>& row,
@@ -58,7 +58,7 @@ template <const auto& kFilter, typename Q>
             to, [&](auto edge, std::int32_t a, std::int32_t b) __attribute__((always_inline)) {
                 for (std::int32_t x = a; x < b; ++x) {
                     const std::uint8_t* px = p + 3 * static_cast<std::ptrdiff_t>(x);
-                    const std::int32_t gray = (px[0] + px[1] + px[2]) / 3;
+                    const std::int32_t gray = quantize->Base(px);
                     const std::int64_t ahead = std::int64_t{gray} + here[x] + carry.after;
                     Quantized q;
                     if constexpr (decltype(edge)::value)
@@ -94,9 +94,12 @@ template <const auto& kFilter, typename Q>
         row.end, [&](auto edge, std::int32_t a, std::int32_t b) __attribute__((always_inline)) {
             for (std::int32_t x = a; x < b; ++x) {
                 std::uint8_t* px = p + 3 * static_cast<std::ptrdiff_t>(x);
-                const std::int64_t ahead0 = std::int64_t{px[0]} + here0[x] + carry0.after;
-                const std::int64_t ahead1 = std::int64_t{px[1]} + here1[x] + carry1.after;
-                const std::int64_t ahead2 = std::int64_t{px[2]} + here2[x] + carry2.after;
+                const std::int64_t ahead0 =
+                    std::int64_t{quantize->Base(px[0])} + here0[x] + carry0.after;
+                const std::int64_t ahead1 =
+                    std::int64_t{quantize->Base(px[1])} + here1[x] + carry1.after;
+                const std::int64_t ahead2 =
+                    std::int64_t{quantize->Base(px[2])} + here2[x] + carry2.after;
                 Quantized q0, q1, q2;
                 if constexpr (decltype(edge)::value) {
                     const int edgeClass = Shares::ClassOf(x, row.y, row.width, row.height);

@@ -13,6 +13,12 @@ struct MethodOptions {
     // shared is round(error × strength / 100), the rest dropped. Outside 0..100 those methods
     // leave the picture unchanged.
     std::int32_t strength = kFullStrength;
+    // A black-and-white method's gray by luminance, (77 R + 150 G + 29 B + 128) >> 8, instead of
+    // the truncated mean, so that green and blue no longer come out alike.
+    bool luma = false;
+    // Values, errors and shares measured in 16-bit linear light (LinearLight.h) rather than on
+    // the stored bytes, so that the result keeps the light of the original.
+    bool linear = false;
     friend bool operator==(const MethodOptions&, const MethodOptions&) = default;
 };
 

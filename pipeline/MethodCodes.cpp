@@ -9,6 +9,7 @@
 #include "halftone/BlueNoiseMask.h"
 #include "halftone/ConservingMethods.h"
 #include "halftone/Palettes.h"
+#include "pipeline/LumaGray.h"
 
 namespace pipeline {
 namespace {
@@ -123,58 +124,63 @@ constexpr auto kRoundedShares = ShareRule::kRounded;
 constexpr auto kConservingShares = ShareRule::kConserving;
 constexpr std::int32_t kBlueNoiseRows = halftone::kBlueNoiseSize;
 
+constexpr MethodOptionSet kLuma = MethodOptionSet{} | MethodOption::kLuma;
+constexpr MethodOptionSet kStrength =
+    MethodOptionSet{} | MethodOption::kStrength | MethodOption::kLinear;
+constexpr MethodOptionSet kStrengthLuma = kStrength | MethodOption::kLuma;
+
 // clang-format off
 constexpr MethodInfo kMethods[] = {
     {2, "OrderedMono2x2", "Quenby 2x2", "bayer2",
      "black and white (2 colours), 2x2 threshold matrix",
-     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono2x2>, nullptr, {1005, 7, 666, 71}},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono2x2>, nullptr, {1005, 7, 666, 71}, {}, ShareRule::kOwn, kMatrixTileRows, kLuma},
     {3, "OrderedMono3x3", "Quenby 3x3", "bayer3",
      "black and white (2 colours), 3x3 threshold matrix",
-     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono3x3>, nullptr, {1004, 6, 666, 55}},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono3x3>, nullptr, {1004, 6, 666, 55}, {}, ShareRule::kOwn, kMatrixTileRows, kLuma},
     {4, "OrderedMono4x4", "Quenby 4x4", "bayer4",
      "black and white (2 colours), 4x4 threshold matrix",
-     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono4x4>, nullptr, {1003, 5, 666, 39}},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono4x4>, nullptr, {1003, 5, 666, 39}, {}, ShareRule::kOwn, kMatrixTileRows, kLuma},
     {8, "OrderedMono8x8", "Quenby 8x8", "bayer8",
      "black and white (2 colours), 8x8 threshold matrix",
-     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono8x8>, nullptr, {1002, 4, 666, 23}},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono8x8>, nullptr, {1002, 4, 666, 23}, {}, ShareRule::kOwn, kMatrixTileRows, kLuma},
     {16, "OrderedMono16x16", "Quenby 16x16", "bayer16",
      "black and white (2 colours), 16x16 threshold matrix",
-     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono16x16>, nullptr, {1006, 3, 666, 7}},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono16x16>, nullptr, {1006, 3, 666, 7}, {}, ShareRule::kOwn, kMatrixTileRows, kLuma},
     {30, "FloydSteinbergMono", "Quenby FS", "fs",
      "black and white (2 colours), Floyd-Steinberg error diffusion",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::FloydSteinbergMono>,
-     Streamed<halftone::StreamFloydSteinbergMono>, {1013, 0, 605, 7}},
+     Streamed<halftone::StreamFloydSteinbergMono>, {1013, 0, 605, 7}, {}, ShareRule::kOwn, kMatrixTileRows, kLuma},
     {31, "SierraMono", "Quenby Sierra", "sierra",
      "black and white (2 colours), Sierra error diffusion",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraMono>,
-     Streamed<halftone::StreamSierraMono>, {1021, 1, 605, 23}, halftone::kSierra.Taps(), kRoundedShares},
+     Streamed<halftone::StreamSierraMono>, {1021, 1, 605, 23}, halftone::kSierra.Taps(), kRoundedShares, kMatrixTileRows, kLuma},
     {32, "SierraLiteMono", "Quenby Sierra L", "sierra-lite",
      "black and white (2 colours), Sierra Lite error diffusion",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraLiteMono>,
-     Streamed<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}, halftone::kSierraLite.Taps(), kRoundedShares},
+     Streamed<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}, halftone::kSierraLite.Taps(), kRoundedShares, kMatrixTileRows, kLuma},
     {33, "JarvisJudiceNinkeMono", "Quenby JJN", "jjn",
      "black and white (2 colours), Jarvis-Judice-Ninke error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::JarvisJudiceNinkeMono>,
-     StreamedWith<halftone::StreamJarvisJudiceNinkeMono>, {}, halftone::kJarvisJudiceNinke.Taps(), kConservingShares},
+     StreamedWith<halftone::StreamJarvisJudiceNinkeMono>, {}, halftone::kJarvisJudiceNinke.Taps(), kConservingShares, kMatrixTileRows, kStrengthLuma},
     {34, "StuckiMono", "Quenby Stucki", "stucki",
      "black and white (2 colours), Stucki error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::StuckiMono>,
-     StreamedWith<halftone::StreamStuckiMono>, {}, halftone::kStucki.Taps(), kConservingShares},
+     StreamedWith<halftone::StreamStuckiMono>, {}, halftone::kStucki.Taps(), kConservingShares, kMatrixTileRows, kStrengthLuma},
     {35, "BurkesMono", "Quenby Burkes", "burkes",
      "black and white (2 colours), Burkes error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::BurkesMono>,
-     StreamedWith<halftone::StreamBurkesMono>, {}, halftone::kBurkes.Taps(), kConservingShares},
+     StreamedWith<halftone::StreamBurkesMono>, {}, halftone::kBurkes.Taps(), kConservingShares, kMatrixTileRows, kStrengthLuma},
     {36, "AtkinsonMono", "Quenby Atkinson", "atkinson",
      "black and white (2 colours), Atkinson (6/8 of each error passed on) error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::AtkinsonMono>,
-     StreamedWith<halftone::StreamAtkinsonMono>, {}, halftone::kAtkinson.Taps(), kConservingShares},
+     StreamedWith<halftone::StreamAtkinsonMono>, {}, halftone::kAtkinson.Taps(), kConservingShares, kMatrixTileRows, kStrengthLuma},
     {37, "TwoRowSierraMono", "Quenby Sierra 2", "sierra2",
      "black and white (2 colours), two-row Sierra error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::TwoRowSierraMono>,
-     StreamedWith<halftone::StreamTwoRowSierraMono>, {}, halftone::kTwoRowSierra.Taps(), kConservingShares},
+     StreamedWith<halftone::StreamTwoRowSierraMono>, {}, halftone::kTwoRowSierra.Taps(), kConservingShares, kMatrixTileRows, kStrengthLuma},
     {64, "BlueNoiseMono", "Blue noise", "blue-noise",
      "black and white (2 colours), 64x64 blue-noise threshold mask",
-     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::BlueNoiseMono>, nullptr, {}, {}, ShareRule::kOwn, kBlueNoiseRows},
+     kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::BlueNoiseMono>, nullptr, {}, {}, ShareRule::kOwn, kBlueNoiseRows, kLuma},
     {100, "OrderedRgbN", "Bayer RGB N", "bayer-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), 16x16 threshold matrix per channel",
      kThreshold, kLevels, 0, kRgb, Ladder, ThresholdN<halftone::OrderedRgbN>, nullptr, {}},
@@ -234,27 +240,27 @@ constexpr MethodInfo kMethods[] = {
     {400, "JarvisJudiceNinkeRgbN", "JJN RGB N", "jjn-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Jarvis-Judice-Ninke per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::JarvisJudiceNinkeRgbN>,
-     StreamedNWith<halftone::StreamJarvisJudiceNinkeRgbN>, {}, halftone::kJarvisJudiceNinke.Taps(), kConservingShares},
+     StreamedNWith<halftone::StreamJarvisJudiceNinkeRgbN>, {}, halftone::kJarvisJudiceNinke.Taps(), kConservingShares, kMatrixTileRows, kStrength},
     {500, "StuckiRgbN", "Stucki RGB N", "stucki-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Stucki per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::StuckiRgbN>,
-     StreamedNWith<halftone::StreamStuckiRgbN>, {}, halftone::kStucki.Taps(), kConservingShares},
+     StreamedNWith<halftone::StreamStuckiRgbN>, {}, halftone::kStucki.Taps(), kConservingShares, kMatrixTileRows, kStrength},
     {600, "BurkesRgbN", "Burkes RGB N", "burkes-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Burkes per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::BurkesRgbN>,
-     StreamedNWith<halftone::StreamBurkesRgbN>, {}, halftone::kBurkes.Taps(), kConservingShares},
+     StreamedNWith<halftone::StreamBurkesRgbN>, {}, halftone::kBurkes.Taps(), kConservingShares, kMatrixTileRows, kStrength},
     {700, "AtkinsonRgbN", "Atkinson RGB N", "atkinson-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Atkinson (6/8 of each error passed on) per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::AtkinsonRgbN>,
-     StreamedNWith<halftone::StreamAtkinsonRgbN>, {}, halftone::kAtkinson.Taps(), kConservingShares},
+     StreamedNWith<halftone::StreamAtkinsonRgbN>, {}, halftone::kAtkinson.Taps(), kConservingShares, kMatrixTileRows, kStrength},
     {800, "TwoRowSierraRgbN", "Sierra 2 RGB N", "sierra2-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), two-row Sierra per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::TwoRowSierraRgbN>,
-     StreamedNWith<halftone::StreamTwoRowSierraRgbN>, {}, halftone::kTwoRowSierra.Taps(), kConservingShares},
+     StreamedNWith<halftone::StreamTwoRowSierraRgbN>, {}, halftone::kTwoRowSierra.Taps(), kConservingShares, kMatrixTileRows, kStrength},
     {900, "SierraLiteRgbN", "Sierra L RGB N", "sierra-lite-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Sierra Lite per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::SierraLiteRgbN>,
-     StreamedNWith<halftone::StreamSierraLiteRgbN>, {}, halftone::kSierraLite.Taps(), kConservingShares},
+     StreamedNWith<halftone::StreamSierraLiteRgbN>, {}, halftone::kSierraLite.Taps(), kConservingShares, kMatrixTileRows, kStrength},
 };
 // clang-format on
 
@@ -282,10 +288,27 @@ std::int32_t ValuesPerChannel(const MethodInfo& method, std::int32_t levelCount)
     return std::min(levelCount + 1, std::int32_t{256});
 }
 
+bool LumaFirst(const halftone::MethodOptions& taken) {
+    return taken.luma && !taken.linear && halftone::IsStrength(taken.strength);
+}
+
+halftone::MethodOptions OptionsTaken(const MethodInfo& method,
+                                     const halftone::MethodOptions& options) {
+    halftone::MethodOptions taken;
+    if (method.Takes(MethodOption::kStrength)) taken.strength = options.strength;
+    if (method.Takes(MethodOption::kLuma)) taken.luma = options.luma;
+    if (method.Takes(MethodOption::kLinear)) taken.linear = options.linear;
+    return taken;
+}
+
 Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount, std::uint8_t* work,
                     std::int32_t width, std::int32_t height, halftone::PlaneAllocator& planes,
                     const halftone::MethodOptions& options) {
-    return method.wholePicture(work, width, height, levelCount, options, planes);
+    const halftone::MethodOptions taken = OptionsTaken(method, options);
+    // Luma only changes which gray the method reads; a strength it would refuse leaves the
+    // picture as it was, so its gray must not have been written either.
+    if (LumaFirst(taken)) ToLumaGray(work, width, height);
+    return method.wholePicture(work, width, height, levelCount, taken, planes);
 }
 
 std::string NoMemoryMessage(std::string_view method, std::int32_t width, std::int32_t height) {

@@ -48,6 +48,34 @@ using BandStreamFactory = std::unique_ptr<halftone::DiffusionStream> (*)(
     std::int32_t width, std::int32_t height, std::int32_t levelCount,
     const halftone::MethodOptions& options, std::int32_t bandRows);
 
+// An option a method may take (halftone::MethodOptions); a row's set lists those it runs.
+enum class MethodOption : std::uint32_t {
+    kLuma = 1u << 0,      // the luma gray of a black-and-white method
+    kStrength = 1u << 1,  // the share of each error passed on, 0..100 %
+    kLinear = 1u << 2,    // values and errors in linear light
+};
+
+struct MethodOptionSet {
+    std::uint32_t bits = 0;
+    constexpr bool Has(MethodOption option) const {
+        return (bits & static_cast<std::uint32_t>(option)) != 0;
+    }
+    friend constexpr MethodOptionSet operator|(MethodOptionSet a, MethodOption b) {
+        return {a.bits | static_cast<std::uint32_t>(b)};
+    }
+};
+
+// Every option, in the order lists and captions give them, with its command-line spelling.
+struct MethodOptionName {
+    MethodOption option;
+    std::string_view name;  // "luma", "strength"
+};
+inline constexpr MethodOptionName kMethodOptionNames[] = {
+    {MethodOption::kLuma, "luma"},
+    {MethodOption::kLinear, "linear"},
+    {MethodOption::kStrength, "strength"},
+};
+
 // What comes out: black and white (the same value in every channel), or per channel.
 enum class OutputKind { kBlackAndWhite, kPerChannel };
 
@@ -92,10 +120,11 @@ struct MethodInfo {
     ShareRule shares = ShareRule::kOwn;
     // A threshold method's bands begin on multiples of this many rows, where its tiles begin.
     std::int32_t tileRows = kMatrixTileRows;
+    MethodOptionSet takes{};  // the options it runs; it ignores every other
 
     bool TakesLevelCount() const { return count == CountMeaning::kLevelsPerChannel; }
-    // The strength is an option of the error-conserving methods alone.
-    bool TakesStrength() const { return shares == ShareRule::kConserving; }
+    bool Takes(MethodOption option) const { return takes.Has(option); }
+    bool TakesStrength() const { return Takes(MethodOption::kStrength); }
     bool Diffuses() const { return kind == MethodKind::kDiffusion; }
 };
 
@@ -110,6 +139,15 @@ std::span<const MethodInfo> Methods();
 // The method of a code, or of a function name or short name; null when there is none.
 const MethodInfo* FindMethod(int code);
 const MethodInfo* FindMethod(std::string_view name);
+
+// options with every option the method does not take at its default.
+halftone::MethodOptions OptionsTaken(const MethodInfo& method,
+                                     const halftone::MethodOptions& options);
+
+// Whether the options a method takes (OptionsTaken) ask for the luma gray to be written into the
+// picture before the method runs: on the 8-bit scale; in linear light the method takes the linear
+// luma itself.
+bool LumaFirst(const halftone::MethodOptions& taken);
 
 // Runs method's whole-picture function on a work image (its level count read only when it takes
 // one, its options only those it takes), the diffusion methods' error planes from planes.

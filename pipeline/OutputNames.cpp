@@ -10,18 +10,24 @@ std::string OutputStem(const std::string& input) {
     return name.empty() ? "picture" : name;
 }
 
-std::string RenderName(const MethodInfo& method, std::int32_t levelCount) {
+std::string RenderName(const MethodInfo& method, std::int32_t levelCount,
+                       const halftone::MethodOptions& options) {
     std::string name(method.name);
     if (method.TakesLevelCount()) {
         name += '-';
         name += std::to_string(levelCount);
     }
+    const halftone::MethodOptions taken = OptionsTaken(method, options);
+    if (taken.linear) name += "-linear";
+    if (taken.luma) name += "-luma";
+    if (taken.strength != halftone::kFullStrength) name += "-s" + std::to_string(taken.strength);
     return name;
 }
 
 std::string OutputName(const std::string& input, const MethodInfo& method, std::int32_t levelCount,
-                       std::string_view extension) {
-    return OutputStem(input) + "." + RenderName(method, levelCount) + "." + std::string(extension);
+                       std::string_view extension, const halftone::MethodOptions& options) {
+    return OutputStem(input) + "." + RenderName(method, levelCount, options) + "." +
+           std::string(extension);
 }
 
 }  // namespace pipeline

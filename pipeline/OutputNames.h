@@ -15,11 +15,13 @@ namespace pipeline {
 std::string OutputStem(const std::string& input);
 
 // The name of a render in output names and figures: the short name, followed by -N for a
-// level-count method: "fs", "bayer-rgb-n-6".
-std::string RenderName(const MethodInfo& method, std::int32_t levelCount);
+// level-count method, then each option the method takes that is not at its default, so that two
+// renders with different options never share a name: "fs", "bayer-rgb-n-6", "jjn-luma-s75".
+std::string RenderName(const MethodInfo& method, std::int32_t levelCount,
+                       const halftone::MethodOptions& options = {});
 
 // STEM.RENDER.EXTENSION: "photo.bayer-rgb-3bit.png" for photo.jpg.
 std::string OutputName(const std::string& input, const MethodInfo& method, std::int32_t levelCount,
-                       std::string_view extension);
+                       std::string_view extension, const halftone::MethodOptions& options = {});
 
 }  // namespace pipeline

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "pipeline/LumaGray.h"
 #include "pipeline/ToGray.h"
 
 namespace pipeline {
@@ -14,8 +15,10 @@ RenderRows::RenderRows(const RenderSpec& spec, std::int32_t width, std::int32_t 
     if (!spec.method) {
         m_start = Applied::kNoMethod;
     } else if (spec.method->bandStream && bandRows != kWholePicture) {
-        m_stream = spec.method->bandStream(width, height, spec.levelCount, spec.options, bandRows);
+        const halftone::MethodOptions taken = OptionsTaken(*spec.method, spec.options);
+        m_stream = spec.method->bandStream(width, height, spec.levelCount, taken, bandRows);
         if (!m_stream) m_start = Applied::kNoMemory;
+        m_lumaRows = LumaFirst(taken);
     }
 }
 
@@ -25,9 +28,10 @@ Applied RenderRows::Rows(std::uint8_t* work, std::int32_t count) {
     if (m_start == Applied::kNoMethod) return m_start;
     const auto start = std::chrono::steady_clock::now();
     Applied applied = Applied::kRan;
-    if (m_stream)
+    if (m_stream) {
+        if (m_lumaRows) ToLumaGray(work, m_width, count);
         m_stream->Rows(work, count);
-    else
+    } else
         applied = ApplyMethod(*m_spec.method, m_spec.levelCount, work, m_width, count, m_planes,
                               m_spec.options);
     m_methodMs +=

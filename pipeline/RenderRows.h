@@ -42,6 +42,7 @@ private:
     halftone::PlaneAllocator& m_planes;
     Applied m_start = Applied::kRan;
     std::unique_ptr<halftone::DiffusionStream> m_stream;  // for bands of a diffusion method
+    bool m_lumaRows = false;  // each band turned to its luma gray before the stream takes it
     double m_methodMs = 0;
 };
 

@@ -152,7 +152,8 @@ protected:
     }
 
     // What the same settings give in-process.
-    std::vector<std::uint8_t> Expected(int code, bool gray, std::int32_t levels = 1) const {
+    std::vector<std::uint8_t> Expected(int code, bool gray, std::int32_t levels = 1,
+                                       const halftone::MethodOptions& options = {}) const {
         platform::MemoryFile file(m_input);
         image::CMyDIB picture;
         EXPECT_EQ(picture.Read(file), 1);
@@ -160,6 +161,7 @@ protected:
         settings.method = pipeline::FindMethod(code);
         settings.gray = gray;
         settings.levelCount = levels;
+        settings.options = options;
         EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kRan);
         return *image::EncodeBmp24(picture);
     }
@@ -355,6 +357,25 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
         {{"--tone-curve", "--sheet", "s.png"},
          "--tone-curve takes no INPUT and goes with -m and --levels only"},
         {{"--tone-curve", "-m", "fs-rgb-n"}, "method 200 needs --levels N (1 to 256)"},
+        {{"--tone-curve", "--luma"},
+         "--tone-curve takes no INPUT and goes with -m and --levels only"},
+        {{"-m", "sierra", "--strength", "50", "a", "b"}, "--strength: SierraMono does not take it"},
+        // Given at its default it is still given.
+        {{"-m", "jjn,fs", "--strength=100", "-o", "d", "a"},
+         "--strength: FloydSteinbergMono does not take it"},
+        {{"-m", "jjn,fs-rgb-3bit", "--luma", "-o", "d", "a"},
+         "--luma: FloydSteinbergRgb3Bit does not take it"},
+        {{"-m", "all,bayer-rgb-n-4", "--luma", "-o", "d", "a"},
+         "--luma: OrderedRgbN does not take it"},
+        {{"-m", "jjn,sierra", "--linear", "-o", "d", "a"}, "--linear: SierraMono does not take it"},
+        {{"-m", "jjn", "--strength", "101", "a", "b"},
+         "--strength must be a whole number from 0 to 100, not '101'"},
+        {{"-m", "jjn", "--strength", "-1", "a", "b"},
+         "--strength must be a whole number from 0 to 100, not '-1'"},
+        {{"-m", "jjn", "--strength", "50.5", "a", "b"},
+         "--strength must be a whole number from 0 to 100, not '50.5'"},
+        {{"-m", "jjn", "--strength", "", "a", "b"},
+         "--strength must be a whole number from 0 to 100, not ''"},
         {{"--sheet-tone", "-m", "2", "a"}, "--sheet-tone goes with --sheet only"},
         {{"--method", "100", "a", "b"}, "method 100 needs --levels N (1 to 256)"},
         {{"--method", "300", "--levels", "0", "a", "b"},
@@ -776,6 +797,49 @@ TEST_F(RenderCliTest, ManyMethodsWriteOneNamedFileEachAsTheirSingleRendersWould)
                                   {"in.fs.bmp", Expected(30, true)},
                                   {"in.sierra-lite.bmp", Expected(32, true)},
                                   {"in.fs-rgb-n-3.bmp", Expected(200, true, 3)}}));
+}
+
+// With -m all each option goes to the methods that take it, and a name carries the options its
+// render ran with, so that renders with other options never overwrite it.
+TEST_F(RenderCliTest, MethodOptionsGoToTheMethodsThatTakeThemAndIntoTheirNames) {
+    const Outcome run = Render({"-m", "all", "-l", "5", "--luma", "--strength", "40", "--linear",
+                                "--format", "bmp", "-o", Path("out"), Path("in.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto files = Folder("out");
+    EXPECT_EQ(files.size(), pipeline::Methods().size());
+    for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        halftone::MethodOptions taken;
+        std::string name = "in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "");
+        if (m.Takes(pipeline::MethodOption::kLinear)) {
+            taken.linear = true;
+            name += "-linear";
+        }
+        if (m.Takes(pipeline::MethodOption::kLuma)) {
+            taken.luma = true;
+            name += "-luma";
+        }
+        if (m.Takes(pipeline::MethodOption::kStrength)) {
+            taken.strength = 40;
+            name += "-s40";
+        }
+        SCOPED_TRACE(name);
+        ASSERT_EQ(files.count(name + ".bmp"), 1u);
+        EXPECT_EQ(files.at(name + ".bmp"), Expected(m.code, false, 5, taken));
+    }
+    EXPECT_EQ(files.count("in.jjn-linear-luma-s40.bmp"), 1u);
+    EXPECT_EQ(files.count("in.jjn-rgb-n-5-linear-s40.bmp"), 1u);
+    EXPECT_EQ(files.count("in.fs-luma.bmp"), 1u);
+    EXPECT_EQ(files.count("in.fs-rgb-n-5.bmp"), 1u);
+    // The options reach the method: they change its bytes on this colour picture.
+    EXPECT_NE(files.at("in.jjn-linear-luma-s40.bmp"), Expected(33, false));
+    EXPECT_NE(files.at("in.bayer16-luma.bmp"), Expected(16, false));
+    // --list-methods shows what each takes, last on its line.
+    const Outcome list = Render({"--list-methods"});
+    EXPECT_NE(list.out.find("\tjjn\t"), std::string::npos);
+    for (const char* line :
+         {"\tluma,linear,strength\n", "\tluma\n", "\tlinear,strength\n", "\t-\n"})
+        EXPECT_NE(list.out.find(line), std::string::npos) << line;
 }
 
 // Names are the table's in any case: every method by its short name in capitals and by its
