@@ -43,6 +43,28 @@ Applied DiffuseN(W work, I width, I height, I levelCount, PlaneAllocator& planes
 }
 
 using Stream = std::unique_ptr<halftone::DiffusionStream>;
+using Out = const halftone::PaletteOutput&;
+
+template <void (*F)(W, I, I, Out)>
+Applied ThresholdPalette(W work, I width, I height, Out out, PlaneAllocator&) {
+    F(work, width, height, out);
+    return Applied::kRan;
+}
+
+template <Diffusion (*F)(W, I, I, Out, PlaneAllocator&)>
+Applied DiffusePalette(W work, I width, I height, Out out, PlaneAllocator& planes) {
+    return Ran(F(work, width, height, out, planes));
+}
+
+template <Stream (*F)(I, I, Out, PlaneAllocator&)>
+Stream StreamedPalette(I width, I height, Out out, I) {
+    return F(width, height, out, halftone::SystemPlanes());
+}
+
+// A palette method refuses to run without its palette.
+Applied NeedsPalette(W, I, I, I, PlaneAllocator&) {
+    return Applied::kNoMethod;
+}
 
 template <Stream (*F)(I, I, I)>
 Stream Streamed(I width, I height, I, I bandRows) {
@@ -92,6 +114,12 @@ constexpr auto kNoCount = CountMeaning::kNone;
 constexpr auto kBw = OutputKind::kBlackAndWhite;
 constexpr auto kRgb = OutputKind::kPerChannel;
 constexpr auto kLevels = CountMeaning::kLevelsPerChannel;
+constexpr auto kPalette = CountMeaning::kPalette;
+
+// A palette method's channel values are its palette's, known only with the palette.
+std::vector<std::uint8_t> FromPalette(I) {
+    return {};
+}
 
 // clang-format off
 constexpr MethodInfo kMethods[] = {
@@ -175,6 +203,19 @@ constexpr MethodInfo kMethods[] = {
      "N + 1 levels per channel (multiples of 256/N), Sierra per channel",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::SierraRgbN>,
      StreamedN<halftone::StreamSierraRgbN>, {}},
+    {1001, "NearestPalette", "Palette nearest", "palette-nearest",
+     "the palette's colours, each pixel its nearest colour, no dithering",
+     kThreshold, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {},
+     ThresholdPalette<halftone::NearestPalette>, nullptr},
+    {1016, "OrderedPalette16x16", "Palette 16x16", "palette-bayer16",
+     "the palette's colours, 16x16 threshold matrix offset, nearest colour",
+     kThreshold, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {},
+     ThresholdPalette<halftone::OrderedPalette16x16>, nullptr},
+    {1030, "FloydSteinbergPalette", "Palette FS", "palette-fs",
+     "the palette's colours, Floyd-Steinberg error diffusion to the nearest colour",
+     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {},
+     DiffusePalette<halftone::FloydSteinbergPalette>,
+     StreamedPalette<halftone::StreamFloydSteinbergPalette>},
 };
 // clang-format on
 
@@ -205,6 +246,14 @@ std::int32_t ValuesPerChannel(const MethodInfo& method, std::int32_t levelCount)
 Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount, std::uint8_t* work,
                     std::int32_t width, std::int32_t height, halftone::PlaneAllocator& planes) {
     return method.wholePicture(work, width, height, levelCount, planes);
+}
+
+Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount,
+                    const halftone::PaletteOutput& palette, std::uint8_t* work, std::int32_t width,
+                    std::int32_t height, halftone::PlaneAllocator& planes) {
+    if (!method.NeedsPalette()) return ApplyMethod(method, levelCount, work, width, height, planes);
+    if (palette.palette == nullptr || palette.palette->colours.empty()) return Applied::kNoMethod;
+    return method.paletteWhole(work, width, height, palette, planes);
 }
 
 std::string NoMemoryMessage(std::string_view method, std::int32_t width, std::int32_t height) {

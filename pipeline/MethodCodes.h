@@ -12,6 +12,7 @@
 
 #include "halftone/DiffusionStream.h"
 #include "halftone/Halftone.h"
+#include "halftone/PaletteMethods.h"
 
 namespace pipeline {
 
@@ -31,6 +32,7 @@ enum class MethodKind {
 enum class CountMeaning {
     kNone,              // the method takes no count
     kLevelsPerChannel,  // the level count N: the values 0, S, ... N × S, S = 256 / N, per channel
+    kPalette,           // no count: the render's palette, which the method needs
 };
 
 // A method's whole-picture function: rewrites a work image (halftone/Halftone.h) in place. The
@@ -44,6 +46,15 @@ using BandStreamFactory = std::unique_ptr<halftone::DiffusionStream> (*)(std::in
                                                                          std::int32_t height,
                                                                          std::int32_t levelCount,
                                                                          std::int32_t bandRows);
+
+// A palette method's whole-picture function and band stream: as above, with the palette and
+// what to write for each index in place of a count.
+using PaletteWholeFunction = Applied (*)(std::uint8_t* work, std::int32_t width,
+                                         std::int32_t height, const halftone::PaletteOutput& out,
+                                         halftone::PlaneAllocator& planes);
+using PaletteStreamFactory = std::unique_ptr<halftone::DiffusionStream> (*)(
+    std::int32_t width, std::int32_t height, const halftone::PaletteOutput& out,
+    std::int32_t bandRows);
 
 // What comes out: black and white (the same value in every channel), or per channel.
 enum class OutputKind { kBlackAndWhite, kPerChannel };
@@ -73,8 +84,12 @@ struct MethodInfo {
     WholePictureFunction wholePicture;
     BandStreamFactory bandStream;  // null for the threshold methods
     DialogButtonPlace button;
+    // A palette method's functions, in place of wholePicture and bandStream; null for the others.
+    PaletteWholeFunction paletteWhole = nullptr;
+    PaletteStreamFactory paletteStream = nullptr;
 
     bool TakesLevelCount() const { return count == CountMeaning::kLevelsPerChannel; }
+    bool NeedsPalette() const { return count == CountMeaning::kPalette; }
     bool Diffuses() const { return kind == MethodKind::kDiffusion; }
 };
 
@@ -94,6 +109,12 @@ const MethodInfo* FindMethod(std::string_view name);
 // one), the diffusion methods' error planes from planes.
 Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount, std::uint8_t* work,
                     std::int32_t width, std::int32_t height,
+                    halftone::PlaneAllocator& planes = halftone::SystemPlanes());
+
+// Runs a palette method (null palette: nothing runs, kNoMethod), or any other as ApplyMethod.
+Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount,
+                    const halftone::PaletteOutput& palette, std::uint8_t* work, std::int32_t width,
+                    std::int32_t height,
                     halftone::PlaneAllocator& planes = halftone::SystemPlanes());
 
 // What to tell the user when a method had no memory: "not enough memory for METHOD on W x H",
