@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,10 +16,14 @@ namespace cli {
 struct MethodChoice {
     const pipeline::MethodInfo* method = nullptr;
     std::int32_t levelCount = 0;
+    // A palette method's palette and whether it writes the device colours; none for the others.
+    std::shared_ptr<const halftone::Palette> palette = nullptr;
+    bool device = false;
 };
 
 // The name of a render in output names and figures: the short name, followed by -N for a
-// level-count method: "fs", "bayer-rgb-n-6".
+// level-count method, and the palette's name (and -device) for a palette method:
+// "fs", "bayer-rgb-n-6", "palette-fs-acep7".
 std::string ChoiceName(const MethodChoice& choice);
 
 // The caption, with N=COUNT for a level-count method: "Bayer RGB N=6".
@@ -30,11 +35,12 @@ std::int32_t ChoiceValuesPerChannel(const MethodChoice& choice);
 // Reads a list such as "all", "2,30,fs-rgb-9bit" or "fs-rgb-n-6". Each item is a code, a
 // function name, a short name, or a level-count method's short name with -N. A level-count
 // method named without -N takes levels; "all" is every method in code order, its level-count
-// methods with levels or else allLevels. On error returns nothing and sets error to one line.
+// methods with levels or else allLevels, and its palette methods only withPalettes. On error
+// returns nothing and sets error to one line.
 std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
                                                          std::optional<std::int32_t> levels,
-                                                         std::int32_t allLevels,
-                                                         std::string& error);
+                                                         std::int32_t allLevels, std::string& error,
+                                                         bool withPalettes = false);
 
 // A whole number from 1 to 256, as a level count; nothing for any other text.
 std::optional<std::int32_t> ParseLevelCount(std::string_view text);

@@ -4,11 +4,15 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <memory>
 
+#include "halftone/BuiltInPalettes.h"
 #include "halftone/Halftone.h"
 #include "image/Formats.h"
+#include "image/PaletteFile.h"
 #include "parallel/ThreadCount.h"
 
 namespace cli {
@@ -18,6 +22,9 @@ namespace {
 enum : int {
     kFormat = 256,
     kListMethods,
+    kListPalettes,
+    kPalette,
+    kDevice,
     kMetrics,
     kJson,
     kSheet,
@@ -43,6 +50,9 @@ constexpr option kLongOptions[] = {
     {"version", no_argument, nullptr, 'V'},
     {"format", required_argument, nullptr, kFormat},
     {"list-methods", no_argument, nullptr, kListMethods},
+    {"list-palettes", no_argument, nullptr, kListPalettes},
+    {"palette", required_argument, nullptr, kPalette},
+    {"device", no_argument, nullptr, kDevice},
     {"metrics", no_argument, nullptr, kMetrics},
     {"json", no_argument, nullptr, kJson},
     {"sheet", required_argument, nullptr, kSheet},
@@ -106,6 +116,51 @@ std::string LongOptionError(const std::string& arg) {
 bool NamesAFile(const std::string& path) {
     struct stat st {};
     return image::FormatOfPath(path) && !(::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+// The palette of --palette: a built-in name in any case, else a file (./bw is a file).
+std::string ReadPalette(const std::string& text, std::shared_ptr<const halftone::Palette>& out) {
+    if (const auto builtIn = halftone::FindBuiltInPalette(text)) {
+        out = std::make_shared<halftone::Palette>(builtIn->palette);
+        return {};
+    }
+    const image::PaletteFileResult file = image::ReadPaletteFile(text);
+    if (!file.error.empty()) return "--palette: " + file.error;
+    auto palette = std::make_shared<halftone::Palette>();
+    const std::size_t slash = text.find_last_of('/');
+    palette->name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (const std::size_t dot = palette->name.rfind('.'); dot != 0 && dot != std::string::npos)
+        palette->name.erase(dot);
+    for (const std::uint32_t c : file.colours)
+        palette->colours.push_back({static_cast<std::uint8_t>(c >> 16),
+                                    static_cast<std::uint8_t>(c >> 8),
+                                    static_cast<std::uint8_t>(c)});
+    out = std::move(palette);
+    return {};
+}
+
+// Gives the palette methods their palette, or says why the run cannot start.
+std::string AttachPalette(const std::optional<std::string>& paletteText, bool device,
+                          std::vector<MethodChoice>& methods) {
+    const auto needs = [](const MethodChoice& m) { return m.method->NeedsPalette(); };
+    const auto first = std::find_if(methods.begin(), methods.end(), needs);
+    if (!paletteText) {
+        if (device) return "--device goes with --palette";
+        if (first != methods.end())
+            return std::string(first->method->function) + " needs --palette";
+        return {};
+    }
+    if (first == methods.end()) return "--palette: no palette method among the methods";
+    std::shared_ptr<const halftone::Palette> palette;
+    if (std::string refusal = ReadPalette(*paletteText, palette); !refusal.empty()) return refusal;
+    if (device && palette->device.empty())
+        return "--device: the palette " + palette->name + " has no device colours";
+    for (MethodChoice& m : methods)
+        if (needs(m)) {
+            m.palette = palette;
+            m.device = device;
+        }
+    return {};
 }
 
 }  // namespace
@@ -194,7 +249,8 @@ std::string UsageText() {
 ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options options;
     std::optional<std::string> methodText, levelsText, formatText, jobsText, cropText, zoomText;
-    bool listMethods = false, toneCurve = false;
+    std::optional<std::string> paletteText;
+    bool listMethods = false, listPalettes = false, toneCurve = false, device = false;
 
     std::vector<std::string> copies{"quenby-render"};
     copies.insert(copies.end(), args.begin(), args.end());
@@ -246,6 +302,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             case kListMethods:
                 listMethods = true;
                 break;
+            case kListPalettes:
+                listPalettes = true;
+                break;
+            case kPalette:
+                paletteText = optarg;
+                break;
+            case kDevice:
+                device = true;
+                break;
             case kToneCurve:
                 toneCurve = true;
                 break;
@@ -290,6 +355,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return {options, {}};
     }
 
+    if (listPalettes) {
+        if (!positional.empty() || methodText || paletteText)
+            return Error("--list-palettes takes no other arguments");
+        options.action = Action::kListPalettes;
+        return {options, {}};
+    }
+
     if (options.force && options.noClobber)
         return Error("--force and --no-clobber do not go together");
 
@@ -327,9 +399,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         methodText = "all";
     }
     std::string error;
-    auto methods = ParseMethodList(*methodText, levels, kAllLevelCount, error);
+    auto methods =
+        ParseMethodList(*methodText, levels, kAllLevelCount, error, paletteText.has_value());
     if (!methods) return Error(error);
     options.methods = std::move(*methods);
+    if (const std::string refusal = AttachPalette(paletteText, device, options.methods);
+        !refusal.empty())
+        return Error(refusal);
 
     if (jobsText) {
         const auto jobs = ParseInteger(*jobsText);

@@ -20,10 +20,18 @@
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/IndependentDecoders.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/TestPalette.h"
 
 extern char** environ;
 
 namespace {
+
+// The palette the runs of every method give, the one testing_support::PaletteFor gives in-process,
+// and what it adds to a palette method's output names.
+constexpr const char* kPalette = "acep7-measured";
+std::string PaletteSuffix(const pipeline::MethodInfo& m, const char* palette = kPalette) {
+    return m.NeedsPalette() ? std::string("-") + palette : std::string();
+}
 
 namespace fs = std::filesystem;
 
@@ -156,6 +164,7 @@ protected:
         settings.method = pipeline::FindMethod(code);
         settings.gray = gray;
         settings.levelCount = levels;
+        settings.palette = testing_support::PaletteFor(*settings.method);
         EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kRan);
         return *image::EncodeBmp24(picture);
     }
@@ -503,10 +512,11 @@ TEST_F(RenderCliTest, ALinkInAnOutputFolderIsRefusedAndItsTargetKept) {
 
 // Many renders side by side each make a new file, which takes the umask they were started with.
 TEST_F(RenderCliTest, OutputsTakeTheUmaskHoweverManyThreadsRender) {
-    std::vector<std::string> args{"/bin/sh",     "-c",       "umask 027 && exec \"$0\" \"$@\"",
-                                  QUENBY_RENDER, "-j",       "8",
-                                  "--no-sync",   "-m",       "all",
-                                  "-o",          Path("out")};
+    std::vector<std::string> args{"/bin/sh",     "-c",     "umask 027 && exec \"$0\" \"$@\"",
+                                  QUENBY_RENDER, "-j",     "8",
+                                  "--no-sync",   "-m",     "all",
+                                  "--palette",   kPalette, "-o",
+                                  Path("out")};
     for (int i = 0; i < 8; ++i) {
         const std::string name = "in" + std::to_string(i) + ".bmp";
         testing_support::WriteFile(Path(name), m_input);
@@ -731,6 +741,7 @@ TEST_F(RenderCliTest, ToneCurvePrintsEveryMethodsMeanAtEveryLevel) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::string header = "level";
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        if (m.NeedsPalette()) continue;  // a palette method needs --palette
         header += '\t';
         header += m.name;
         if (m.TakesLevelCount()) header += "-6";
@@ -747,16 +758,16 @@ TEST_F(RenderCliTest, ToneCurvePrintsEveryMethodsMeanAtEveryLevel) {
 // -m all names every method: STEM.NAME.EXT with the short name, the level count after the
 // level-count methods' names; each file is the bytes of that method's single render.
 TEST_F(RenderCliTest, ManyMethodsWriteOneNamedFileEachAsTheirSingleRendersWould) {
-    const Outcome run =
-        Render({"-m", "all", "-l", "5", "--format", "bmp", "-o", Path("out"), Path("in.bmp")});
+    const Outcome run = Render({"-m", "all", "-l", "5", "--palette", kPalette, "--format", "bmp",
+                                "-o", Path("out"), Path("in.bmp")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
     const auto files = Folder("out");
     std::map<std::string, std::vector<std::uint8_t>> expected;
     for (const pipeline::MethodInfo& m : pipeline::Methods())
-        expected["in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "") + ".bmp"] =
-            Expected(m.code, false, 5);
+        expected["in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "") +
+                 PaletteSuffix(m) + ".bmp"] = Expected(m.code, false, 5);
     EXPECT_EQ(files.size(), expected.size());
     for (const auto& [name, bytes] : expected) {
         SCOPED_TRACE(name);
@@ -785,7 +796,7 @@ TEST_F(RenderCliTest, MethodNamesAreTakenInAnyCase) {
         upper += ',';
         lower += ',';
         expected.push_back("in." + std::string(m.name) + (m.TakesLevelCount() ? "-3" : "") +
-                           ".pgm");
+                           PaletteSuffix(m, "gray16") + ".pgm");
     }
     upper.pop_back();
     lower.pop_back();
@@ -793,8 +804,8 @@ TEST_F(RenderCliTest, MethodNamesAreTakenInAnyCase) {
     for (const std::string& list : {upper, lower, std::string("ALL")}) {
         SCOPED_TRACE(list);
         fs::remove_all(m_dir / "out");
-        const Outcome run = Render(
-            {"-g", "-l", "3", "-m", list, "--format", "pgm", "-o", Path("out"), Path("in.bmp")});
+        const Outcome run = Render({"-g", "-l", "3", "-m", list, "--palette", "gray16", "--format",
+                                    "pgm", "-o", Path("out"), Path("in.bmp")});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(testing_support::FileNames(m_dir / "out"), expected);
     }
@@ -854,8 +865,8 @@ TEST_F(RenderCliTest, JobsAndThreadsChangeNoOutputByte) {
     for (const std::string jobs : {"1", "16", "3"}) {
         SCOPED_TRACE(jobs);
         const std::string dir = "j" + jobs;
-        const Outcome run =
-            Render({"-m", "all", "-j", jobs, "-o", Path(dir), Path("large.bmp"), Path("in.bmp")});
+        const Outcome run = Render({"-m", "all", "--palette", kPalette, "-j", jobs, "-o", Path(dir),
+                                    Path("large.bmp"), Path("in.bmp")});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const auto files = Folder(dir);
         EXPECT_EQ(files.size(), 2 * pipeline::Methods().size());
@@ -1124,9 +1135,10 @@ TEST_F(RenderCliTest, ClosedStandardStreamsPutNothingIntoOutputs) {
     std::vector<std::string> args{QUENBY_RENDER, "--json",   "-m",         "all", "-l",
                                   "3",           "--format", "bmp",        "-j",  "16",
                                   "-o",          "",         Path("a.bmp")};
+    args.insert(args.begin() + 4, {"--palette", kPalette});
     for (int i = 0; i < 12; ++i) args.push_back(Path("missing" + std::to_string(i) + ".bmp"));
     args.push_back(Path("b.bmp"));
-    args[11] = Path("open");
+    args[13] = Path("open");
     const Outcome open = Run(args);
     EXPECT_EQ(open.exitCode, 1);
     auto expected = Folder("open");
@@ -1136,8 +1148,8 @@ TEST_F(RenderCliTest, ClosedStandardStreamsPutNothingIntoOutputs) {
         SCOPED_TRACE(i);
         Spawning how;
         how.closeStandard = true;
-        args[11] = Path("closed");
-        fs::remove_all(args[11]);
+        args[13] = Path("closed");
+        fs::remove_all(args[13]);
         EXPECT_EQ(Spawn(args, how).exitCode, 1);
         auto files = Folder("closed");
         files.erase("metrics.tsv");

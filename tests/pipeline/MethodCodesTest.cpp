@@ -34,10 +34,14 @@ TEST(MethodCodesTest, TableIsOrderedUniqueAndFindable) {
         EXPECT_NE(m.name.front(), '-');
         EXPECT_NE(m.name.back(), '-');
         EXPECT_FALSE(m.description.empty()) << m.code;
-        // A method without a count has its fixed values; one with a count, values that follow it.
-        EXPECT_EQ(m.fixedValuesPerChannel == 0, m.TakesLevelCount()) << m.code;
-        // Diffusion methods, and they alone, stream their rows in bands.
-        EXPECT_EQ(m.bandStream != nullptr, m.Diffuses()) << m.code;
+        // A method without a count has its fixed values; one with a count or a palette, values
+        // that follow it.
+        EXPECT_EQ(m.fixedValuesPerChannel == 0, m.TakesLevelCount() || m.NeedsPalette()) << m.code;
+        // Diffusion methods, and they alone, stream their rows in bands; a palette method runs
+        // through its palette functions.
+        EXPECT_EQ(m.bandStream != nullptr, m.Diffuses() && !m.NeedsPalette()) << m.code;
+        EXPECT_EQ(m.paletteStream != nullptr, m.Diffuses() && m.NeedsPalette()) << m.code;
+        EXPECT_EQ(m.paletteWhole != nullptr, m.NeedsPalette()) << m.code;
         EXPECT_NE(m.wholePicture, nullptr) << m.code;
     }
     EXPECT_EQ(pipeline::FindMethod("OrderedMono16x16")->caption, "Quenby 16x16");

@@ -5,6 +5,7 @@
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ToGray.h"
 #include "quality/Reference.h"
+#include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -32,9 +33,11 @@ TEST(Reference, GrayResultsAreMeasuredAgainstTheirMethodsGray) {
         const std::int32_t levels = 3;
         WorkImage fromColour = colour, fromGray = gray;
         ASSERT_EQ(pipeline::Applied::kRan,
-                  pipeline::ApplyMethod(method, levels, fromColour.data(), 45, 31));
+                  pipeline::ApplyMethod(method, levels, testing_support::OutputFor(method),
+                                        fromColour.data(), 45, 31));
         ASSERT_EQ(pipeline::Applied::kRan,
-                  pipeline::ApplyMethod(method, levels, fromGray.data(), 45, 31));
+                  pipeline::ApplyMethod(method, levels, testing_support::OutputFor(method),
+                                        fromGray.data(), 45, 31));
         const quality::Figures figures =
             quality::MeasureAgainstReference(colour.data(), fromColour.data(), 45, 31, nullptr);
         if (quality::HoldsOnlyGrays(fromColour.data(), 45, 31)) {

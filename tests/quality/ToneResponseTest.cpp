@@ -28,6 +28,10 @@ TEST(ToneResponse, EveryMethodsMeansAreItsOwnOnFlatPatchesOnAnyThreads) {
     const std::int32_t levels = 5;
     for (const pipeline::MethodInfo& method : pipeline::Methods()) {
         SCOPED_TRACE(method.name);
+        if (method.NeedsPalette()) {  // a tone response of no palette is none
+            EXPECT_FALSE(quality::MeasureToneResponse(method.code, levels, nullptr));
+            continue;
+        }
         const auto alone = quality::MeasureToneResponse(method.code, levels, nullptr);
         const auto shared = quality::MeasureToneResponse(method.code, levels, &four);
         ASSERT_TRUE(alone && shared);
