@@ -1342,3 +1342,128 @@ TEST_F(RenderCliTest, TheBudgetKeepsRendersSideBySideWithinTheMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PNG's colour type, bit depth and palette (red, green, blue per entry), read from its chunks.
+struct PngForm {
+    int colourType = -1, bitDepth = 0;
+    std::vector<std::uint32_t> palette;
+};
+PngForm FormOf(const std::vector<std::uint8_t>& png) {
+    PngForm form;
+    const auto at = [&](std::size_t i) {
+        return std::uint32_t{png[i]} << 24 | std::uint32_t{png[i + 1]} << 16 |
+               std::uint32_t{png[i + 2]} << 8 | png[i + 3];
+    };
+    for (std::size_t i = 8; i + 8 <= png.size();) {
+        const std::uint32_t length = at(i);
+        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                               png.begin() + static_cast<std::ptrdiff_t>(i) + 8);
+        const std::size_t data = i + 8;
+        if (type == "IHDR") {
+            form.bitDepth = png[data + 8];
+            form.colourType = png[data + 9];
+        } else if (type == "PLTE") {
+            for (std::size_t k = 0; k + 3 <= length; k += 3)
+                form.palette.push_back(std::uint32_t{png[data + k]} << 16 |
+                                       std::uint32_t{png[data + k + 1]} << 8 | png[data + k + 2]);
+        }
+        i = data + length + 4;
+    }
+    return form;
+}
+
+}  // namespace
+
+// Every way a palette run cannot start: exit 2, nothing written, the reason on one line.
+TEST_F(RenderCliTest, PaletteRunsThatCannotStartSayWhy) {
+    const std::string bad = "GIMP Palette\n1 2\n";
+    testing_support::WriteFile(Path("bad.gpl"), std::vector<std::uint8_t>(bad.begin(), bad.end()));
+    testing_support::WriteFile(Path("empty.hex"), std::vector<std::uint8_t>());
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-m", "palette-fs"}, "FloydSteinbergPalette needs --palette"},
+        {{"-m", "fs", "--palette", "bw"}, "--palette: no palette method among the methods"},
+        {{"-m", "palette-nearest", "--palette", "acep7", "--device"},
+         "--device: the palette acep7 has no device colours"},
+        {{"-m", "palette-nearest", "--device"}, "--device goes with --palette"},
+        {{"-m", "palette-fs", "--palette", Path("bad.gpl")},
+         "--palette: " + Path("bad.gpl") + ": line 2: not three numbers 0..255 and a name"},
+        {{"-m", "palette-fs", "--palette", Path("empty.hex")},
+         "--palette: " + Path("empty.hex") + ": no colours"},
+        {{"-m", "palette-fs", "--palette", Path("none")},
+         "--palette: " + Path("none") + ": cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", Path("out"), Path("in.bmp")});
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "quenby-render: " + c.message);
+        EXPECT_FALSE(fs::exists(m_dir / "out"));
+    }
+}
+
+TEST_F(RenderCliTest, ListPalettesHasALineForEachBuiltInPalette) {
+    const Outcome run = Render({"--list-palettes"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')),
+              halftone::BuiltInPalettes().size());
+    EXPECT_NE(run.out.find("\nacep7-measured\t7\t162\tacep7\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nwebsafe\t216\t52\t-\t"), std::string::npos);
+}
+
+// An indexed PNG's table is the whole palette in its own order, so a pixel's value is its index:
+// every entry kept though it does not occur, device colours in the measured palette's place.
+// Streamed and held, the same bytes.
+TEST_F(RenderCliTest, PalettePngsAreIndexedInThePalettesOrder) {
+    testing_support::WriteFile(
+        Path("red.bmp"), testing_support::BuildBmp(testing_support::Uniform(5, 3, {0, 0, 250})));
+    const std::string mine = "ff0000\n000000\nff0000\n";  // a duplicate, kept in the table
+    testing_support::WriteFile(Path("mine.hex"),
+                               std::vector<std::uint8_t>(mine.begin(), mine.end()));
+    const struct {
+        std::vector<std::string> palette;
+        int colourType, bitDepth;
+        std::vector<std::uint32_t> table;
+    } cases[] = {
+        {{"BWR"}, 3, 2, {0x000000, 0xFFFFFF, 0xFF0000}},
+        {{"acep7-measured", "--device"},
+         3,
+         4,
+         {0x000000, 0xFFFFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFFFF00, 0xFF8000}},
+        {{Path("mine.hex")}, 3, 2, {0xFF0000, 0x000000, 0xFF0000}},
+        {{"bw"}, 0, 1, {}},  // black and white as 1-bit gray: the values are the indices
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette[0]);
+        for (const char* method : {"palette-nearest", "palette-fs"}) {
+            std::vector<std::string> args{"-m", method, "--palette"};
+            args.insert(args.end(), c.palette.begin(), c.palette.end());
+            fs::remove(Path("a.png"));
+            fs::remove(Path("b.png"));
+            std::vector<std::string> streamed = args, held = args;
+            streamed.insert(streamed.end(), {Path("red.bmp"), Path("a.png")});
+            held.insert(held.begin(), QUENBY_RENDER);
+            held.insert(held.end(), {"-", Path("b.png")});
+            ASSERT_EQ(Render(streamed).exitCode, 0);
+            ASSERT_EQ(Run(held, -1, Path("red.bmp")).exitCode, 0);
+            const std::vector<std::uint8_t> png = testing_support::ReadFile(Path("a.png"));
+            EXPECT_EQ(testing_support::ReadFile(Path("b.png")), png);
+            const PngForm form = FormOf(png);
+            EXPECT_EQ(form.colourType, c.colourType);
+            EXPECT_EQ(form.bitDepth, c.bitDepth);
+            EXPECT_EQ(form.palette, c.table);
+        }
+    }
+    // A PBM where the palette is black and white.
+    EXPECT_EQ(Render({"-m", "palette-fs", "--palette", "bw", "--format", "pbm", "-o", Path("pbm"),
+                      Path("in.bmp")})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(fs::exists(m_dir / "pbm" / "in.palette-fs-bw.pbm"));
+}
