@@ -729,9 +729,12 @@ TEST_F(RenderCliTest, InformationalOptions) {
     }
     EXPECT_GT(number, 40u);
     for (const char* option :
-         {"-m, --method", "-l, --levels", "-g, --gray", "-o, --output-dir", "--format",
-          "-n, --no-clobber", "--no-sync", "-j, --jobs", "--metrics", "--json", "--sheet", "--crop",
-          "--zoom", "--report", "--list-methods", "-h, --help", "-V, --version", "Exit status"})
+         {"-m, --method", "-l, --levels",     "-g, --gray",     "-o, --output-dir",
+          "--format",     "-n, --no-clobber", "--no-sync",      "-j, --jobs",
+          "--metrics",    "--json",           "--sheet",        "--crop",
+          "--zoom",       "--report",         "--list-methods", "--palette",
+          "--device",     "--list-palettes",  "-h, --help",     "-V, --version",
+          "Exit status"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
