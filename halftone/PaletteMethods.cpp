@@ -1,12 +1,15 @@
-// The diffusion keeps two rows of entries a plane, this row's and the next, the three planes
-// interleaved per pixel; the shares of every error the clamp allows are tabulated per edge case,
-// so the pixel loop spends no division.
+// The diffusion runs on the rows every diffusion method shares (DiffusionRows.h): a wavefront on
+// the pool in use, a few rows of each plane whatever the height. The shares of every error the
+// clamp allows are tabulated per edge case, so the pixel loop spends no division.
 #include "halftone/PaletteMethods.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
+#include "halftone/DiffusionFilters.h"
+#include "halftone/DiffusionRows.h"
 #include "halftone/NearestColour.h"
 #include "halftone/RollingRows.h"
 #include "halftone/ThresholdTables.h"
@@ -46,75 +49,90 @@ std::int32_t RoundDiv(std::int32_t a, std::int32_t d) {
 // The largest error the clamp lets through on the 8-bit scale.
 constexpr std::int32_t kMaxError = 255;
 
-class FloydSteinbergPaletteStream final : public DiffusionStream {
+// What every row of one diffusion reads: the lookup, the box, the colours, and the shares of
+// every error the clamp lets through, by which of the pixel's targets lie inside the picture.
+class PaletteDiffusion {
 public:
-    FloydSteinbergPaletteStream(std::int32_t width, std::int32_t height, const PaletteOutput& out,
-                                std::int32_t* entries)
-        : m_width(width),
-          m_height(height),
-          m_written(Written(out)),
-          m_nearest(*out.palette),
-          m_box(BoxOf(*out.palette)),
-          m_entries(entries) {
+    explicit PaletteDiffusion(const PaletteOutput& out)
+        : m_written(&Written(out)), m_nearest(*out.palette), m_box(BoxOf(*out.palette)) {
         for (const Rgb& p : out.palette->colours)
             m_colours.insert(m_colours.end(), {p.b, p.g, p.r});
+        m_shares.resize(8 * (2 * kMaxError + 1));
         for (int edge = 0; edge < 8; ++edge)
             for (std::int32_t e = -kMaxError; e <= kMaxError; ++e) {
                 const FloydSteinbergShares s =
                     ConservingShares(e, edge & 1, (edge & 2) != 0, (edge & 4) != 0);
                 for (int t = 0; t < 4; ++t)
-                    m_shares[edge][e + kMaxError][t] = static_cast<std::int16_t>(s.share[t]);
+                    Shares(edge, e)[t] = static_cast<std::int16_t>(s.share[t]);
             }
     }
-    ~FloydSteinbergPaletteStream() override { std::free(m_entries); }
 
-    void Rows(std::uint8_t* rows, std::int32_t count) override {
-        const auto w = static_cast<std::size_t>(m_width);
-        for (std::int32_t i = 0; i < count && m_y < m_height; ++i, ++m_y) {
-            std::int32_t* here = m_entries + (m_y & 1) * 3 * w;
-            std::int32_t* next = m_entries + ((m_y + 1) & 1) * 3 * w;
-            const bool below = m_y + 1 < m_height;
-            std::memset(next, 0, 3 * w * sizeof(std::int32_t));
-            Row(rows + 3 * w * static_cast<std::size_t>(i), here, next, below);
-        }
+    // The targets inside: right, then left, then a row below.
+    static int Edge(std::int32_t x, std::int32_t width, bool below) {
+        return (x + 1 < width) | (x > 0) << 1 | below << 2;
+    }
+    const std::int16_t* Shares(int edge, std::int32_t error) const {
+        return m_shares[static_cast<std::size_t>(edge * (2 * kMaxError + 1) + error + kMaxError)]
+            .data();
     }
 
-private:
-    void Row(std::uint8_t* p, std::int32_t* here, std::int32_t* next, bool below) const {
-        for (std::int32_t x = 0; x < m_width; ++x, p += 3) {
-            std::int32_t v[3];
-            for (int c = 0; c < 3; ++c)
-                v[c] = std::clamp(p[c] + here[3 * x + c], m_box.lo[c], m_box.hi[c]);
-            const std::int32_t k = m_nearest(v[0], v[1], v[2]);
-            Put(p, m_written[static_cast<std::size_t>(k)]);
-            const int edge = (x + 1 < m_width) | (x > 0) << 1 | below << 2;
-            for (int c = 0; c < 3; ++c) {
-                const std::int32_t e = v[c] - m_colours[static_cast<std::size_t>(3 * k + c)];
-                const std::int16_t* s = m_shares[edge][e + kMaxError];
-                if (x + 1 < m_width) here[3 * (x + 1) + c] += s[0];
-                if (below) {
-                    if (x > 0) next[3 * (x - 1) + c] += s[1];
-                    next[3 * x + c] += s[2];
-                    if (x + 1 < m_width) next[3 * (x + 1) + c] += s[3];
-                }
-            }
-        }
-    }
-
-    std::int32_t m_width, m_height;
-    std::int32_t m_y = 0;
-    const std::vector<Rgb>& m_written;
+    const std::vector<Rgb>* m_written;
     NearestColour m_nearest;
     PaletteBox m_box;
     std::vector<std::int32_t> m_colours;  // b, g, r of each colour
-    std::int32_t* m_entries;              // two rows × width × 3
-    std::int16_t m_shares[8][2 * kMaxError + 1][4];
+
+private:
+    std::int16_t* Shares(int edge, std::int32_t error) {
+        return m_shares[static_cast<std::size_t>(edge * (2 * kMaxError + 1) + error + kMaxError)]
+            .data();
+    }
+    std::vector<std::array<std::int16_t, 4>> m_shares;
 };
 
-std::int32_t* TwoRows(std::int32_t width, PlaneAllocator& planes) {
-    return static_cast<std::int32_t*>(
-        planes.Allocate(6 * static_cast<std::size_t>(width), sizeof(std::int32_t)));
-}
+// One row's step over its spans. The right-hand share is carried from pixel to pixel; a pixel's
+// entries, once read, become its errors, and an entry of the next row is written whole once the
+// errors of the three pixels above it are known, so the rows may run as a wavefront.
+struct PaletteRow {
+    const PaletteDiffusion* d;
+    std::int32_t carry[3] = {0, 0, 0};  // the share of x − 1 for x
+
+    void operator()(const DiffusionRow<3, 1>& row) {
+        const std::int32_t width = row.width;
+        const bool below = row.entries[1][0] != nullptr;
+        std::uint8_t* p = row.pixels + 3 * static_cast<std::ptrdiff_t>(row.first);
+        for (std::int32_t x = row.first; x < row.end; ++x, p += 3) {
+            std::int32_t v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = std::clamp(p[c] + row.entries[0][c][x] + carry[c], d->m_box.lo[c],
+                                  d->m_box.hi[c]);
+            const std::int32_t k = d->m_nearest(v[0], v[1], v[2]);
+            Put(p, (*d->m_written)[static_cast<std::size_t>(k)]);
+            const int edge = PaletteDiffusion::Edge(x, width, below);
+            for (int c = 0; c < 3; ++c) {
+                const std::int32_t e = v[c] - d->m_colours[static_cast<std::size_t>(3 * k + c)];
+                row.entries[0][c][x] = e;
+                carry[c] = d->Shares(edge, e)[0];
+            }
+            if (below && x > 0) Gather(row, x - 1);
+        }
+        if (below && row.end == width) Gather(row, width - 1);
+    }
+
+    // Entry x of the next row: the lower-left share of x + 1, the share below of x and the
+    // lower-right share of x − 1, from their errors.
+    void Gather(const DiffusionRow<3, 1>& row, std::int32_t x) const {
+        const std::int32_t width = row.width;
+        for (int c = 0; c < 3; ++c) {
+            const std::int32_t* errors = row.entries[0][c];
+            std::int32_t sum = d->Shares(PaletteDiffusion::Edge(x, width, true), errors[x])[2];
+            if (x + 1 < width)
+                sum += d->Shares(PaletteDiffusion::Edge(x + 1, width, true), errors[x + 1])[1];
+            if (x > 0)
+                sum += d->Shares(PaletteDiffusion::Edge(x - 1, width, true), errors[x - 1])[3];
+            row.entries[1][c][x] = sum;
+        }
+    }
+};
 
 }  // namespace
 
@@ -173,21 +191,19 @@ void OrderedPalette16x16(std::uint8_t* work, std::int32_t width, std::int32_t he
 Diffusion FloydSteinbergPalette(std::uint8_t* work, std::int32_t width, std::int32_t height,
                                 const PaletteOutput& out, PlaneAllocator& planes) {
     if (Empty(width, height, out)) return Diffusion::kDone;
-    std::int32_t* entries = TwoRows(width, planes);
-    if (!entries) return Diffusion::kNoMemory;
-    FloydSteinbergPaletteStream stream(width, height, out, entries);
-    stream.Rows(work, height);
-    return Diffusion::kDone;
+    const PaletteDiffusion diffusion(out);
+    return DiffuseRows<kFloydSteinberg, 3>(work, width, height, planes,
+                                           [&] { return PaletteRow{&diffusion}; });
 }
 
 std::unique_ptr<DiffusionStream> StreamFloydSteinbergPalette(std::int32_t width,
                                                              std::int32_t height,
                                                              const PaletteOutput& out,
-                                                             PlaneAllocator& planes) {
+                                                             std::int32_t bandRows) {
     if (Empty(width, height, out)) return std::make_unique<UnchangedRows>();
-    std::int32_t* entries = TwoRows(width, planes);
-    if (!entries) return nullptr;
-    return std::make_unique<FloydSteinbergPaletteStream>(width, height, out, entries);
+    return RollRows<kFloydSteinberg, 3>(
+        width, height, bandRows,
+        [diffusion = PaletteDiffusion(out)] { return PaletteRow{&diffusion}; });
 }
 
 }  // namespace halftone

@@ -37,11 +37,12 @@ void OrderedPalette16x16(std::uint8_t* work, std::int32_t width, std::int32_t he
 Diffusion FloydSteinbergPalette(std::uint8_t* work, std::int32_t width, std::int32_t height,
                                 const PaletteOutput& out, PlaneAllocator& planes = SystemPlanes());
 
-// The same as a stream of bands (see DiffusionStream.h): two rows of each plane, whatever the
-// height. The palette must outlive the stream.
-std::unique_ptr<DiffusionStream> StreamFloydSteinbergPalette(
-    std::int32_t width, std::int32_t height, const PaletteOutput& out,
-    PlaneAllocator& planes = SystemPlanes());
+// The same as a stream of bands of at most bandRows rows (see DiffusionStream.h); null without
+// memory for its rows. The palette must outlive the stream.
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergPalette(std::int32_t width,
+                                                             std::int32_t height,
+                                                             const PaletteOutput& out,
+                                                             std::int32_t bandRows);
 
 // The shares of an error e' among the Floyd–Steinberg targets that lie inside the picture, in
 // the filter's order (right, lower left, below, lower right; absent targets get 0): P =

@@ -56,9 +56,9 @@ Applied DiffusePalette(W work, I width, I height, Out out, PlaneAllocator& plane
     return Ran(F(work, width, height, out, planes));
 }
 
-template <Stream (*F)(I, I, Out, PlaneAllocator&)>
-Stream StreamedPalette(I width, I height, Out out, I) {
-    return F(width, height, out, halftone::SystemPlanes());
+template <Stream (*F)(I, I, Out, I)>
+Stream StreamedPalette(I width, I height, Out out, I bandRows) {
+    return F(width, height, out, bandRows);
 }
 
 // A palette method refuses to run without its palette.
