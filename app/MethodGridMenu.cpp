@@ -15,7 +15,8 @@
 ui::grid::GridSettings DialogGridSettings(const CQuenbyDlg& dialog) {
     ui::grid::GridSettings settings{dialog.Picture(), {}};
     for (const pipeline::MethodInfo& method : pipeline::Methods())
-        settings.renders.push_back(dialog.RenderOf(method.code));
+        if (!method.NeedsPalette())  // they wait for the dialog's palette chooser
+            settings.renders.push_back(dialog.RenderOf(method.code));
     return settings;
 }
 

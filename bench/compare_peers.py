@@ -57,6 +57,38 @@ PILLOW_CUBE = (
     "Image.open(sys.argv[1]).convert('RGB').quantize(palette=pal, dither=Image.Dither.FLOYDSTEINBERG).save(sys.argv[2])"
 )
 
+# The palettes of the palette rows: 7 and 16 built-in ones, and 256 colours (8 reds, 8 greens,
+# 4 blues) read from a file, the same colours given to every program.
+PALETTES = {
+    "acep7": ["000000", "FFFFFF", "00FF00", "0000FF", "FF0000", "FFFF00", "FF8000"],
+    "pico8": ["000000", "1D2B53", "7E2553", "008751", "AB5236", "5F574F", "C2C3C7", "FFF1E8",
+              "FF004D", "FFA300", "FFEC27", "00E436", "29ADFF", "83769C", "FF77A8", "FFCCAA"],
+    "cube256": [f"{r * 255 // 7:02X}{g * 255 // 7:02X}{b * 85:02X}" for r in range(8) for g in range(8) for b in range(4)],
+}
+# Pillow's palette image holds 256 entries; the rest of a smaller palette repeats its first colour,
+# which changes no nearest colour.
+PILLOW_PALETTE = (
+    "from PIL import Image; import sys\n"
+    "colours = [bytes.fromhex(c) for c in sys.argv[3].split(',')]\n"
+    "colours += [colours[0]] * (256 - len(colours))\n"
+    "pal = Image.new('P', (1, 1)); pal.putpalette(b''.join(colours))\n"
+    "Image.open(sys.argv[1]).convert('RGB').quantize(palette=pal, dither=Image.Dither.FLOYDSTEINBERG).save(sys.argv[2])"
+)
+
+
+def write_palette_files(work):
+    """Each palette as a hex list for Quenby and as a one-row PPM for ImageMagick's -remap."""
+    files = {}
+    for name, colours in PALETTES.items():
+        hex_path = os.path.join(work, name + ".hex")
+        with open(hex_path, "w") as f:
+            f.write("".join(c + "\n" for c in colours))
+        ppm_path = os.path.join(work, name + ".ppm")
+        with open(ppm_path, "wb") as f:
+            f.write(f"P6 {len(colours)} 1 255\n".encode() + b"".join(bytes.fromhex(c) for c in colours))
+        files[name] = (hex_path, ppm_path)
+    return files
+
 
 def main():
     render, floor, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
@@ -69,6 +101,7 @@ def main():
         py = "/usr/bin/python3"
         to_bmp = "pnmtobmp" if shutil.which("pnmtobmp") else "ppmtobmp"
         gm_rgb = ["-ordered-dither", "Red", "4x4", "-ordered-dither", "Green", "4x4", "-ordered-dither", "Blue", "4x4"]
+        palette_files = write_palette_files(work)
         peers = {
             "gm 2x2": ["gm", "convert", src, "-ordered-dither", "All", "2x2", out],
             "gm rgb 4x4": ["gm", "convert", src, *gm_rgb, out],
@@ -79,11 +112,16 @@ def main():
             "netpbm floyd": f"bmptopnm {src} | ppmtopgm | pamditherbw -floyd | {to_bmp} > {out}",
             "floor": [floor, src, out],
         }
+        for name, (_, ppm) in palette_files.items():
+            peers[f"imagemagick remap {name}"] = ["convert", src, "-dither", "FloydSteinberg", "-remap", ppm, out]
+            peers[f"pillow quantize {name}"] = [py, "-c", PILLOW_PALETTE, src, out, ",".join(PALETTES[name])]
 
         def quenby(code, levels=None, sync=False):
             # --force: each run replaces the last one's out.bmp.
             argv = [render, "--force", "--method", str(code)] + ([] if sync else ["--no-sync"])
-            if levels:
+            if isinstance(levels, str):  # a palette method's palette
+                argv += ["--palette", levels if levels in ("acep7", "pico8") else palette_files[levels][0]]
+            elif levels:
                 argv += ["--levels", str(levels)]
             return argv + [src, out]
 
@@ -106,7 +144,15 @@ def main():
             # Blue noise within 1.2x of the 16x16 matrix, black and white and per channel.
             ("blue noise mono", "quenby 16", [64], 1 / 1.2, None),
             ("blue noise rgb", "quenby (100, 6)", [(164, 6)], 1 / 1.2, None),
+            # Palette Floyd-Steinberg against Quenby's own per-channel one (at most 1.5, 2 and 3
+            # times its time) and against the peers with the same palette.
+            ("palette fs 7", "quenby 202", [(1030, "acep7")], 1 / 1.5, None),
+            ("palette fs 16", "quenby 202", [(1030, "pico8")], 1 / 2.0, None),
+            ("palette fs 256", "quenby 202", [(1030, "cube256")], 1 / 3.0, None),
         ]
+        for colours, name in ((7, "acep7"), (16, "pico8"), (256, "cube256")):
+            rows.append((f"palette fs {colours}", f"imagemagick remap {name}", [(1030, name)], 5.0, None))
+            rows.append((f"palette fs {colours}", f"pillow quantize {name}", [(1030, name)], 5.0, None))
         commands = {name: (argv, isinstance(argv, str)) for name, argv in peers.items()}
         for _, _, codes, _, _ in rows:
             for c in codes + [30, (200, 4)]:

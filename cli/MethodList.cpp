@@ -1,6 +1,7 @@
 // Method lists, and the names a render goes by.
 #include "cli/MethodList.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "cli/MethodLookup.h"
@@ -36,7 +37,17 @@ std::string UnknownMethod(std::string_view item) {
 }  // namespace
 
 std::string ChoiceName(const MethodChoice& choice) {
-    return pipeline::RenderName(*choice.method, choice.levelCount, choice.options);
+    std::string name = pipeline::RenderName(*choice.method, choice.levelCount, choice.options);
+    if (choice.method->NeedsPalette() && choice.palette) {
+        name += '-';
+        // A file's name may hold anything; an output name keeps to letters, digits and dashes.
+        for (const char c : choice.palette->name)
+            name += std::isalnum(static_cast<unsigned char>(c))
+                        ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                        : '-';
+        if (choice.device) name += "-device";
+    }
+    return name;
 }
 
 std::string ChoiceCaption(const MethodChoice& choice) {
@@ -50,6 +61,11 @@ std::string ChoiceCaption(const MethodChoice& choice) {
     if (taken.luma) caption += " luma";
     if (taken.strength != halftone::kFullStrength)
         caption += " s=" + std::to_string(taken.strength);
+    if (choice.method->NeedsPalette() && choice.palette) {
+        caption += ' ';
+        caption += choice.palette->name;
+        if (choice.device) caption += " device";
+    }
     return caption;
 }
 
@@ -80,8 +96,8 @@ std::optional<std::int32_t> ParseLevelCount(std::string_view text) {
 
 std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
                                                          std::optional<std::int32_t> levels,
-                                                         std::int32_t allLevels,
-                                                         std::string& error) {
+                                                         std::int32_t allLevels, std::string& error,
+                                                         bool withPalettes) {
     std::vector<MethodChoice> choices;
     bool anyTakesLevels = false;
     std::size_t start = 0;
@@ -95,8 +111,9 @@ std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
         }
         if (SameName(item, "all")) {
             for (const pipeline::MethodInfo& m : pipeline::Methods())
-                choices.push_back(
-                    {&m, m.TakesLevelCount() ? levels.value_or(allLevels) : 0, {}, false});
+                if (withPalettes || !m.NeedsPalette())
+                    choices.push_back(
+                        {&m, m.TakesLevelCount() ? levels.value_or(allLevels) : 0, {}, false});
             anyTakesLevels = true;
         } else if (const pipeline::MethodInfo* m = FindMethodNamed(item)) {
             if (m->TakesLevelCount()) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +20,14 @@ struct MethodChoice {
     std::int32_t levelCount = 0;
     halftone::MethodOptions options{};
     bool named = true;  // named in -m, not brought in by "all"
+    // A palette method's palette and whether it writes the device colours; none for the others.
+    std::shared_ptr<const halftone::Palette> palette = nullptr;
+    bool device = false;
 };
 
 // The name of a render in output names and figures: the short name, followed by -N for a
-// level-count method and by its options (pipeline::RenderName): "fs", "bayer-rgb-n-6", "jjn-s75".
+// level-count method and by its options (pipeline::RenderName), and the palette's name (and
+// -device) for a palette method: "fs", "bayer-rgb-n-6", "jjn-s75", "palette-fs-acep7".
 std::string ChoiceName(const MethodChoice& choice);
 
 // The caption, with N=COUNT for a level-count method and its options: "Bayer RGB N=6",
@@ -42,11 +47,12 @@ std::int32_t ChoiceValuesPerChannel(const MethodChoice& choice);
 // Reads a list such as "all", "2,30,fs-rgb-9bit" or "fs-rgb-n-6". Each item is a code, a
 // function name, a short name, or a level-count method's short name with -N. A level-count
 // method named without -N takes levels; "all" is every method in code order, its level-count
-// methods with levels or else allLevels. On error returns nothing and sets error to one line.
+// methods with levels or else allLevels, and its palette methods only withPalettes. On error
+// returns nothing and sets error to one line.
 std::optional<std::vector<MethodChoice>> ParseMethodList(std::string_view text,
                                                          std::optional<std::int32_t> levels,
-                                                         std::int32_t allLevels,
-                                                         std::string& error);
+                                                         std::int32_t allLevels, std::string& error,
+                                                         bool withPalettes = false);
 
 // A whole number from 1 to 256, as a level count; nothing for any other text.
 std::optional<std::int32_t> ParseLevelCount(std::string_view text);

@@ -4,12 +4,16 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <memory>
 
+#include "halftone/BuiltInPalettes.h"
 #include "halftone/Halftone.h"
 #include "halftone/MethodOptions.h"
 #include "image/Formats.h"
+#include "image/PaletteFile.h"
 #include "parallel/ThreadCount.h"
 
 namespace cli {
@@ -19,6 +23,9 @@ namespace {
 enum : int {
     kFormat = 256,
     kListMethods,
+    kListPalettes,
+    kPalette,
+    kDevice,
     kMetrics,
     kJson,
     kSheet,
@@ -54,6 +61,9 @@ constexpr option kLongOptions[] = {
     {"version", no_argument, nullptr, 'V'},
     {"format", required_argument, nullptr, kFormat},
     {"list-methods", no_argument, nullptr, kListMethods},
+    {"list-palettes", no_argument, nullptr, kListPalettes},
+    {"palette", required_argument, nullptr, kPalette},
+    {"device", no_argument, nullptr, kDevice},
     {"metrics", no_argument, nullptr, kMetrics},
     {"json", no_argument, nullptr, kJson},
     {"sheet", required_argument, nullptr, kSheet},
@@ -143,6 +153,51 @@ bool NamesAFile(const std::string& path) {
     return image::FormatOfPath(path) && !(::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
+// The palette of --palette: a built-in name in any case, else a file (./bw is a file).
+std::string ReadPalette(const std::string& text, std::shared_ptr<const halftone::Palette>& out) {
+    if (const auto builtIn = halftone::FindBuiltInPalette(text)) {
+        out = std::make_shared<halftone::Palette>(builtIn->palette);
+        return {};
+    }
+    const image::PaletteFileResult file = image::ReadPaletteFile(text);
+    if (!file.error.empty()) return "--palette: " + file.error;
+    auto palette = std::make_shared<halftone::Palette>();
+    const std::size_t slash = text.find_last_of('/');
+    palette->name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (const std::size_t dot = palette->name.rfind('.'); dot != 0 && dot != std::string::npos)
+        palette->name.erase(dot);
+    for (const std::uint32_t c : file.colours)
+        palette->colours.push_back({static_cast<std::uint8_t>(c >> 16),
+                                    static_cast<std::uint8_t>(c >> 8),
+                                    static_cast<std::uint8_t>(c)});
+    out = std::move(palette);
+    return {};
+}
+
+// Gives the palette methods their palette, or says why the run cannot start.
+std::string AttachPalette(const std::optional<std::string>& paletteText, bool device,
+                          std::vector<MethodChoice>& methods) {
+    const auto needs = [](const MethodChoice& m) { return m.method->NeedsPalette(); };
+    const auto first = std::find_if(methods.begin(), methods.end(), needs);
+    if (!paletteText) {
+        if (device) return "--device goes with --palette";
+        if (first != methods.end())
+            return std::string(first->method->function) + " needs --palette";
+        return {};
+    }
+    if (first == methods.end()) return "--palette: no palette method among the methods";
+    std::shared_ptr<const halftone::Palette> palette;
+    if (std::string refusal = ReadPalette(*paletteText, palette); !refusal.empty()) return refusal;
+    if (device && palette->device.empty())
+        return "--device: the palette " + palette->name + " has no device colours";
+    for (MethodChoice& m : methods)
+        if (needs(m)) {
+            m.palette = palette;
+            m.device = device;
+        }
+    return {};
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -152,7 +207,7 @@ std::string UsageText() {
            "  or:  quenby-render --sheet SHEET [-m LIST] [--crop WxH+X+Y] [--zoom K] INPUT\n"
            "  or:  quenby-render --report DIR [-m LIST] INPUT...\n"
            "  or:  quenby-render --tone-curve [-m LIST] [--levels N]\n"
-           "  or:  quenby-render --list-methods | --help | --version\n"
+           "  or:  quenby-render --list-methods | --list-palettes | --help | --version\n"
            "\n"
            "Runs halftoning methods on pictures (" +
            image::ReadableFormatNames() +
@@ -192,6 +247,15 @@ std::string UsageText() {
            "                      --list-methods shows which method takes which option;\n"
            "                      one named in -m that does not take it is refused, and\n"
            "                      -m all gives each option to the methods that take it\n"
+           "      --palette P     the palette of the palette methods (palette-nearest,\n"
+           "                      palette-bayer16, palette-fs): a name from --list-palettes\n"
+           "                      (any case), or a file: a GIMP .gpl, one hex colour a line\n"
+           "                      (RRGGBB, #RRGGBB, FFRRGGBB), or a picture of at most 256\n"
+           "                      colours; all includes the palette methods with it. A PNG\n"
+           "                      of a palette method is indexed in the palette's order\n"
+           "      --device        write each index's device colour (a measured palette)\n"
+           "      --list-palettes one line a built-in palette: name, colours, spread,\n"
+           "                      device palette or -, what it is\n"
            "  -o, --output-dir DIR\n"
            "                      write the results into DIR (made when missing); needed\n"
            "                      for more than one output. A name with one of the\n"
@@ -248,10 +312,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     Options options;
     std::optional<std::string> methodText, levelsText, formatText, jobsText, cropText, zoomText,
         memoryText, strengthText;
-    std::optional<std::string> resizeText;
+    std::optional<std::string> resizeText, paletteText;
     std::optional<resize::Fit> fit;
     std::string fitName;  // the option that named fit
-    bool listMethods = false, toneCurve = false;
+    bool listMethods = false, listPalettes = false, toneCurve = false, device = false;
     pipeline::MethodOptionSet given;  // the method options on the command line
     halftone::MethodOptions methodOptions;
 
@@ -307,6 +371,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 break;
             case kListMethods:
                 listMethods = true;
+                break;
+            case kListPalettes:
+                listPalettes = true;
+                break;
+            case kPalette:
+                paletteText = optarg;
+                break;
+            case kDevice:
+                device = true;
                 break;
             case kToneCurve:
                 toneCurve = true;
@@ -382,6 +455,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return {options, {}};
     }
 
+    if (listPalettes) {
+        if (!positional.empty() || methodText || paletteText)
+            return Error("--list-palettes takes no other arguments");
+        options.action = Action::kListPalettes;
+        return {options, {}};
+    }
+
     if (options.force && options.noClobber)
         return Error("--force and --no-clobber do not go together");
 
@@ -427,10 +507,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         methodOptions.strength = static_cast<std::int32_t>(*strength);
     }
     std::string error;
-    auto methods = ParseMethodList(*methodText, levels, kAllLevelCount, error);
+    auto methods =
+        ParseMethodList(*methodText, levels, kAllLevelCount, error, paletteText.has_value());
     if (!methods) return Error(error);
     if (!GiveOptions(*methods, given, methodOptions, error)) return Error(error);
     options.methods = std::move(*methods);
+    if (const std::string refusal = AttachPalette(paletteText, device, options.methods);
+        !refusal.empty())
+        return Error(refusal);
 
     if (jobsText) {
         const auto jobs = ParseInteger(*jobsText);

@@ -13,7 +13,7 @@
 
 namespace cli {
 
-enum class Action { kRender, kListMethods, kToneCurve, kHelp, kVersion };
+enum class Action { kRender, kListMethods, kListPalettes, kToneCurve, kHelp, kVersion };
 
 // What a render call makes: result pictures, one contact sheet, or a report folder.
 enum class Mode { kFiles, kSheet, kReport };

@@ -17,6 +17,7 @@
 #include "image/ColourSurvey.h"
 #include "image/MyDIB.h"
 #include "image/PictureWriter.h"
+#include "image/PngWriter.h"
 #include "image/StoredRows.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/MethodColours.h"
@@ -72,6 +73,8 @@ platform::Destination DestinationOf(const RenderJob& job, const RunSettings& set
     return {settings.folder, job.output.substr(job.output.rfind('/') + 1)};
 }
 
+pipeline::RenderSpec SpecOf(const std::optional<MethodChoice>& choice, bool gray);
+
 // Writes the picture's stored rows; returns the file's size, or nothing once the failure is told.
 std::optional<std::uint64_t> Write(const image::CMyDIB& picture, const RenderJob& job,
                                    const RunSettings& settings, parallel::ThreadPool* pool,
@@ -93,7 +96,14 @@ std::optional<std::uint64_t> Write(const image::CMyDIB& picture, const RenderJob
                 return std::nullopt;
         }
     }
-    const image::EncodedFile file = image::EncodePicture(picture, job.format, pool);
+    // A palette method's PNG keeps the palette's order, which a survey of the result cannot tell.
+    const std::optional<image::PictureColours> palette =
+        job.format == image::OutputFormat::kPng && job.method && job.method->method->NeedsPalette()
+            ? pipeline::PossibleColours(SpecOf(job.method, settings.gray))
+            : std::nullopt;
+    const image::EncodedFile file = palette
+                                        ? image::EncodePng(image::RowsOf(picture), *palette, pool)
+                                        : image::EncodePicture(picture, job.format, pool);
     if (!file.refusal.empty()) {
         messages.Error(label + ": " + file.refusal);
         return std::nullopt;
@@ -123,7 +133,8 @@ std::vector<std::uint8_t> CropOf(const std::uint8_t* work, std::int32_t width,
 
 pipeline::RenderSpec SpecOf(const std::optional<MethodChoice>& choice, bool gray) {
     if (!choice) return {nullptr, 0, gray};
-    return {choice->method, choice->levelCount, gray, choice->options};
+    return {choice->method,  choice->levelCount, gray,
+            choice->options, choice->palette,    choice->device};
 }
 
 bool IsStream(const std::string& path) {

@@ -22,6 +22,7 @@
 #include "cli/OutputNames.h"
 #include "cli/Renders.h"
 #include "cli/ToneCurves.h"
+#include "halftone/BuiltInPalettes.h"
 #include "image/ColourSurvey.h"
 #include "image/Formats.h"
 #include "image/PictureFormat.h"
@@ -90,6 +91,15 @@ std::string OptionsTakenBy(const pipeline::MethodInfo& m) {
             list += option.name;
         }
     return list.empty() ? "-" : list;
+}
+
+// One line a built-in palette: name, colour count, spread, device palette or -, what it is.
+void ListPalettes() {
+    for (const halftone::BuiltInPalette& p : halftone::BuiltInPalettes())
+        std::cout << p.palette.name << '\t' << p.palette.colours.size() << '\t'
+                  << halftone::SpreadOf(p.palette) << '\t'
+                  << (p.devicePalette.empty() ? std::string_view("-") : p.devicePalette) << '\t'
+                  << p.description << '\n';
 }
 
 void ListMethods() {
@@ -257,13 +267,11 @@ int RenderFiles(Run& run) {
     for (std::size_t i = 0; i < options.inputs.size(); ++i)
         for (const cli::MethodChoice& choice : options.methods) {
             cli::RenderJob job{i, choice, {}, format};
-            job.output =
-                options.output
-                    ? *options.output
-                    : cli::InFolder(
-                          options.outputDir,
-                          pipeline::OutputName(options.inputs[i], *choice.method, choice.levelCount,
-                                               image::FormatName(format), choice.options));
+            job.output = options.output ? *options.output
+                                        : cli::InFolder(options.outputDir,
+                                                        pipeline::OutputStem(options.inputs[i]) +
+                                                            "." + cli::ChoiceName(choice) + "." +
+                                                            std::string(image::FormatName(format)));
             if (!outputs.insert(job.output).second)
                 return UsageError(job.output + ": two renders would write it");
             jobs.push_back(std::move(job));
@@ -488,6 +496,9 @@ int Main(int argc, char** argv) {
             return Finish(0);
         case cli::Action::kVersion:
             std::cout << about::VersionText(kProgram);
+            return Finish(0);
+        case cli::Action::kListPalettes:
+            ListPalettes();
             return Finish(0);
         case cli::Action::kListMethods:
             ListMethods();

@@ -34,12 +34,13 @@ PaletteIndex::PaletteIndex(const std::vector<std::uint32_t>& palette) : m_ranks(
                                   [](std::uint32_t c) { return c == (c & 0xFF) * 0x010101u; });
     if (gray) {
         m_mode = Mode::kGray;
-        for (std::size_t i = 0; i < palette.size(); ++i)
+        // A colour listed twice is stored at its first index, the one a palette method chooses.
+        for (std::size_t i = palette.size(); i-- > 0;)
             m_byGray[palette[i] & 0xFF] = static_cast<std::uint8_t>(i);
     } else if (m_ranks.Combinations() <= ChannelRanks::kMaxCombinations) {
         m_mode = Mode::kCombination;
         m_byCombination.resize(m_ranks.Combinations());
-        for (std::size_t i = 0; i < palette.size(); ++i) {
+        for (std::size_t i = palette.size(); i-- > 0;) {
             const std::uint32_t c = palette[i];
             const std::uint8_t bgr[3] = {static_cast<std::uint8_t>(c),
                                          static_cast<std::uint8_t>(c >> 8),
@@ -47,7 +48,11 @@ PaletteIndex::PaletteIndex(const std::vector<std::uint32_t>& palette) : m_ranks(
             m_byCombination[m_ranks.CombinationOf(bgr)] = static_cast<std::uint8_t>(i);
         }
     } else {
-        for (const std::uint32_t colour : palette) m_table.Add(colour);
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            const int before = m_table.Count();
+            m_table.Add(palette[i]);
+            if (m_table.Count() != before) m_byTable.push_back(static_cast<std::uint8_t>(i));
+        }
     }
 }
 

@@ -51,7 +51,7 @@ public:
                                        m_ranks.rank[2].data(), m_ranks.count[0], m_ranks.count[1],
                                        m_byCombination.data()});
             case Mode::kTable:
-                return f(ByTable{&m_table});
+                return f(ByTable{&m_table, m_byTable.data()});
         }
     }
 
@@ -79,8 +79,9 @@ private:
     };
     struct ByTable {
         const ColourTable* table;
+        const std::uint8_t* byTable;  // the palette's index of each table index
         std::uint8_t operator()(const std::uint8_t* bgr) const {
-            return table->IndexOf(ColourAt(bgr));
+            return byTable[table->IndexOf(ColourAt(bgr))];
         }
     };
 
@@ -92,6 +93,7 @@ private:
     ChannelRanks m_ranks;
     std::vector<std::uint8_t> m_byCombination;
     ColourTable m_table;
+    std::vector<std::uint8_t> m_byTable;
 };
 
 }  // namespace image

@@ -153,9 +153,11 @@ public:
             }
         m_gray = std::all_of(m_colours.begin(), m_colours.end(),
                              [](std::uint32_t c) { return c == (c & 0xFF) * 0x010101u; });
+        // A palette in its own order may list a colour twice.
+        std::sort(m_colours.begin(), m_colours.end());
+        m_colours.erase(std::unique(m_colours.begin(), m_colours.end()), m_colours.end());
         // Grays of the values, or every combination of them: the values tell it all.
         m_exact = m_gray || m_colours.size() == counts[0] * counts[1] * counts[2];
-        std::sort(m_colours.begin(), m_colours.end());
     }
 
     bool Holds(const std::uint8_t* p, std::int32_t width) const {

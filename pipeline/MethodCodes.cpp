@@ -61,6 +61,28 @@ Applied DiffuseNWith(W work, I width, I height, I levelCount, const MethodOption
 }
 
 using Stream = std::unique_ptr<halftone::DiffusionStream>;
+using Out = const halftone::PaletteOutput&;
+
+template <void (*F)(W, I, I, Out)>
+Applied ThresholdPalette(W work, I width, I height, Out out, PlaneAllocator&) {
+    F(work, width, height, out);
+    return Applied::kRan;
+}
+
+template <Diffusion (*F)(W, I, I, Out, PlaneAllocator&)>
+Applied DiffusePalette(W work, I width, I height, Out out, PlaneAllocator& planes) {
+    return Ran(F(work, width, height, out, planes));
+}
+
+template <Stream (*F)(I, I, Out, I)>
+Stream StreamedPalette(I width, I height, Out out, I bandRows) {
+    return F(width, height, out, bandRows);
+}
+
+// A palette method refuses to run without its palette.
+Applied NeedsPalette(W, I, I, I, const MethodOptions&, PlaneAllocator&) {
+    return Applied::kNoMethod;
+}
 
 template <Stream (*F)(I, I, I)>
 Stream Streamed(I width, I height, I, const MethodOptions&, I bandRows) {
@@ -128,6 +150,15 @@ constexpr MethodOptionSet kLuma = MethodOptionSet{} | MethodOption::kLuma;
 constexpr MethodOptionSet kStrength =
     MethodOptionSet{} | MethodOption::kStrength | MethodOption::kLinear;
 constexpr MethodOptionSet kStrengthLuma = kStrength | MethodOption::kLuma;
+// The palette methods run only the device colours of the options they are given so far.
+constexpr MethodOptionSet kDevice = MethodOptionSet{} | MethodOption::kDevice;
+
+constexpr auto kPalette = CountMeaning::kPalette;
+
+// A palette method's channel values are its palette's, known only with the palette.
+std::vector<std::uint8_t> FromPalette(I) {
+    return {};
+}
 
 // clang-format off
 constexpr MethodInfo kMethods[] = {
@@ -261,6 +292,19 @@ constexpr MethodInfo kMethods[] = {
      "N + 1 levels per channel (multiples of 256/N), Sierra Lite per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::SierraLiteRgbN>,
      StreamedNWith<halftone::StreamSierraLiteRgbN>, {}, halftone::kSierraLite.Taps(), kConservingShares, kMatrixTileRows, kStrength},
+    {1001, "NearestPalette", "Palette nearest", "palette-nearest",
+     "the palette's colours, each pixel its nearest colour, no dithering",
+     kThreshold, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, {}, ShareRule::kOwn, kMatrixTileRows, kDevice,
+     ThresholdPalette<halftone::NearestPalette>, nullptr},
+    {1016, "OrderedPalette16x16", "Palette 16x16", "palette-bayer16",
+     "the palette's colours, 16x16 threshold matrix offset, nearest colour",
+     kThreshold, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, {}, ShareRule::kOwn, kMatrixTileRows, kDevice,
+     ThresholdPalette<halftone::OrderedPalette16x16>, nullptr},
+    {1030, "FloydSteinbergPalette", "Palette FS", "palette-fs",
+     "the palette's colours, Floyd-Steinberg error diffusion to the nearest colour",
+     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, {}, ShareRule::kOwn, kMatrixTileRows, kDevice,
+     DiffusePalette<halftone::FloydSteinbergPalette>,
+     StreamedPalette<halftone::StreamFloydSteinbergPalette>},
 };
 // clang-format on
 
@@ -309,6 +353,16 @@ Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount, std::uint
     // picture as it was, so its gray must not have been written either.
     if (LumaFirst(taken)) ToLumaGray(work, width, height);
     return method.wholePicture(work, width, height, levelCount, taken, planes);
+}
+
+Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount,
+                    const halftone::PaletteOutput& palette, std::uint8_t* work, std::int32_t width,
+                    std::int32_t height, halftone::PlaneAllocator& planes,
+                    const halftone::MethodOptions& options) {
+    if (!method.NeedsPalette())
+        return ApplyMethod(method, levelCount, work, width, height, planes, options);
+    if (palette.palette == nullptr || palette.palette->colours.empty()) return Applied::kNoMethod;
+    return method.paletteWhole(work, width, height, palette, planes);
 }
 
 std::string NoMemoryMessage(std::string_view method, std::int32_t width, std::int32_t height) {

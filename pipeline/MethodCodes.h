@@ -14,6 +14,7 @@
 #include "halftone/DiffusionStream.h"
 #include "halftone/Halftone.h"
 #include "halftone/MethodOptions.h"
+#include "halftone/PaletteMethods.h"
 
 namespace pipeline {
 
@@ -33,6 +34,7 @@ enum class MethodKind {
 enum class CountMeaning {
     kNone,              // the method takes no count
     kLevelsPerChannel,  // the level count N: the values 0, S, ... N × S, S = 256 / N, per channel
+    kPalette,           // no count: the render's palette, which the method needs
 };
 
 // A method's whole-picture function: rewrites a work image (halftone/Halftone.h) in place. The
@@ -53,6 +55,7 @@ enum class MethodOption : std::uint32_t {
     kLuma = 1u << 0,      // the luma gray of a black-and-white method
     kStrength = 1u << 1,  // the share of each error passed on, 0..100 %
     kLinear = 1u << 2,    // values and errors in linear light
+    kDevice = 1u << 3,    // a palette method's device colours in place of its palette's
 };
 
 struct MethodOptionSet {
@@ -74,7 +77,17 @@ inline constexpr MethodOptionName kMethodOptionNames[] = {
     {MethodOption::kLuma, "luma"},
     {MethodOption::kLinear, "linear"},
     {MethodOption::kStrength, "strength"},
+    {MethodOption::kDevice, "device"},
 };
+
+// A palette method's whole-picture function and band stream: as above, with the palette and
+// what to write for each index in place of a count.
+using PaletteWholeFunction = Applied (*)(std::uint8_t* work, std::int32_t width,
+                                         std::int32_t height, const halftone::PaletteOutput& out,
+                                         halftone::PlaneAllocator& planes);
+using PaletteStreamFactory = std::unique_ptr<halftone::DiffusionStream> (*)(
+    std::int32_t width, std::int32_t height, const halftone::PaletteOutput& out,
+    std::int32_t bandRows);
 
 // What comes out: black and white (the same value in every channel), or per channel.
 enum class OutputKind { kBlackAndWhite, kPerChannel };
@@ -121,8 +134,12 @@ struct MethodInfo {
     // A threshold method's bands begin on multiples of this many rows, where its tiles begin.
     std::int32_t tileRows = kMatrixTileRows;
     MethodOptionSet takes{};  // the options it runs; it ignores every other
+    // A palette method's functions, in place of wholePicture and bandStream; null for the others.
+    PaletteWholeFunction paletteWhole = nullptr;
+    PaletteStreamFactory paletteStream = nullptr;
 
     bool TakesLevelCount() const { return count == CountMeaning::kLevelsPerChannel; }
+    bool NeedsPalette() const { return count == CountMeaning::kPalette; }
     bool Takes(MethodOption option) const { return takes.Has(option); }
     bool TakesStrength() const { return Takes(MethodOption::kStrength); }
     bool Diffuses() const { return kind == MethodKind::kDiffusion; }
@@ -153,6 +170,14 @@ bool LumaFirst(const halftone::MethodOptions& taken);
 // one, its options only those it takes), the diffusion methods' error planes from planes.
 Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount, std::uint8_t* work,
                     std::int32_t width, std::int32_t height,
+                    halftone::PlaneAllocator& planes = halftone::SystemPlanes(),
+                    const halftone::MethodOptions& options = {});
+
+// Runs a palette method (null palette: nothing runs, kNoMethod), or any other as ApplyMethod
+// with its options.
+Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount,
+                    const halftone::PaletteOutput& palette, std::uint8_t* work, std::int32_t width,
+                    std::int32_t height,
                     halftone::PlaneAllocator& planes = halftone::SystemPlanes(),
                     const halftone::MethodOptions& options = {});
 

@@ -6,9 +6,30 @@
 #include <vector>
 
 namespace pipeline {
+namespace {
+
+// A palette method writes its palette's colours (or device colours), and an indexed picture
+// keeps them all in the palette's order, so that each pixel's value is its index.
+std::optional<image::PictureColours> PaletteColours(const RenderSpec& spec) {
+    if (!spec.palette || spec.palette->colours.empty()) return std::nullopt;
+    const std::vector<halftone::Rgb>& written =
+        spec.device && !spec.palette->device.empty() ? spec.palette->device : spec.palette->colours;
+    image::PictureColours colours;
+    for (const halftone::Rgb& c : written) {
+        colours.palette.push_back(std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b);
+        colours.gray = colours.gray && c.r == c.g && c.g == c.b;
+    }
+    // As 1-bit gray, black and white in this order are indices 0 and 1.
+    colours.blackAndWhite =
+        colours.palette == std::vector<std::uint32_t>{image::kBlack, image::kWhite};
+    return colours;
+}
+
+}  // namespace
 
 std::optional<image::PictureColours> PossibleColours(const RenderSpec& spec) {
     if (spec.method == nullptr) return std::nullopt;
+    if (spec.method->NeedsPalette()) return PaletteColours(spec);
     const std::vector<std::uint8_t> values = spec.method->channelValues(spec.levelCount);
     if (values.empty()) return std::nullopt;
     image::PictureColours colours;

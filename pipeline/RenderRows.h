@@ -37,6 +37,8 @@ public:
     double MethodMilliseconds() const { return m_methodMs; }
 
 private:
+    halftone::PaletteOutput Out() const { return {m_spec.palette.get(), m_spec.device}; }
+
     RenderSpec m_spec;
     std::int32_t m_width;
     halftone::PlaneAllocator& m_planes;

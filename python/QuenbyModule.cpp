@@ -96,6 +96,9 @@ pipeline::RenderSpec SpecOf(const py::handle& method, const py::handle& levels, 
     spec.method = &info;
     const std::string named =
         "method " + std::to_string(info.code) + " (" + std::string(info.name) + ")";
+    // Run without one, a palette method would hand back the picture untouched as if rendered.
+    if (info.NeedsPalette())
+        throw py::value_error(named + " needs a palette, which render() does not take");
     if (!info.TakesLevelCount()) {
         if (!levels.is_none()) throw py::value_error(named + " takes no levels");
         return spec;
@@ -369,10 +372,12 @@ PYBIND11_MODULE(_quenby, m) {
         [] {
             py::list all;
             for (const MethodInfo& info : pipeline::Methods())
-                all.append(py::cast(&info, py::return_value_policy::reference));
+                if (!info.NeedsPalette())
+                    all.append(py::cast(&info, py::return_value_policy::reference));
             return all;
         },
-        "methods() -> list[Method]\n\nEvery method of the table, in code order.");
+        "methods() -> list[Method]\n\nEvery method of the table that render() runs (all but the "
+        "palette methods), in code order.");
     m.def(
         "find_method",
         [](const py::handle& method) {

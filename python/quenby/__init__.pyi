@@ -36,7 +36,7 @@ class Figures(TypedDict):
     reference: Literal["original", "gray"]
 
 def methods() -> list[Method]:
-    """Every method of the table, in code order."""
+    """Every method of the table that render() runs (all but the palette methods), in code order."""
 
 def find_method(method: MethodLike) -> Method:
     """The method of a code or of a name or short name; ValueError when there is none."""

@@ -33,6 +33,13 @@ using ui::qt::QtFrame;
 
 namespace {
 
+// The grid's methods: every one but the palette methods, which wait for a palette chooser.
+int ShownMethods() {
+    int shown = 0;
+    for (const pipeline::MethodInfo& method : pipeline::Methods()) shown += !method.NeedsPalette();
+    return shown;
+}
+
 std::size_t ThreadsNow() {
     const std::filesystem::directory_iterator tasks("/proc/self/task");
     return std::size_t(std::distance(begin(tasks), end(tasks)));
@@ -87,6 +94,7 @@ private:
         image::CMyDIB original;
         if (!original.Load("./bitmap.bmp") || !Keeps(*Grid()->TileFrame(0), original)) return false;
         for (const pipeline::MethodInfo& method : pipeline::Methods()) {
+            if (method.NeedsPalette()) continue;  // not in the grid until the dialog has palettes
             image::CMyDIB processed;
             processed.Load("./bitmap.bmp");
             if (pipeline::ProcessPicture(processed, pipeline::DisplayedRender(m_dlg->RenderOf(
@@ -111,7 +119,7 @@ private:
         QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
         QVERIFY(Grid());
         QTRY_VERIFY_WITH_TIMEOUT(!Grid()->Running(), 60000);
-        QCOMPARE(Grid()->Done(), int(pipeline::Methods().size()));
+        QCOMPARE(Grid()->Done(), ShownMethods());
     }
 
     std::unique_ptr<dialog_testing::PictureFolder> m_folder;
@@ -152,8 +160,7 @@ private slots:
         // The gray box is a display with other settings: the methods run again.
         QTest::mouseClick(m_window->Item(kGrayscaleBox), Qt::LeftButton);
         QTRY_VERIFY(m_dlg->m_bGrayscale != 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !Grid()->Running() && Grid()->Done() == int(pipeline::Methods().size()), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Grid()->Running() && Grid()->Done() == ShownMethods(), 60000);
         QVERIFY(TilesAreTheCoresOutput());
         QVERIFY(m_messages.isEmpty());
     }
@@ -236,7 +243,7 @@ private slots:
         Grid()->SortBy(ui::grid::SortKey::kSsim);
         const std::vector<int> order = Grid()->Order();
         QCOMPARE(order.front(), 0);
-        QCOMPARE(order.size(), pipeline::Methods().size() + 1);
+        QCOMPARE(order.size(), std::size_t(ShownMethods()) + 1);
         // Read back from the captions' figures would restate the code; the order of two methods
         // whose SSIM differs plainly is enough: 18 bits per pixel beats black and white.
         const auto position = [&](int code) { return std::find(order.begin(), order.end(), code); };

@@ -24,10 +24,18 @@
 #include "tests/support/JpegBuilder.h"
 #include "tests/support/ReadBack.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/TestPalette.h"
 
 extern char** environ;
 
 namespace {
+
+// The palette the runs of every method give, the one testing_support::PaletteFor gives in-process,
+// and what it adds to a palette method's output names.
+constexpr const char* kPalette = "acep7-measured";
+std::string PaletteSuffix(const pipeline::MethodInfo& m, const char* palette = kPalette) {
+    return m.NeedsPalette() ? std::string("-") + palette : std::string();
+}
 
 namespace fs = std::filesystem;
 
@@ -162,6 +170,7 @@ protected:
         settings.gray = gray;
         settings.levelCount = levels;
         settings.options = options;
+        settings.palette = testing_support::PaletteFor(*settings.method);
         EXPECT_EQ(pipeline::ProcessPicture(picture, settings), pipeline::Applied::kRan);
         return *image::EncodeBmp24(picture);
     }
@@ -528,10 +537,11 @@ TEST_F(RenderCliTest, ALinkInAnOutputFolderIsRefusedAndItsTargetKept) {
 
 // Many renders side by side each make a new file, which takes the umask they were started with.
 TEST_F(RenderCliTest, OutputsTakeTheUmaskHoweverManyThreadsRender) {
-    std::vector<std::string> args{"/bin/sh",     "-c",       "umask 027 && exec \"$0\" \"$@\"",
-                                  QUENBY_RENDER, "-j",       "8",
-                                  "--no-sync",   "-m",       "all",
-                                  "-o",          Path("out")};
+    std::vector<std::string> args{"/bin/sh",     "-c",     "umask 027 && exec \"$0\" \"$@\"",
+                                  QUENBY_RENDER, "-j",     "8",
+                                  "--no-sync",   "-m",     "all",
+                                  "--palette",   kPalette, "-o",
+                                  Path("out")};
     for (int i = 0; i < 8; ++i) {
         const std::string name = "in" + std::to_string(i) + ".bmp";
         testing_support::WriteFile(Path(name), m_input);
@@ -744,9 +754,12 @@ TEST_F(RenderCliTest, InformationalOptions) {
     }
     EXPECT_GT(number, 40u);
     for (const char* option :
-         {"-m, --method", "-l, --levels", "-g, --gray", "-o, --output-dir", "--format",
-          "-n, --no-clobber", "--no-sync", "-j, --jobs", "--metrics", "--json", "--sheet", "--crop",
-          "--zoom", "--report", "--list-methods", "-h, --help", "-V, --version", "Exit status"})
+         {"-m, --method", "-l, --levels",     "-g, --gray",     "-o, --output-dir",
+          "--format",     "-n, --no-clobber", "--no-sync",      "-j, --jobs",
+          "--metrics",    "--json",           "--sheet",        "--crop",
+          "--zoom",       "--report",         "--list-methods", "--palette",
+          "--device",     "--list-palettes",  "-h, --help",     "-V, --version",
+          "Exit status"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
 }
 
@@ -756,6 +769,7 @@ TEST_F(RenderCliTest, ToneCurvePrintsEveryMethodsMeanAtEveryLevel) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::string header = "level";
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+        if (m.NeedsPalette()) continue;  // a palette method needs --palette
         header += '\t';
         header += m.name;
         if (m.TakesLevelCount()) header += "-6";
@@ -772,16 +786,16 @@ TEST_F(RenderCliTest, ToneCurvePrintsEveryMethodsMeanAtEveryLevel) {
 // -m all names every method: STEM.NAME.EXT with the short name, the level count after the
 // level-count methods' names; each file is the bytes of that method's single render.
 TEST_F(RenderCliTest, ManyMethodsWriteOneNamedFileEachAsTheirSingleRendersWould) {
-    const Outcome run =
-        Render({"-m", "all", "-l", "5", "--format", "bmp", "-o", Path("out"), Path("in.bmp")});
+    const Outcome run = Render({"-m", "all", "-l", "5", "--palette", kPalette, "--format", "bmp",
+                                "-o", Path("out"), Path("in.bmp")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "");
     const auto files = Folder("out");
     std::map<std::string, std::vector<std::uint8_t>> expected;
     for (const pipeline::MethodInfo& m : pipeline::Methods())
-        expected["in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "") + ".bmp"] =
-            Expected(m.code, false, 5);
+        expected["in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "") +
+                 PaletteSuffix(m) + ".bmp"] = Expected(m.code, false, 5);
     EXPECT_EQ(files.size(), expected.size());
     for (const auto& [name, bytes] : expected) {
         SCOPED_TRACE(name);
@@ -802,15 +816,17 @@ TEST_F(RenderCliTest, ManyMethodsWriteOneNamedFileEachAsTheirSingleRendersWould)
 // With -m all each option goes to the methods that take it, and a name carries the options its
 // render ran with, so that renders with other options never overwrite it.
 TEST_F(RenderCliTest, MethodOptionsGoToTheMethodsThatTakeThemAndIntoTheirNames) {
-    const Outcome run = Render({"-m", "all", "-l", "5", "--luma", "--strength", "40", "--linear",
-                                "--format", "bmp", "-o", Path("out"), Path("in.bmp")});
+    const Outcome run =
+        Render({"-m", "all", "-l", "5", "--luma", "--strength", "40", "--linear", "--palette",
+                kPalette, "--format", "bmp", "-o", Path("out"), Path("in.bmp")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const auto files = Folder("out");
     EXPECT_EQ(files.size(), pipeline::Methods().size());
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
         halftone::MethodOptions taken;
-        std::string name = "in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "");
+        std::string name =
+            "in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "") + PaletteSuffix(m);
         if (m.Takes(pipeline::MethodOption::kLinear)) {
             taken.linear = true;
             name += "-linear";
@@ -853,7 +869,7 @@ TEST_F(RenderCliTest, MethodNamesAreTakenInAnyCase) {
         upper += ',';
         lower += ',';
         expected.push_back("in." + std::string(m.name) + (m.TakesLevelCount() ? "-3" : "") +
-                           ".pgm");
+                           PaletteSuffix(m, "gray16") + ".pgm");
     }
     upper.pop_back();
     lower.pop_back();
@@ -861,8 +877,8 @@ TEST_F(RenderCliTest, MethodNamesAreTakenInAnyCase) {
     for (const std::string& list : {upper, lower, std::string("ALL")}) {
         SCOPED_TRACE(list);
         fs::remove_all(m_dir / "out");
-        const Outcome run = Render(
-            {"-g", "-l", "3", "-m", list, "--format", "pgm", "-o", Path("out"), Path("in.bmp")});
+        const Outcome run = Render({"-g", "-l", "3", "-m", list, "--palette", "gray16", "--format",
+                                    "pgm", "-o", Path("out"), Path("in.bmp")});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(testing_support::FileNames(m_dir / "out"), expected);
     }
@@ -922,8 +938,8 @@ TEST_F(RenderCliTest, JobsAndThreadsChangeNoOutputByte) {
     for (const std::string jobs : {"1", "16", "3"}) {
         SCOPED_TRACE(jobs);
         const std::string dir = "j" + jobs;
-        const Outcome run =
-            Render({"-m", "all", "-j", jobs, "-o", Path(dir), Path("large.bmp"), Path("in.bmp")});
+        const Outcome run = Render({"-m", "all", "--palette", kPalette, "-j", jobs, "-o", Path(dir),
+                                    Path("large.bmp"), Path("in.bmp")});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const auto files = Folder(dir);
         EXPECT_EQ(files.size(), 2 * pipeline::Methods().size());
@@ -1054,15 +1070,21 @@ TEST_F(RenderCliTest, ASharedPictureWritesTheBytesOfRendersOnTheirOwn) {
     testing_support::WriteFile(
         Path("prog.jpg"),
         testing_support::BuildJpeg(testing_support::Awkward(301, 203), progressive));
-    const Outcome all = Render({"-m", "all", "-j", "4", "-o", Path("prog"), Path("prog.jpg")});
+    const Outcome all = Render(
+        {"-m", "all", "--palette", kPalette, "-j", "4", "-o", Path("prog"), Path("prog.jpg")});
     ASSERT_EQ(all.exitCode, 0) << all.err;
     const auto results = Folder("prog");
     EXPECT_EQ(results.size(), pipeline::Methods().size());
     for (const auto& [name, bytes] : results) {
         SCOPED_TRACE(name);
-        const std::string method = name.substr(5, name.size() - 9);  // prog.NAME.png
+        std::string method = name.substr(5, name.size() - 9);  // prog.NAME.png
+        std::vector<std::string> args = {"--method", method};
+        if (const std::string suffix = std::string("-") + kPalette; method.ends_with(suffix))
+            args = {"--method", method.substr(0, method.size() - suffix.size()), "--palette",
+                    kPalette};
         fs::remove(Path("single.png"));
-        const Outcome single = Render({"--method", method, Path("prog.jpg"), Path("single.png")});
+        args.insert(args.end(), {Path("prog.jpg"), Path("single.png")});
+        const Outcome single = Render(args);
         ASSERT_EQ(single.exitCode, 0) << single.err;
         EXPECT_EQ(testing_support::ReadFile(Path("single.png")), bytes);
     }
@@ -1333,9 +1355,10 @@ TEST_F(RenderCliTest, ClosedStandardStreamsPutNothingIntoOutputs) {
     std::vector<std::string> args{QUENBY_RENDER, "--json",   "-m",         "all", "-l",
                                   "3",           "--format", "bmp",        "-j",  "16",
                                   "-o",          "",         Path("a.bmp")};
+    args.insert(args.begin() + 4, {"--palette", kPalette});
     for (int i = 0; i < 12; ++i) args.push_back(Path("missing" + std::to_string(i) + ".bmp"));
     args.push_back(Path("b.bmp"));
-    args[11] = Path("open");
+    args[13] = Path("open");
     const Outcome open = Run(args);
     EXPECT_EQ(open.exitCode, 1);
     auto expected = Folder("open");
@@ -1345,8 +1368,8 @@ TEST_F(RenderCliTest, ClosedStandardStreamsPutNothingIntoOutputs) {
         SCOPED_TRACE(i);
         Spawning how;
         how.closeStandard = true;
-        args[11] = Path("closed");
-        fs::remove_all(args[11]);
+        args[13] = Path("closed");
+        fs::remove_all(args[13]);
         EXPECT_EQ(Spawn(args, how).exitCode, 1);
         auto files = Folder("closed");
         files.erase("metrics.tsv");
@@ -1651,3 +1674,128 @@ TEST_F(RenderCliTest, AStreamedResizeGivesTheHeldPicturesBytesOnAnyThreadCount) 
 }
 
 }  // namespace
+
+namespace {
+
+// A PNG's colour type, bit depth and palette (red, green, blue per entry), read from its chunks.
+struct PngForm {
+    int colourType = -1, bitDepth = 0;
+    std::vector<std::uint32_t> palette;
+};
+PngForm FormOf(const std::vector<std::uint8_t>& png) {
+    PngForm form;
+    const auto at = [&](std::size_t i) {
+        return std::uint32_t{png[i]} << 24 | std::uint32_t{png[i + 1]} << 16 |
+               std::uint32_t{png[i + 2]} << 8 | png[i + 3];
+    };
+    for (std::size_t i = 8; i + 8 <= png.size();) {
+        const std::uint32_t length = at(i);
+        const std::string type(png.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                               png.begin() + static_cast<std::ptrdiff_t>(i) + 8);
+        const std::size_t data = i + 8;
+        if (type == "IHDR") {
+            form.bitDepth = png[data + 8];
+            form.colourType = png[data + 9];
+        } else if (type == "PLTE") {
+            for (std::size_t k = 0; k + 3 <= length; k += 3)
+                form.palette.push_back(std::uint32_t{png[data + k]} << 16 |
+                                       std::uint32_t{png[data + k + 1]} << 8 | png[data + k + 2]);
+        }
+        i = data + length + 4;
+    }
+    return form;
+}
+
+}  // namespace
+
+// Every way a palette run cannot start: exit 2, nothing written, the reason on one line.
+TEST_F(RenderCliTest, PaletteRunsThatCannotStartSayWhy) {
+    const std::string bad = "GIMP Palette\n1 2\n";
+    testing_support::WriteFile(Path("bad.gpl"), std::vector<std::uint8_t>(bad.begin(), bad.end()));
+    testing_support::WriteFile(Path("empty.hex"), std::vector<std::uint8_t>());
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-m", "palette-fs"}, "FloydSteinbergPalette needs --palette"},
+        {{"-m", "fs", "--palette", "bw"}, "--palette: no palette method among the methods"},
+        {{"-m", "palette-nearest", "--palette", "acep7", "--device"},
+         "--device: the palette acep7 has no device colours"},
+        {{"-m", "palette-nearest", "--device"}, "--device goes with --palette"},
+        {{"-m", "palette-fs", "--palette", Path("bad.gpl")},
+         "--palette: " + Path("bad.gpl") + ": line 2: not three numbers 0..255 and a name"},
+        {{"-m", "palette-fs", "--palette", Path("empty.hex")},
+         "--palette: " + Path("empty.hex") + ": no colours"},
+        {{"-m", "palette-fs", "--palette", Path("none")},
+         "--palette: " + Path("none") + ": cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", Path("out"), Path("in.bmp")});
+        const Outcome run = Render(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "quenby-render: " + c.message);
+        EXPECT_FALSE(fs::exists(m_dir / "out"));
+    }
+}
+
+TEST_F(RenderCliTest, ListPalettesHasALineForEachBuiltInPalette) {
+    const Outcome run = Render({"--list-palettes"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')),
+              halftone::BuiltInPalettes().size());
+    EXPECT_NE(run.out.find("\nacep7-measured\t7\t162\tacep7\t"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nwebsafe\t216\t52\t-\t"), std::string::npos);
+}
+
+// An indexed PNG's table is the whole palette in its own order, so a pixel's value is its index:
+// every entry kept though it does not occur, device colours in the measured palette's place.
+// Streamed and held, the same bytes.
+TEST_F(RenderCliTest, PalettePngsAreIndexedInThePalettesOrder) {
+    testing_support::WriteFile(
+        Path("red.bmp"), testing_support::BuildBmp(testing_support::Uniform(5, 3, {0, 0, 250})));
+    const std::string mine = "ff0000\n000000\nff0000\n";  // a duplicate, kept in the table
+    testing_support::WriteFile(Path("mine.hex"),
+                               std::vector<std::uint8_t>(mine.begin(), mine.end()));
+    const struct {
+        std::vector<std::string> palette;
+        int colourType, bitDepth;
+        std::vector<std::uint32_t> table;
+    } cases[] = {
+        {{"BWR"}, 3, 2, {0x000000, 0xFFFFFF, 0xFF0000}},
+        {{"acep7-measured", "--device"},
+         3,
+         4,
+         {0x000000, 0xFFFFFF, 0x00FF00, 0x0000FF, 0xFF0000, 0xFFFF00, 0xFF8000}},
+        {{Path("mine.hex")}, 3, 2, {0xFF0000, 0x000000, 0xFF0000}},
+        {{"bw"}, 0, 1, {}},  // black and white as 1-bit gray: the values are the indices
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.palette[0]);
+        for (const char* method : {"palette-nearest", "palette-fs"}) {
+            std::vector<std::string> args{"-m", method, "--palette"};
+            args.insert(args.end(), c.palette.begin(), c.palette.end());
+            fs::remove(Path("a.png"));
+            fs::remove(Path("b.png"));
+            std::vector<std::string> streamed = args, held = args;
+            streamed.insert(streamed.end(), {Path("red.bmp"), Path("a.png")});
+            held.insert(held.begin(), QUENBY_RENDER);
+            held.insert(held.end(), {"-", Path("b.png")});
+            ASSERT_EQ(Render(streamed).exitCode, 0);
+            ASSERT_EQ(Run(held, -1, Path("red.bmp")).exitCode, 0);
+            const std::vector<std::uint8_t> png = testing_support::ReadFile(Path("a.png"));
+            EXPECT_EQ(testing_support::ReadFile(Path("b.png")), png);
+            const PngForm form = FormOf(png);
+            EXPECT_EQ(form.colourType, c.colourType);
+            EXPECT_EQ(form.bitDepth, c.bitDepth);
+            EXPECT_EQ(form.palette, c.table);
+        }
+    }
+    // A PBM where the palette is black and white.
+    EXPECT_EQ(Render({"-m", "palette-fs", "--palette", "bw", "--format", "pbm", "-o", Path("pbm"),
+                      Path("in.bmp")})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(fs::exists(m_dir / "pbm" / "in.palette-fs-bw.pbm"));
+}

@@ -16,6 +16,7 @@
 #include "parallel/ThreadPool.h"
 #include "pipeline/ProcessPicture.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -31,7 +32,8 @@ std::vector<pipeline::RenderSpec> EveryMethod(bool gray) {
     std::vector<pipeline::RenderSpec> renders;
     std::int32_t count = 2;
     for (const pipeline::MethodInfo& method : pipeline::Methods())
-        renders.push_back({&method, method.TakesLevelCount() ? ++count : 0, gray});
+        renders.push_back(
+            testing_support::WithPalette({&method, method.TakesLevelCount() ? ++count : 0, gray}));
     return renders;
 }
 

@@ -60,8 +60,10 @@ std::vector<Pair> Pairs() {
     const std::int32_t kCounts[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 100, 129, 200, 254, 255, 256, 257};
     std::vector<Pair> pairs;
     for (const pipeline::MethodInfo& method : pipeline::Methods()) {
-        // The error-conserving methods have identity tests of their own.
-        if (!method.Diffuses() || method.shares == pipeline::ShareRule::kConserving) continue;
+        // The error-conserving and the palette methods have identity tests of their own.
+        if (!method.Diffuses() || method.shares == pipeline::ShareRule::kConserving ||
+            method.NeedsPalette())
+            continue;
         const std::string name(method.function);
         if (!method.TakesLevelCount()) {
             pairs.push_back({name, &method});

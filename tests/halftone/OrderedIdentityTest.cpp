@@ -65,12 +65,13 @@ void ExpectSame(const Pair& pair, std::span<const std::int32_t> widths = kWidths
     }
 }
 
-// The threshold methods of the table that pick, each once (count 0) unless it takes a count.
+// The threshold methods of the table that pick, each once (count 0) unless it takes a count; the
+// palette methods have identity tests of their own.
 template <typename Pick>
 std::vector<Pair> ThresholdPairs(Pick pick, std::span<const std::int32_t> counts = {}) {
     std::vector<Pair> pairs;
     for (const MethodInfo& method : pipeline::Methods()) {
-        if (method.Diffuses() || !pick(method)) continue;
+        if (method.Diffuses() || method.NeedsPalette() || !pick(method)) continue;
         const std::string name(method.function);
         if (!method.TakesLevelCount())
             pairs.push_back({name, &method, 0});

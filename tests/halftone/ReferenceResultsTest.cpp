@@ -133,8 +133,9 @@ TEST(ReferenceResultsTest, EveryMethodGivesTheReferenceBytes) {
             runs.emplace_back(std::string(method.function), 0);
         }
         if (runs.empty() || DigestOf(runs.front().first) == nullptr) {
-            const bool heldElsewhere =
-                !method.Diffuses() || method.shares == pipeline::ShareRule::kConserving;
+            const bool heldElsewhere = !method.Diffuses() ||
+                                       method.shares == pipeline::ShareRule::kConserving ||
+                                       method.NeedsPalette();
             if (!heldElsewhere) ADD_FAILURE() << method.function << " has no reference digest";
             continue;
         }

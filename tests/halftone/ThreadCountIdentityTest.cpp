@@ -15,6 +15,7 @@
 #include "parallel/ThreadPool.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ToGray.h"
+#include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -71,7 +72,8 @@ const std::vector<std::unique_ptr<parallel::ThreadPool>>& Pools() {
 
 WorkImage Rendered(const Variant& variant, parallel::ThreadPool* pool, WorkImage image) {
     const halftone::ThreadPoolScope poolScope(pool);
-    EXPECT_EQ(pipeline::ApplyMethod(*pipeline::FindMethod(variant.code), variant.levelCount,
+    const pipeline::MethodInfo& method = *pipeline::FindMethod(variant.code);
+    EXPECT_EQ(pipeline::ApplyMethod(method, variant.levelCount, testing_support::OutputFor(method),
                                     image.data(), image.width, image.height),
               pipeline::Applied::kRan);
     return image;

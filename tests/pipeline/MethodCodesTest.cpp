@@ -34,10 +34,21 @@ TEST(MethodCodesTest, TableIsOrderedUniqueAndFindable) {
         EXPECT_NE(m.name.front(), '-');
         EXPECT_NE(m.name.back(), '-');
         EXPECT_FALSE(m.description.empty()) << m.code;
-        // A method without a count has its fixed values; one with a count, values that follow it.
-        EXPECT_EQ(m.fixedValuesPerChannel == 0, m.TakesLevelCount()) << m.code;
-        // Diffusion methods, and they alone, stream their rows in bands.
-        EXPECT_EQ(m.bandStream != nullptr, m.Diffuses()) << m.code;
+        // A method without a count has its fixed values; one with a count or a palette, values
+        // that follow it.
+        EXPECT_EQ(m.fixedValuesPerChannel == 0, m.TakesLevelCount() || m.NeedsPalette()) << m.code;
+        // Diffusion methods, and they alone, stream their rows in bands; a palette method runs
+        // through its palette functions.
+        EXPECT_EQ(m.bandStream != nullptr, m.Diffuses() && !m.NeedsPalette()) << m.code;
+        EXPECT_EQ(m.paletteStream != nullptr, m.Diffuses() && m.NeedsPalette()) << m.code;
+        EXPECT_EQ(m.paletteWhole != nullptr, m.NeedsPalette()) << m.code;
+        // The device colours belong to a palette; the other options, not yet run on one, to
+        // the methods without.
+        EXPECT_EQ(m.Takes(pipeline::MethodOption::kDevice), m.NeedsPalette()) << m.code;
+        if (m.NeedsPalette()) {
+            EXPECT_EQ(m.takes.bits, static_cast<std::uint32_t>(pipeline::MethodOption::kDevice))
+                << m.code;
+        }
         EXPECT_NE(m.wholePicture, nullptr) << m.code;
     }
     EXPECT_EQ(pipeline::FindMethod("OrderedMono16x16")->caption, "Quenby 16x16");

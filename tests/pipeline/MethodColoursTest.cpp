@@ -10,6 +10,7 @@
 #include "pipeline/MethodColours.h"
 #include "pipeline/ProcessPicture.h"
 #include "pipeline/ToGray.h"
+#include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -47,7 +48,8 @@ TEST(MethodColoursTest, EveryMethodWritesExactlyTheColoursItCan) {
             for (const bool gray : {false, true}) {
                 SCOPED_TRACE(std::string(method.name) + " N=" + std::to_string(n) +
                              (gray ? " gray" : ""));
-                const pipeline::RenderSpec settings{&method, n, gray};
+                const pipeline::RenderSpec settings =
+                    testing_support::WithPalette({&method, n, gray});
                 const std::vector<std::uint8_t> values = method.channelValues(n);
                 ASSERT_EQ(static_cast<std::int32_t>(values.size()),
                           pipeline::ValuesPerChannel(method, n));
@@ -58,12 +60,16 @@ TEST(MethodColoursTest, EveryMethodWritesExactlyTheColoursItCan) {
                 const std::set<std::uint32_t> palette(colours->palette.begin(),
                                                       colours->palette.end());
                 EXPECT_EQ(palette.size(), colours->palette.size());
-                EXPECT_TRUE(std::is_sorted(colours->palette.begin(), colours->palette.end()));
+                // A palette method's colours keep the palette's order.
+                if (method.NeedsPalette())
+                    EXPECT_EQ(colours->palette.size(), settings.palette->colours.size());
+                else
+                    EXPECT_TRUE(std::is_sorted(colours->palette.begin(), colours->palette.end()));
                 std::set<std::uint8_t> found;
                 for (WorkImage picture : probes) {
                     if (gray) pipeline::ToGray(picture.data(), picture.width, picture.height);
-                    ASSERT_EQ(pipeline::ApplyMethod(method, n, picture.data(), picture.width,
-                                                    picture.height),
+                    ASSERT_EQ(pipeline::ApplyMethod(method, n, testing_support::OutputFor(method),
+                                                    picture.data(), picture.width, picture.height),
                               pipeline::Applied::kRan);
                     for (std::size_t i = 0; i < picture.bytes.size(); i += 3) {
                         const std::uint8_t* p = picture.bytes.data() + i;
@@ -75,6 +81,7 @@ TEST(MethodColoursTest, EveryMethodWritesExactlyTheColoursItCan) {
                         ASSERT_TRUE(fits) << "pixel " << i / 3;
                     }
                 }
+                if (method.NeedsPalette()) continue;  // which colours occur is the picture's
                 EXPECT_EQ(std::vector<std::uint8_t>(found.begin(), found.end()), values);
                 // The form a survey would give a result with every one of them.
                 const std::size_t n3 = values.size() * values.size() * values.size();

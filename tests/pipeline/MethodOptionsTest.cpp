@@ -15,6 +15,7 @@
 #include "pipeline/MethodCodes.h"
 #include "pipeline/RenderRows.h"
 #include "tests/support/IdentityContents.h"
+#include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -24,7 +25,8 @@ using testing_support::WorkImage;
 
 WorkImage Rendered(const pipeline::RenderSpec& spec, WorkImage image,
                    std::int32_t bandRows = pipeline::RenderRows::kWholePicture) {
-    pipeline::RenderRows render(spec, image.width, image.height, bandRows);
+    pipeline::RenderRows render(testing_support::WithPalette(spec), image.width, image.height,
+                                bandRows);
     EXPECT_EQ(render.Start(), pipeline::Applied::kRan);
     const std::int32_t band = bandRows == 0 ? image.height : bandRows;
     for (std::int32_t y = 0; y < image.height; y += band) {
@@ -165,9 +167,10 @@ TEST(MethodOptionsTest, AnOptionAMethodDoesNotTakeChangesNothing) {
         for (const std::int32_t band : BandsFor(m))
             EXPECT_EQ(Rendered({&m, levels, false, others}, input, band).bytes, plain.bytes);
         WorkImage applied = input;
-        EXPECT_EQ(pipeline::ApplyMethod(m, levels, applied.data(), applied.width, applied.height,
-                                        halftone::SystemPlanes(), others),
-                  pipeline::Applied::kRan);
+        EXPECT_EQ(
+            pipeline::ApplyMethod(m, levels, testing_support::OutputFor(m), applied.data(),
+                                  applied.width, applied.height, halftone::SystemPlanes(), others),
+            pipeline::Applied::kRan);
         EXPECT_EQ(applied.bytes, plain.bytes);
         const halftone::MethodOptions taken = pipeline::OptionsTaken(m, others);
         EXPECT_EQ(taken, halftone::MethodOptions{});

@@ -9,6 +9,7 @@
 #include "pipeline/MethodCodes.h"
 #include "pipeline/ToGray.h"
 #include "quality/Reference.h"
+#include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -36,9 +37,11 @@ TEST(Reference, GrayResultsAreMeasuredAgainstTheirMethodsGray) {
         const std::int32_t levels = 3;
         WorkImage fromColour = colour, fromGray = gray;
         ASSERT_EQ(pipeline::Applied::kRan,
-                  pipeline::ApplyMethod(method, levels, fromColour.data(), 45, 31));
+                  pipeline::ApplyMethod(method, levels, testing_support::OutputFor(method),
+                                        fromColour.data(), 45, 31));
         ASSERT_EQ(pipeline::Applied::kRan,
-                  pipeline::ApplyMethod(method, levels, fromGray.data(), 45, 31));
+                  pipeline::ApplyMethod(method, levels, testing_support::OutputFor(method),
+                                        fromGray.data(), 45, 31));
         const quality::Figures figures =
             quality::MeasureAgainstReference(colour.data(), fromColour.data(), 45, 31, nullptr);
         if (quality::HoldsOnlyGrays(fromColour.data(), 45, 31)) {
@@ -78,7 +81,8 @@ TEST(Reference, TheMeterGivesTheWholePicturesFiguresFromAnyBands) {
         for (WorkImage* given : {&colour, &gray}) {
             WorkImage result = *given;
             ASSERT_EQ(pipeline::Applied::kRan,
-                      pipeline::ApplyMethod(method, 3, result.data(), 45, 31));
+                      pipeline::ApplyMethod(method, 3, testing_support::OutputFor(method),
+                                            result.data(), 45, 31));
             const bool gray = quality::HoldsOnlyGrays(result.data(), 45, 31);
             cases.push_back({*given, result, false});
             if (gray) cases.push_back({*given, result, true});

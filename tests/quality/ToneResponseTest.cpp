@@ -31,6 +31,10 @@ TEST(ToneResponse, EveryMethodsMeansAreItsOwnOnFlatPatchesOnAnyThreads) {
     const std::int32_t levels = 5;
     for (const pipeline::MethodInfo& method : pipeline::Methods()) {
         SCOPED_TRACE(method.name);
+        if (method.NeedsPalette()) {  // a tone response of no palette is none
+            EXPECT_FALSE(quality::MeasureToneResponse(method.code, levels, nullptr, kPatch));
+            continue;
+        }
         const auto alone = quality::MeasureToneResponse(method.code, levels, nullptr, kPatch);
         const auto shared = quality::MeasureToneResponse(method.code, levels, &four, kPatch);
         ASSERT_TRUE(alone && shared);

@@ -30,6 +30,7 @@
 #include "tests/support/IndependentDecoders.h"
 #include "tests/support/JpegBuilder.h"
 #include "tests/support/PngBuilder.h"
+#include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -61,6 +62,7 @@ std::vector<Case> Cases() {
                 c.settings.method = pipeline::FindMethod(m.code);
                 c.settings.gray = gray;
                 c.settings.levelCount = n;
+                c.settings.palette = testing_support::PaletteFor(m);
                 cases.push_back(c);
             }
     }

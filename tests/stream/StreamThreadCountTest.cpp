@@ -24,6 +24,7 @@
 #include "stream/BandedRows.h"
 #include "stream/FileStream.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -57,6 +58,7 @@ TEST(StreamThreadCountTest, BandsGiveTheSameBytesOnAnyNumberOfThreads) {
             pipeline::RenderSpec settings;
             settings.method = &m;
             settings.levelCount = 6;
+            settings.palette = testing_support::PaletteFor(m);
             const std::vector<std::uint8_t> alone = Rendered(file, settings, 0, nullptr);
             for (const std::int32_t band : {1, 2, 5, m.tileRows})
                 for (const auto& pool : pools) {
@@ -93,7 +95,7 @@ TEST(StreamThreadCountTest, APngStreamedIsTheSameOnAnyNumberOfThreads) {
     for (const int threads : {2, 7, parallel::MachineThreads()})
         pools.push_back(std::make_unique<parallel::ThreadPool>(threads));
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
-        const pipeline::RenderSpec settings{&m, 6, false};
+        const pipeline::RenderSpec settings = testing_support::WithPalette({&m, 6, false});
         for (const std::int32_t band : {m.tileRows, 0}) {
             const std::vector<std::uint8_t> alone = streamed(settings, band, nullptr);
             for (const auto& pool : pools) {

@@ -96,7 +96,9 @@ QtMethodGrid::QtMethodGrid(const GridSettings& settings, view::Zoom zoom,
     column->addWidget(scroll, 1);
 
     std::vector<int> codes{0};
-    for (const pipeline::MethodInfo& method : pipeline::Methods()) codes.push_back(method.code);
+    // The palette methods wait for the dialog's palette chooser.
+    for (const pipeline::MethodInfo& method : pipeline::Methods())
+        if (!method.NeedsPalette()) codes.push_back(method.code);
     std::vector<QtFrame*> frames;
     for (const int code : codes) {
         Tile tile;
@@ -163,8 +165,8 @@ void QtMethodGrid::Start() {
     ++m_run;
     m_done = 0;
     for (const auto& batch : m_batches)
-        batch.second->Cancel();  // they leave when their methods end
-    const int methods = int(pipeline::Methods().size());
+        batch.second->Cancel();                   // they leave when their methods end
+    const int methods = int(m_tiles.size()) - 1;  // the original's tile apart
     m_progress->setRange(0, methods);
     m_progress->setValue(0);
     for (Tile& tile : m_tiles) {

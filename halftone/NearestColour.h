@@ -1,0 +1,43 @@
+// The nearest palette colour of a value on the 8-bit scale: the least squared distance over the
+// three bytes, of equally near colours the lowest index. Looked up in a grid over the colour cube:
+// a cell that one colour wins throughout holds that colour, any other cell the few colours that
+// can win somewhere in it, in index order, scanned by the same rule. So every value gets the
+// colour the full scan gives.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "halftone/Palette.h"
+
+namespace halftone {
+
+// The full scan, as the rule says it: the reference for the lookup.
+std::int32_t NearestByScan(const Palette& palette, std::int32_t b, std::int32_t g, std::int32_t r);
+
+class NearestColour {
+public:
+    explicit NearestColour(const Palette& palette);
+
+    // b, g, r within 0..255.
+    std::int32_t operator()(std::int32_t b, std::int32_t g, std::int32_t r) const {
+        const std::int32_t cell =
+            (r >> kShift) << (2 * kBits) | (g >> kShift) << kBits | b >> kShift;
+        const std::int32_t entry = m_cells[static_cast<std::size_t>(cell)];
+        if (entry < kShared) return entry;
+        return Scan(entry - kShared, b, g, r);
+    }
+
+private:
+    static constexpr int kBits = 5;  // cells of 8 × 8 × 8 values
+    static constexpr int kShift = 8 - kBits;
+    static constexpr std::int32_t kShared = 256;  // entries from here on point into m_candidates
+
+    std::int32_t Scan(std::int32_t at, std::int32_t b, std::int32_t g, std::int32_t r) const;
+
+    std::vector<std::int32_t> m_colours;     // b, g, r of each colour
+    std::vector<std::int32_t> m_cells;       // a colour, or kShared + where its candidates start
+    std::vector<std::int32_t> m_candidates;  // a count, then that many indices, ascending
+};
+
+}  // namespace halftone
