@@ -70,8 +70,8 @@ std::vector<ui::dialog::FileFilter> WritableFilters() {
 
 }  // namespace
 
-std::int32_t LevelCountOf(const pipeline::RenderSpec& spec) {
-    return pipeline::DisplayedRender(spec).levelCount;
+std::int32_t LevelCountOf(const pipeline::RenderSpec& renderSpec) {
+    return pipeline::DisplayedRender(renderSpec).levelCount;
 }
 
 // Marks a stretch in which a repaint must not start a display.
@@ -358,13 +358,13 @@ void CQuenbyDlg::Arrived(Read& read) {
 }
 
 pipeline::RenderSpec CQuenbyDlg::RenderOf(int code) const {
-    pipeline::RenderSpec spec{pipeline::FindMethod(code), 0, m_bGrayscale != 0};
-    if (!spec.method) return spec;
-    if (TakesMoreLevels(code)) spec.levelCount = m_more.levelCount;
+    pipeline::RenderSpec renderSpec{pipeline::FindMethod(code), 0, m_bGrayscale != 0};
+    if (!renderSpec.method) return renderSpec;
+    if (TakesMoreLevels(code)) renderSpec.levelCount = m_more.levelCount;
     for (const LevelCountField& field : kLevelCountFields)
-        if (field.code == code) spec.levelCount = this->*field.count;
-    spec.options = pipeline::TakenOptions(*spec.method, m_more.options);
-    return spec;
+        if (field.code == code) renderSpec.levelCount = this->*field.count;
+    renderSpec.options = pipeline::TakenOptions(*renderSpec.method, m_more.options);
+    return renderSpec;
 }
 
 bool CQuenbyDlg::TakesMoreLevels(int code) {

@@ -36,7 +36,7 @@
 
 // The level count a display of settings gives its method (cut as a display cuts it); 0 for a
 // method that takes none.
-std::int32_t LevelCountOf(const pipeline::RenderSpec& spec);
+std::int32_t LevelCountOf(const pipeline::RenderSpec& renderSpec);
 
 class CQuenbyDlg : public ui::dialog::Dialog {
 public:

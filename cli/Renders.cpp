@@ -341,14 +341,14 @@ bool SharedStreamsOut(const RenderJob& job, const RunSettings& settings) {
 // The writer a shared render's bands go into as they come, when its output's form is known
 // before the first row (SharedStreamsOut); null for the held rows' path.
 std::unique_ptr<stream::OutputRows> BandWriter(const image::CMyDIB& shared, const RenderJob& job,
-                                               const pipeline::RenderSpec& spec, std::int32_t band,
-                                               parallel::ThreadPool* pool) {
+                                               const pipeline::RenderSpec& renderSpec,
+                                               std::int32_t band, parallel::ThreadPool* pool) {
     if (!stream::StreamWrites(job.format)) return nullptr;
     const stream::RowsShape shape{shared.GetWidth(), shared.GetHeight(), shared.GetStride()};
     if (job.format == image::OutputFormat::kPng) {
-        std::optional<image::PictureColours> colours = pipeline::PossibleColours(spec);
+        std::optional<image::PictureColours> colours = pipeline::PossibleColours(renderSpec);
         // The picture written as it is takes the form the held picture's survey gives.
-        if (!colours && spec.method == nullptr && !spec.gray)
+        if (!colours && renderSpec.method == nullptr && !renderSpec.gray)
             colours = image::SurveyColours(image::RowsOf(shared), pool);
         if (!colours) return nullptr;
         auto png = std::make_unique<stream::PngOutput>(shape, *colours, pool);
@@ -396,13 +396,13 @@ RenderOutcome RunShared(Input& input, const image::CMyDIB& shared, const RenderJ
         messages.Error(label + ": " + platform::DescribeError(error));
         return outcome;
     };
-    const pipeline::RenderSpec spec = SpecOf(job.method, settings.gray);
-    const std::int32_t band = std::min(stream::BandRowsFor(spec.method, width), height);
-    pipeline::RenderRows render(spec, width, height, band);
+    const pipeline::RenderSpec renderSpec = SpecOf(job.method, settings.gray);
+    const std::int32_t band = std::min(stream::BandRowsFor(renderSpec.method, width), height);
+    pipeline::RenderRows render(renderSpec, width, height, band);
     if (render.Start() == pipeline::Applied::kNoMemory) return noMemory();
     std::unique_ptr<stream::OutputRows> out;
     std::unique_ptr<platform::ReplacingFile> file;
-    if (!job.output.empty() && !hold && (out = BandWriter(shared, job, spec, band, &pool))) {
+    if (!job.output.empty() && !hold && (out = BandWriter(shared, job, renderSpec, band, &pool))) {
         platform::ReplacingFile::Opened target =
             platform::ReplacingFile::Open(DestinationOf(job, settings));
         if (target.direct) {
@@ -421,7 +421,7 @@ RenderOutcome RunShared(Input& input, const image::CMyDIB& shared, const RenderJ
     if (held && !own.ShapeOf(shared)) return noMemory();
     std::optional<quality::ReferenceMeter> meter;
     if (settings.figures && job.method) {
-        const std::optional<image::PictureColours> colours = pipeline::PossibleColours(spec);
+        const std::optional<image::PictureColours> colours = pipeline::PossibleColours(renderSpec);
         meter.emplace(width, height, colours && colours->gray);
     }
     if (settings.keepCrop)

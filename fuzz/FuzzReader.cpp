@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     image::CMyDIB picture;
     if (!picture.Read(file)) return 0;
     const auto methods = pipeline::Methods();
-    pipeline::RenderSpec spec;
-    spec.method = &methods[selector % methods.size()];
-    spec.gray = (selector & 0x80) != 0;
-    spec.levelCount = static_cast<std::int32_t>(selector) - 8;  // -8..247: some out of range
-    (void)pipeline::ProcessPicture(picture, spec);  // any outcome will do; crashes will not
+    pipeline::RenderSpec renderSpec;
+    renderSpec.method = &methods[selector % methods.size()];
+    renderSpec.gray = (selector & 0x80) != 0;
+    renderSpec.levelCount = static_cast<std::int32_t>(selector) - 8;  // -8..247: some out of range
+    (void)pipeline::ProcessPicture(picture, renderSpec);  // any outcome will do; crashes will not
     return 0;
 }

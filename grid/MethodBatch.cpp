@@ -62,9 +62,9 @@ void MethodBatch::Run(std::stop_token stop) {
             const std::uint8_t* given = Given();
             std::vector<std::uint8_t> work(given,
                                            given + std::size_t(input.width) * input.height * 3);
-            pipeline::RenderSpec spec = input.renders[i];
-            spec.gray = false;  // the given picture has had it
-            pipeline::RenderRows render(spec, input.width, input.height,
+            pipeline::RenderSpec renderSpec = input.renders[i];
+            renderSpec.gray = false;  // the given picture has had it
+            pipeline::RenderRows render(renderSpec, input.width, input.height,
                                         pipeline::RenderRows::kWholePicture);
             const pipeline::Applied applied = render.Rows(work.data(), input.height);
             result.seconds = render.MethodMilliseconds() / 1000;

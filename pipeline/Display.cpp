@@ -67,9 +67,9 @@ std::int32_t CutLevelCount(std::int32_t count) {
     return count;
 }
 
-RenderSpec DisplayedRender(const RenderSpec& spec) {
-    RenderSpec cut = spec;
-    cut.levelCount = CutLevelCount(spec.levelCount);
+RenderSpec DisplayedRender(const RenderSpec& renderSpec) {
+    RenderSpec cut = renderSpec;
+    cut.levelCount = CutLevelCount(renderSpec.levelCount);
     return cut;
 }
 
@@ -102,7 +102,7 @@ DisplayPicture ReadForDisplay(const std::string& path, std::uint64_t rowLimit,
 }
 
 void ShowPicture(surface::DrawingSurface& left, surface::DrawingSurface& right,
-                 const RenderSpec& spec, const MessageSink& show, const std::string& path,
+                 const RenderSpec& renderSpec, const MessageSink& show, const std::string& path,
                  DisplayPicture& read, halftone::PlaneAllocator& planes) {
     const surface::Rect inner = InnerArea(right.GetClientRect());
     if (!read.picture) {
@@ -119,9 +119,9 @@ void ShowPicture(surface::DrawingSurface& left, surface::DrawingSurface& right,
 
     image::CMyDIB& picture = *read.picture;
     DrawWhole(left, inner, picture);  // before the method rewrites the rows
-    if (ProcessPicture(picture, DisplayedRender(spec), planes) == Applied::kNoMemory) {
-        show(NoMemoryMessage(spec.method ? spec.method->caption : "this method", picture.GetWidth(),
-                             picture.GetHeight()));
+    if (ProcessPicture(picture, DisplayedRender(renderSpec), planes) == Applied::kNoMemory) {
+        show(NoMemoryMessage(renderSpec.method ? renderSpec.method->caption : "this method",
+                             picture.GetWidth(), picture.GetHeight()));
         read.picture.reset();
         return right.FillBackground(inner);
     }
@@ -139,10 +139,10 @@ void ShowReading(surface::DrawingSurface& left, surface::DrawingSurface& right,
 }
 
 void ShowDisplay(surface::DrawingSurface& left, surface::DrawingSurface& right,
-                 const RenderSpec& spec, const MessageSink& show, const std::string& path,
+                 const RenderSpec& renderSpec, const MessageSink& show, const std::string& path,
                  halftone::PlaneAllocator& planes) {
     DisplayPicture read = ReadForDisplay(path, DisplayRowLimit());
-    ShowPicture(left, right, spec, show, path, read, planes);
+    ShowPicture(left, right, renderSpec, show, path, read, planes);
 }
 
 }  // namespace pipeline

@@ -31,7 +31,7 @@ using halftone::kMinLevelCount;
 std::int32_t CutLevelCount(std::int32_t count);
 
 // The render a display runs: the level count cut by CutLevelCount.
-RenderSpec DisplayedRender(const RenderSpec& spec);
+RenderSpec DisplayedRender(const RenderSpec& renderSpec);
 
 // A picture read for one display, or why it was not.
 struct DisplayPicture {
@@ -67,7 +67,7 @@ DisplayPicture ReadForDisplay(const std::string& path, std::uint64_t rowLimit,
 // keeps the result the right frame shows (its work image released), and is null when the right
 // frame shows none.
 void ShowPicture(surface::DrawingSurface& left, surface::DrawingSurface& right,
-                 const RenderSpec& spec, const MessageSink& show, const std::string& path,
+                 const RenderSpec& renderSpec, const MessageSink& show, const std::string& path,
                  DisplayPicture& read, halftone::PlaneAllocator& planes = halftone::SystemPlanes());
 
 // While a picture of these sides is being read for a display: both inner areas cleared, and the
@@ -77,7 +77,7 @@ void ShowReading(surface::DrawingSurface& left, surface::DrawingSurface& right,
 
 // ReadForDisplay with DisplayRowLimit, then ShowPicture: one whole display, on this thread.
 void ShowDisplay(surface::DrawingSurface& left, surface::DrawingSurface& right,
-                 const RenderSpec& spec, const MessageSink& show,
+                 const RenderSpec& renderSpec, const MessageSink& show,
                  const std::string& path = kPicturePath,
                  halftone::PlaneAllocator& planes = halftone::SystemPlanes());
 

@@ -10,10 +10,11 @@ namespace {
 
 // A palette method writes its palette's colours (or device colours), and an indexed picture
 // keeps them all in the palette's order, so that each pixel's value is its index.
-std::optional<image::PictureColours> PaletteColours(const RenderSpec& spec) {
-    if (!spec.palette || spec.palette->colours.empty()) return std::nullopt;
+std::optional<image::PictureColours> PaletteColours(const RenderSpec& renderSpec) {
+    if (!renderSpec.palette || renderSpec.palette->colours.empty()) return std::nullopt;
     const std::vector<halftone::Rgb>& written =
-        spec.device && !spec.palette->device.empty() ? spec.palette->device : spec.palette->colours;
+        renderSpec.device && !renderSpec.palette->device.empty() ? renderSpec.palette->device
+                                                                 : renderSpec.palette->colours;
     image::PictureColours colours;
     for (const halftone::Rgb& c : written) {
         colours.palette.push_back(std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b);
@@ -27,15 +28,16 @@ std::optional<image::PictureColours> PaletteColours(const RenderSpec& spec) {
 
 }  // namespace
 
-std::optional<image::PictureColours> PossibleColours(const RenderSpec& spec) {
-    if (spec.method == nullptr) return std::nullopt;
-    if (spec.method->NeedsPalette()) return PaletteColours(spec);
-    const std::vector<std::uint8_t> values = spec.method->channelValues(spec.levelCount);
+std::optional<image::PictureColours> PossibleColours(const RenderSpec& renderSpec) {
+    if (renderSpec.method == nullptr) return std::nullopt;
+    if (renderSpec.method->NeedsPalette()) return PaletteColours(renderSpec);
+    const std::vector<std::uint8_t> values =
+        renderSpec.method->channelValues(renderSpec.levelCount);
     if (values.empty()) return std::nullopt;
     image::PictureColours colours;
     // Each channel goes through the same rule with the same threshold or errors, so a gray
     // picture comes out gray.
-    colours.gray = spec.gray || spec.method->output == OutputKind::kBlackAndWhite;
+    colours.gray = renderSpec.gray || renderSpec.method->output == OutputKind::kBlackAndWhite;
     colours.blackAndWhite = colours.gray && values == std::vector<std::uint8_t>{0, 255};
     const std::size_t n = values.size();
     if (colours.gray) {

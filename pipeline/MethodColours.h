@@ -13,6 +13,6 @@ namespace pipeline {
 // them: black and white for the black-and-white methods, and where the gray pass comes first the
 // grays of the channel values; otherwise every combination of them, without a palette when there
 // are more than 256. Nothing without a method, or for a level count the method refuses.
-std::optional<image::PictureColours> PossibleColours(const RenderSpec& spec);
+std::optional<image::PictureColours> PossibleColours(const RenderSpec& renderSpec);
 
 }  // namespace pipeline

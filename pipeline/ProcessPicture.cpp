@@ -6,13 +6,13 @@
 
 namespace pipeline {
 
-Applied ProcessPicture(image::CMyDIB& picture, const RenderSpec& spec,
+Applied ProcessPicture(image::CMyDIB& picture, const RenderSpec& renderSpec,
                        halftone::PlaneAllocator& planes) {
     parallel::ThreadPool* const pool = halftone::ThreadPoolInUse();
     picture.BitsToWork(pool);
     const std::int32_t width = picture.GetWidth();
     const std::int32_t height = picture.GetHeight();
-    RenderRows render(spec, width, height, RenderRows::kWholePicture, planes);
+    RenderRows render(renderSpec, width, height, RenderRows::kWholePicture, planes);
     const Applied applied = render.Rows(picture.GetWork(), height);
     // Without memory the gray pass alone would show as the method's result.
     if (applied != Applied::kNoMemory) picture.WorkToBits(pool);

@@ -9,21 +9,22 @@
 
 namespace pipeline {
 
-RenderRows::RenderRows(const RenderSpec& spec, std::int32_t width, std::int32_t height,
+RenderRows::RenderRows(const RenderSpec& renderSpec, std::int32_t width, std::int32_t height,
                        std::int32_t bandRows, halftone::PlaneAllocator& planes)
-    : m_spec(spec), m_width(width), m_planes(planes) {
-    if (!spec.method) {
+    : m_spec(renderSpec), m_width(width), m_planes(planes) {
+    if (!renderSpec.method) {
         m_start = Applied::kNoMethod;
-    } else if (spec.method->NeedsPalette()) {
-        if (!spec.palette || spec.palette->colours.empty())
+    } else if (renderSpec.method->NeedsPalette()) {
+        if (!renderSpec.palette || renderSpec.palette->colours.empty())
             m_start = Applied::kNoMethod;
-        else if (spec.method->paletteStream && bandRows != kWholePicture) {
-            m_stream = spec.method->paletteStream(width, height, Out(), bandRows);
+        else if (renderSpec.method->paletteStream && bandRows != kWholePicture) {
+            m_stream = renderSpec.method->paletteStream(width, height, Out(), bandRows);
             if (!m_stream) m_start = Applied::kNoMemory;
         }
-    } else if (spec.method->bandStream && bandRows != kWholePicture) {
-        const halftone::MethodOptions taken = OptionsTaken(*spec.method, spec.options);
-        m_stream = spec.method->bandStream(width, height, spec.levelCount, taken, bandRows);
+    } else if (renderSpec.method->bandStream && bandRows != kWholePicture) {
+        const halftone::MethodOptions taken = OptionsTaken(*renderSpec.method, renderSpec.options);
+        m_stream =
+            renderSpec.method->bandStream(width, height, renderSpec.levelCount, taken, bandRows);
         if (!m_stream) m_start = Applied::kNoMemory;
         m_lumaRows = LumaFirst(taken);
     }

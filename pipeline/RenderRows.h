@@ -18,7 +18,7 @@ public:
     // kWholePicture, as one band run by the method's whole-picture function with its error planes
     // from planes. In bands, a diffusion method goes through its band stream, whose rows are
     // taken here.
-    RenderRows(const RenderSpec& spec, std::int32_t width, std::int32_t height,
+    RenderRows(const RenderSpec& renderSpec, std::int32_t width, std::int32_t height,
                std::int32_t bandRows, halftone::PlaneAllocator& planes = halftone::SystemPlanes());
 
     // kNoMethod without a method, kNoMemory when a band stream's rows could not be had (then no

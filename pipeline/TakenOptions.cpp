@@ -10,9 +10,9 @@ halftone::MethodOptions TakenOptions(const MethodInfo& method,
     return taken;
 }
 
-std::string OptionsCaption(const RenderSpec& spec) {
-    if (!spec.method) return {};
-    const halftone::MethodOptions taken = TakenOptions(*spec.method, spec.options);
+std::string OptionsCaption(const RenderSpec& renderSpec) {
+    if (!renderSpec.method) return {};
+    const halftone::MethodOptions taken = TakenOptions(*renderSpec.method, renderSpec.options);
     std::string caption;
     if (taken.strength != halftone::kFullStrength)
         caption += ", strength " + std::to_string(taken.strength) + " %";

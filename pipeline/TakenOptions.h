@@ -15,7 +15,8 @@ namespace pipeline {
 halftone::MethodOptions TakenOptions(const MethodInfo& method,
                                      const halftone::MethodOptions& offered);
 
-// ", strength 75 %" for the options of spec that differ from their defaults; empty when none do.
-std::string OptionsCaption(const RenderSpec& spec);
+// ", strength 75 %" for the options of renderSpec that differ from their defaults; empty when none
+// do.
+std::string OptionsCaption(const RenderSpec& renderSpec);
 
 }  // namespace pipeline

@@ -85,15 +85,15 @@ const pipeline::MethodInfo& MethodOf(const py::handle& method) {
 
 pipeline::RenderSpec SpecOf(const py::handle& method, const py::handle& levels, bool gray) {
     // Field by field: what a render carries may grow, each new field's default the old bytes.
-    pipeline::RenderSpec spec;
-    spec.gray = gray;
+    pipeline::RenderSpec renderSpec;
+    renderSpec.gray = gray;
     if (method.is_none()) {
         if (!levels.is_none())
             throw py::value_error("levels needs a method that takes a level count");
-        return spec;
+        return renderSpec;
     }
     const pipeline::MethodInfo& info = MethodOf(method);
-    spec.method = &info;
+    renderSpec.method = &info;
     const std::string named =
         "method " + std::to_string(info.code) + " (" + std::string(info.name) + ")";
     // Run without one, a palette method would hand back the picture untouched as if rendered.
@@ -101,7 +101,7 @@ pipeline::RenderSpec SpecOf(const py::handle& method, const py::handle& levels, 
         throw py::value_error(named + " needs a palette, which render() does not take");
     if (!info.TakesLevelCount()) {
         if (!levels.is_none()) throw py::value_error(named + " takes no levels");
-        return spec;
+        return renderSpec;
     }
     if (levels.is_none()) throw py::value_error(named + " needs levels, " + LevelRange());
     const std::optional<long long> count = WholeNumber(levels);
@@ -111,8 +111,8 @@ pipeline::RenderSpec SpecOf(const py::handle& method, const py::handle& levels, 
     if (*count < halftone::kMinLevelCount || *count > halftone::kMaxLevelCount)
         throw py::value_error("levels must be " + LevelRange() + ", not " +
                               std::string(py::str(levels)));
-    spec.levelCount = static_cast<std::int32_t>(*count);
-    return spec;
+    renderSpec.levelCount = static_cast<std::int32_t>(*count);
+    return renderSpec;
 }
 
 // The pool a call runs on: threads when given, else QUENBY_THREADS or the machine's, as the
@@ -174,7 +174,7 @@ PathArgument PathOf(const py::handle& path) {
 py::array_t<std::uint8_t> Render(const py::handle& pixels, const py::handle& method,
                                  const py::handle& levels, bool gray, std::optional<int> threads) {
     const PixelView view = ViewPixels(pixels, "pixels");
-    const pipeline::RenderSpec spec = SpecOf(method, levels, gray);
+    const pipeline::RenderSpec renderSpec = SpecOf(method, levels, gray);
     const PoolChoice choice = PoolOf(threads);
     py::array_t<std::uint8_t> out = NewPixels(view.width, view.height);
     std::uint8_t* const work = out.mutable_data();
@@ -184,14 +184,14 @@ py::array_t<std::uint8_t> Render(const py::handle& pixels, const py::handle& met
         parallel::ThreadPool& pool = PoolFor(choice);
         const halftone::ThisThreadPoolScope scope(&pool);
         ToWork(view, work, pool);
-        pipeline::RenderRows render(spec, view.width, view.height,
+        pipeline::RenderRows render(renderSpec, view.width, view.height,
                                     pipeline::RenderRows::kWholePicture);
         applied = render.Rows(work, view.height);
         SwapRedBlue(work, view.width, view.height, pool);
     }
     if (applied == pipeline::Applied::kNoMemory)
         Raise(PyExc_MemoryError,
-              pipeline::NoMemoryMessage(spec.method->function, view.width, view.height));
+              pipeline::NoMemoryMessage(renderSpec.method->function, view.width, view.height));
     return out;
 }
 

@@ -267,11 +267,11 @@ BandsOutcome RunBands(StoredBands& rows, pipeline::RenderRows& render, std::int3
     return OneAfterAnother(bands);
 }
 
-pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::RenderSpec& spec,
+pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::RenderSpec& renderSpec,
                                  std::int32_t bandRows, double* methodMs) {
     const std::int32_t width = picture.GetWidth(), height = picture.GetHeight();
-    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(spec.method, width);
-    pipeline::RenderRows render(spec, width, height, band);
+    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(renderSpec.method, width);
+    pipeline::RenderRows render(renderSpec, width, height, band);
     if (render.Start() == pipeline::Applied::kNoMemory) return render.Start();
     // A picture 0 pixels wide may still claim two billion empty rows; there is nothing to do.
     if (picture.GetBlockSize() == 0) return render.Start();

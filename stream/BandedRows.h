@@ -56,7 +56,7 @@ BandsOutcome RunBands(StoredBands& rows, pipeline::RenderRows& render, std::int3
 // rows themselves: the work image is never touched, so it costs no memory. bandRows 0 takes
 // BandRowsFor's; any other must suit the method (BandRowsSuit). methodMs, when given, receives
 // the method's own time, the gray pass left out.
-pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::RenderSpec& spec,
+pipeline::Applied ProcessInBands(image::CMyDIB& picture, const pipeline::RenderSpec& renderSpec,
                                  std::int32_t bandRows = 0, double* methodMs = nullptr);
 
 }  // namespace stream

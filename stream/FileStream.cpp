@@ -234,12 +234,12 @@ StreamResult NotStreamed() {
 }  // namespace
 
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
-                              image::OutputFormat format, const pipeline::RenderSpec& spec,
+                              image::OutputFormat format, const pipeline::RenderSpec& renderSpec,
                               std::int32_t bandRows, const std::optional<resize::Frame>& frame) {
     if (!StreamWrites(format)) return NotStreamed();
     // A PNG's form must be known before its first row.
     std::optional<image::PictureColours> colours;
-    if (format == image::OutputFormat::kPng && !(colours = pipeline::PossibleColours(spec)))
+    if (format == image::OutputFormat::kPng && !(colours = pipeline::PossibleColours(renderSpec)))
         return NotStreamed();
     const platform::OpenResult opened = platform::OpenForReading(input);
     if (!opened.file) return NotStreamed();
@@ -300,9 +300,9 @@ StreamResult RenderFileStream(const std::string& input, const platform::Destinat
         netpbmOut = std::make_unique<NetpbmOutput>(shape, format);
     }
 
-    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(spec.method, bmp.width);
+    const std::int32_t band = bandRows > 0 ? bandRows : BandRowsFor(renderSpec.method, bmp.width);
     const std::int32_t rows = band < bmp.height ? band : bmp.height;
-    pipeline::RenderRows render(spec, bmp.width, bmp.height, rows);
+    pipeline::RenderRows render(renderSpec, bmp.width, bmp.height, rows);
     if (render.Start() == pipeline::Applied::kNoMemory) {
         result.kind = StreamResult::kNoMemory;
         return result;

@@ -45,7 +45,7 @@ struct StreamResult {
 // method (BandRowsSuit). With a frame, the input is first brought to it as
 // resize::ResizePicture brings the held picture, its rows read once, in order.
 StreamResult RenderFileStream(const std::string& input, const platform::Destination& output,
-                              image::OutputFormat format, const pipeline::RenderSpec& spec,
+                              image::OutputFormat format, const pipeline::RenderSpec& renderSpec,
                               std::int32_t bandRows = 0,
                               const std::optional<resize::Frame>& frame = std::nullopt);
 

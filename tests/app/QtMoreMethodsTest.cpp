@@ -56,8 +56,8 @@ private:
     std::vector<surface::Pixel> Shown() const {
         return dialog_testing::ShownInner(*Item(kRightFrame), FrameSize());
     }
-    std::vector<surface::Pixel> Expected(const pipeline::RenderSpec& spec) const {
-        return dialog_testing::ExpectedInner(FrameSize(), spec);
+    std::vector<surface::Pixel> Expected(const pipeline::RenderSpec& renderSpec) const {
+        return dialog_testing::ExpectedInner(FrameSize(), renderSpec);
     }
     // Picks code in the chooser as a person would: the list's row, then its activation.
     void Choose(int code) {

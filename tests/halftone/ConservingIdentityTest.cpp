@@ -48,9 +48,9 @@ WorkImage Plain(const pipeline::MethodInfo& m, WorkImage image, std::int32_t lev
 WorkImage Tuned(const pipeline::MethodInfo& m, WorkImage image, std::int32_t levels,
                 std::int32_t strength,
                 std::int32_t bandRows = pipeline::RenderRows::kWholePicture) {
-    pipeline::RenderSpec spec{&m, levels, false};
-    spec.options.strength = strength;
-    pipeline::RenderRows render(spec, image.width, image.height, bandRows);
+    pipeline::RenderSpec renderSpec{&m, levels, false};
+    renderSpec.options.strength = strength;
+    pipeline::RenderRows render(renderSpec, image.width, image.height, bandRows);
     EXPECT_EQ(render.Start(), pipeline::Applied::kRan);
     const std::int32_t band = bandRows == 0 ? image.height : bandRows;
     for (std::int32_t y = 0; y < image.height; y += band) {

@@ -96,9 +96,9 @@ WorkImage PlainLinear(const pipeline::MethodInfo& m, WorkImage image, std::int32
     return image;
 }
 
-WorkImage Rendered(const pipeline::RenderSpec& spec, WorkImage image,
+WorkImage Rendered(const pipeline::RenderSpec& renderSpec, WorkImage image,
                    std::int32_t bandRows = pipeline::RenderRows::kWholePicture) {
-    pipeline::RenderRows render(spec, image.width, image.height, bandRows);
+    pipeline::RenderRows render(renderSpec, image.width, image.height, bandRows);
     EXPECT_EQ(render.Start(), pipeline::Applied::kRan);
     const std::int32_t band = bandRows == 0 ? image.height : bandRows;
     for (std::int32_t y = 0; y < image.height; y += band) {
@@ -111,11 +111,11 @@ WorkImage Rendered(const pipeline::RenderSpec& spec, WorkImage image,
 
 pipeline::RenderSpec Linear(const char* function, std::int32_t levels = 0, bool luma = false,
                             std::int32_t strength = 100) {
-    pipeline::RenderSpec spec{pipeline::FindMethod(function), levels, false};
-    spec.options.linear = true;
-    spec.options.luma = luma;
-    spec.options.strength = strength;
-    return spec;
+    pipeline::RenderSpec renderSpec{pipeline::FindMethod(function), levels, false};
+    renderSpec.options.linear = true;
+    renderSpec.options.luma = luma;
+    renderSpec.options.strength = strength;
+    return renderSpec;
 }
 
 TEST(LinearLightTest, TheTableIsTheSrgbCurve) {
@@ -206,11 +206,11 @@ TEST(LinearLightTest, EveryMethodThatTakesItGivesThePlainLoopsBytes) {
                                          std::to_string(levels) + (luma ? ", luma" : "") +
                                          ", strength " + std::to_string(strength));
                             const WorkImage input = content.make(size.width, size.height);
-                            pipeline::RenderSpec spec{&m, levels, false};
-                            spec.options.linear = true;
-                            spec.options.luma = luma;
-                            spec.options.strength = strength;
-                            ASSERT_EQ(Rendered(spec, input).bytes,
+                            pipeline::RenderSpec renderSpec{&m, levels, false};
+                            renderSpec.options.linear = true;
+                            renderSpec.options.luma = luma;
+                            renderSpec.options.strength = strength;
+                            ASSERT_EQ(Rendered(renderSpec, input).bytes,
                                       PlainLinear(m, input, levels, strength, luma).bytes);
                         }
     }
@@ -222,15 +222,16 @@ TEST(LinearLightTest, EveryMethodThatTakesItInBandsOnAnyNumberOfThreads) {
     const WorkImage tall = testing_support::Awkward(301, 150, 13);
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
         if (!m.Takes(pipeline::MethodOption::kLinear)) continue;
-        pipeline::RenderSpec spec{&m, m.TakesLevelCount() ? 6 : 0, false};
-        spec.options.linear = true;
-        spec.options.luma = m.Takes(pipeline::MethodOption::kLuma);
-        spec.options.strength = 71;
-        const WorkImage expected = PlainLinear(m, tall, spec.levelCount, 71, spec.options.luma);
+        pipeline::RenderSpec renderSpec{&m, m.TakesLevelCount() ? 6 : 0, false};
+        renderSpec.options.linear = true;
+        renderSpec.options.luma = m.Takes(pipeline::MethodOption::kLuma);
+        renderSpec.options.strength = 71;
+        const WorkImage expected =
+            PlainLinear(m, tall, renderSpec.levelCount, 71, renderSpec.options.luma);
         for (const std::int32_t band : {0, 1, 7, 64})
             for (const auto& pool : Pools()) {
                 const halftone::ThreadPoolScope scope(pool.get());
-                ASSERT_EQ(Rendered(spec, tall, band).bytes, expected.bytes)
+                ASSERT_EQ(Rendered(renderSpec, tall, band).bytes, expected.bytes)
                     << m.function << ", band " << band << ", " << pool->Threads() << " threads";
             }
     }

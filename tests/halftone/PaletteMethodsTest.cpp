@@ -304,15 +304,15 @@ TEST(PaletteMethodsTest, RendersAgreeWithThePlainLoops) {
                                 p[2] = c.r;
                             }
                     }
-                    pipeline::RenderSpec spec{&method, 0, false};
-                    spec.palette = std::make_shared<Palette>(palette);
-                    spec.device = device;
+                    pipeline::RenderSpec renderSpec{&method, 0, false};
+                    renderSpec.palette = std::make_shared<Palette>(palette);
+                    renderSpec.device = device;
                     for (const std::int32_t band : {pipeline::RenderRows::kWholePicture, 48})
                         for (parallel::ThreadPool* threads :
                              {static_cast<parallel::ThreadPool*>(nullptr), &pool}) {
                             const halftone::ThreadPoolScope scope(threads);
                             std::vector<std::uint8_t> work = input;
-                            pipeline::RenderRows rows(spec, size.w, size.h, band);
+                            pipeline::RenderRows rows(renderSpec, size.w, size.h, band);
                             ASSERT_EQ(rows.Start(), pipeline::Applied::kRan);
                             const std::int32_t step = band == 0 ? size.h : band;
                             for (std::int32_t y = 0; y < size.h; y += step)

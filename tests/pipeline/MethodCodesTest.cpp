@@ -123,9 +123,9 @@ TEST(ProcessPictureTest, GrayPassRunsBeforeTheMethodAndTheRowsComeBackBottomUp) 
     platform::MemoryFile file(testing_support::BuildBmp(input));
     image::CMyDIB picture;
     ASSERT_EQ(picture.Read(file), 1);
-    pipeline::RenderSpec spec;  // no method: only the gray pass shows
-    spec.gray = true;
-    EXPECT_EQ(pipeline::ProcessPicture(picture, spec), pipeline::Applied::kNoMethod);
+    pipeline::RenderSpec renderSpec;  // no method: only the gray pass shows
+    renderSpec.gray = true;
+    EXPECT_EQ(pipeline::ProcessPicture(picture, renderSpec), pipeline::Applied::kNoMethod);
 
     const std::size_t stride = picture.GetStride();
     for (int y = 0; y < input.height; ++y)
@@ -150,8 +150,9 @@ TEST(ProcessPictureTest, WithoutMemoryTheRowsStayAsRead) {
     const std::vector<std::uint8_t> rows(picture.GetBits(),
                                          picture.GetBits() + picture.GetBlockSize());
     testing_support::CountingPlanes refusing(1);
-    const pipeline::RenderSpec spec{pipeline::FindMethod(31), 0, true};
-    EXPECT_EQ(pipeline::ProcessPicture(picture, spec, refusing), pipeline::Applied::kNoMemory);
+    const pipeline::RenderSpec renderSpec{pipeline::FindMethod(31), 0, true};
+    EXPECT_EQ(pipeline::ProcessPicture(picture, renderSpec, refusing),
+              pipeline::Applied::kNoMemory);
     EXPECT_EQ(
         std::vector<std::uint8_t>(picture.GetBits(), picture.GetBits() + picture.GetBlockSize()),
         rows);

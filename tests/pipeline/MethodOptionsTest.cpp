@@ -23,9 +23,9 @@ namespace {
 using testing_support::Bgr;
 using testing_support::WorkImage;
 
-WorkImage Rendered(const pipeline::RenderSpec& spec, WorkImage image,
+WorkImage Rendered(const pipeline::RenderSpec& renderSpec, WorkImage image,
                    std::int32_t bandRows = pipeline::RenderRows::kWholePicture) {
-    pipeline::RenderRows render(testing_support::WithPalette(spec), image.width, image.height,
+    pipeline::RenderRows render(testing_support::WithPalette(renderSpec), image.width, image.height,
                                 bandRows);
     EXPECT_EQ(render.Start(), pipeline::Applied::kRan);
     const std::int32_t band = bandRows == 0 ? image.height : bandRows;
@@ -127,13 +127,13 @@ TEST(MethodOptionsTest, LumaIsTheMethodOnTheLumaGrayPicture) {
                              std::to_string(size.width) + " x " + std::to_string(size.height));
                 const WorkImage input = content.make(size.width, size.height);
                 const WorkImage expected = Rendered({&m, 0, false}, PlainLuma(input));
-                const pipeline::RenderSpec spec{&m, 0, false, Luma()};
-                ASSERT_EQ(Rendered(spec, input).bytes, expected.bytes);
+                const pipeline::RenderSpec renderSpec{&m, 0, false, Luma()};
+                ASSERT_EQ(Rendered(renderSpec, input).bytes, expected.bytes);
                 if (size.height < 100) continue;
                 for (const std::int32_t band : BandsFor(m))
                     for (const auto& pool : Pools()) {
                         const halftone::ThreadPoolScope scope(pool.get());
-                        ASSERT_EQ(Rendered(spec, input, band).bytes, expected.bytes)
+                        ASSERT_EQ(Rendered(renderSpec, input, band).bytes, expected.bytes)
                             << "band " << band << ", " << pool->Threads() << " threads";
                     }
             }

@@ -24,9 +24,9 @@ inline halftone::PaletteOutput OutputFor(const pipeline::MethodInfo& method) {
 }
 
 // The render with the method's palette, when it needs one.
-inline pipeline::RenderSpec WithPalette(pipeline::RenderSpec spec) {
-    if (spec.method) spec.palette = PaletteFor(*spec.method);
-    return spec;
+inline pipeline::RenderSpec WithPalette(pipeline::RenderSpec renderSpec) {
+    if (renderSpec.method) renderSpec.palette = PaletteFor(*renderSpec.method);
+    return renderSpec;
 }
 
 }  // namespace testing_support
