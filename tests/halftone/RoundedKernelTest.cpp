@@ -56,24 +56,10 @@ TEST(FloorShareTest, IsTheFloorForAnyDenominator) {
     ExpectFloorShare<48, 48>();
 }
 
-// Test filters whose denominators are not powers of two, one reaching two rows down and two
-// columns either side, one with a single row below.
-//             x    7    5
-//   3    5    7    5    3
-//   1    3    5    3    1      (/48)
-constexpr halftone::Filter<12> kWide48{{{1, 0, 7},
-                                        {2, 0, 5},
-                                        {-2, 1, 3},
-                                        {-1, 1, 5},
-                                        {0, 1, 7},
-                                        {1, 1, 5},
-                                        {2, 1, 3},
-                                        {-2, 2, 1},
-                                        {-1, 2, 3},
-                                        {0, 2, 5},
-                                        {1, 2, 3},
-                                        {2, 2, 1}},
-                                       48};
+// Filters whose denominators are not powers of two, run through the per-share floor rows: the
+// Jarvis-Judice-Ninke taps (/48), reaching two rows down and two columns either side, and a test
+// filter with a single row below.
+constexpr const auto& kWide48 = halftone::kJarvisJudiceNinke;
 //        x    1
 //   1    1          (/3)
 constexpr halftone::Filter<3> kThirds{{{1, 0, 1}, {-1, 1, 1}, {0, 1, 1}}, 3};
