@@ -45,6 +45,7 @@ enum : int {
     kStrength,
     kLuma,
     kLinear,
+    kSerpentine,
 };
 
 constexpr option kLongOptions[] = {
@@ -80,6 +81,7 @@ constexpr option kLongOptions[] = {
     {"strength", required_argument, nullptr, kStrength},
     {"luma", no_argument, nullptr, kLuma},
     {"linear", no_argument, nullptr, kLinear},
+    {"serpentine", no_argument, nullptr, kSerpentine},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":m:l:go:j:nhV";
@@ -242,6 +244,8 @@ std::string UsageText() {
            "                      (77 R + 150 G + 29 B + 128) / 256, not the mean\n"
            "      --linear        the error-conserving diffusion methods measure values and\n"
            "                      errors in linear light, keeping the picture's light\n"
+           "      --serpentine    the diffusion methods scan odd rows right to left with\n"
+           "                      the filter mirrored\n"
            "      --strength N    the error-conserving diffusion methods pass on N % of\n"
            "                      each error, 0..100 (default 100; 0: no diffusion)\n"
            "                      --list-methods shows which method takes which option;\n"
@@ -398,6 +402,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             case kLinear:
                 methodOptions.linear = true;
                 given = given | pipeline::MethodOption::kLinear;
+                break;
+            case kSerpentine:
+                methodOptions.serpentine = true;
+                given = given | pipeline::MethodOption::kSerpentine;
                 break;
             case kMetrics:
                 options.metrics = true;

@@ -19,6 +19,9 @@ struct MethodOptions {
     // Values, errors and shares measured in 16-bit linear light (LinearLight.h) rather than on
     // the stored bytes, so that the result keeps the light of the original.
     bool linear = false;
+    // Odd rows scanned from right to left with the filter mirrored, which breaks up the diagonal
+    // drift of a one-way scan.
+    bool serpentine = false;
     friend bool operator==(const MethodOptions&, const MethodOptions&) = default;
 };
 

@@ -342,6 +342,7 @@ halftone::MethodOptions OptionsTaken(const MethodInfo& method,
     if (method.Takes(MethodOption::kStrength)) taken.strength = options.strength;
     if (method.Takes(MethodOption::kLuma)) taken.luma = options.luma;
     if (method.Takes(MethodOption::kLinear)) taken.linear = options.linear;
+    if (method.Takes(MethodOption::kSerpentine)) taken.serpentine = options.serpentine;
     return taken;
 }
 

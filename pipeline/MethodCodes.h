@@ -52,10 +52,11 @@ using BandStreamFactory = std::unique_ptr<halftone::DiffusionStream> (*)(
 
 // An option a method may take (halftone::MethodOptions); a row's set lists those it runs.
 enum class MethodOption : std::uint32_t {
-    kLuma = 1u << 0,      // the luma gray of a black-and-white method
-    kStrength = 1u << 1,  // the share of each error passed on, 0..100 %
-    kLinear = 1u << 2,    // values and errors in linear light
-    kDevice = 1u << 3,    // a palette method's device colours in place of its palette's
+    kLuma = 1u << 0,        // the luma gray of a black-and-white method
+    kStrength = 1u << 1,    // the share of each error passed on, 0..100 %
+    kLinear = 1u << 2,      // values and errors in linear light
+    kDevice = 1u << 3,      // a palette method's device colours in place of its palette's
+    kSerpentine = 1u << 4,  // odd rows scanned right to left with the filter mirrored
 };
 
 struct MethodOptionSet {
@@ -74,9 +75,8 @@ struct MethodOptionName {
     std::string_view name;  // "luma", "strength"
 };
 inline constexpr MethodOptionName kMethodOptionNames[] = {
-    {MethodOption::kLuma, "luma"},
-    {MethodOption::kLinear, "linear"},
-    {MethodOption::kStrength, "strength"},
+    {MethodOption::kSerpentine, "serpentine"}, {MethodOption::kLuma, "luma"},
+    {MethodOption::kLinear, "linear"},         {MethodOption::kStrength, "strength"},
     {MethodOption::kDevice, "device"},
 };
 
