@@ -54,6 +54,7 @@ figcaption .figs { font-variant-numeric: tabular-nums; }
 .compare .cview img.smooth { image-rendering: auto; }
 table { border-collapse: collapse; background: #fff; font-size: 13px; margin-bottom: 8px; }
 .wide { max-width: 100%; overflow-x: auto; }
+.wide th, .wide td { white-space: nowrap; }
 th, td { border: 1px solid #ccc; padding: 2px 8px; }
 td.n { text-align: right; font-variant-numeric: tabular-nums; }
 th button { font: inherit; font-weight: bold; border: 0; background: none; cursor: pointer; }
@@ -95,10 +96,14 @@ constexpr const char* kScript = R"js(
     image.classList.toggle("smooth", s < 1);
   }
   function showAll() {
+    // The point at the centre of the first view stays there; the first showing centres the
+    // pictures, so that a zoom asked for at load shows the middle, not the top left corner.
     const first = views[0];
-    const old = first ? Number(first.dataset.scale || 1) : 1;
-    const cx = first ? (first.scrollLeft + first.clientWidth / 2) / old : 0;
-    const cy = first ? (first.scrollTop + first.clientHeight / 2) / old : 0;
+    const old = first ? Number(first.dataset.scale || 0) : 0;
+    const cx = !first ? 0 : old > 0 ? (first.scrollLeft + first.clientWidth / 2) / old
+                                    : Number(images[0].dataset.w) / 2;
+    const cy = !first ? 0 : old > 0 ? (first.scrollTop + first.clientHeight / 2) / old
+                                    : Number(images[0].dataset.h) / 2;
     views.forEach((v, i) => {
       const image = images[i], ref = refs[i];
       v.style.height = "";

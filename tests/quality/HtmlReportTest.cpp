@@ -419,6 +419,27 @@ document.getElementById("f").addEventListener("load", () => {
         << run.out;
 }
 
+// A zoom asked for in the address shows the middle of every picture, each view alike.
+TEST_F(ReportInBrowser, AZoomAtLoadShowsTheMiddle) {
+    const char* harness = R"html(<!DOCTYPE html>
+<meta charset="utf-8"><body><iframe id="f" src="index.html#zoom=8" width="1150" height="850"></iframe>
+<pre id="out">pending</pre><script>
+const frame = document.getElementById("f");
+frame.addEventListener("load", () => setTimeout(() => {
+  const views = Array.from(frame.contentDocument.querySelectorAll(".view"));
+  document.getElementById("out").textContent = "middle " + views.map((v) =>
+      Math.round((v.scrollLeft + v.clientWidth / 2) / 8) + ":" +
+      Math.round((v.scrollTop + v.clientHeight / 2) / 8)).join(",");
+}, 300));
+</script>)html";
+    testing_support::WriteFile((dir_.path() / "harness.html").string(),
+                               std::vector<std::uint8_t>(harness, harness + std::strlen(harness)));
+    const BrowserRun run =
+        RunChromium(dir_.path(), "--dump-dom", "file://" + (dir_.path() / "harness.html").string());
+    EXPECT_EQ(std::vector<std::string>(), ConsoleLines(run.log));
+    EXPECT_NE(std::string::npos, run.out.find("middle 75:65,75:65,75:65")) << run.out;
+}
+
 // The page fits windows 800 and 1400 px wide without a horizontal scroll bar: two sections, the
 // summary and the tone plot, at Fit and at 8× with the compare panel open. Whatever is wider
 // scrolls in a box of its own.
