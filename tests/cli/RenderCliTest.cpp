@@ -1269,22 +1269,28 @@ TEST_F(RenderCliTest, SheetAndReportFromTheCommandLine) {
 }
 
 // Several inputs get a sheet each, named after them in the sheet's folder, each the bytes its
-// input's sheet has on its own; one that fails leaves the others written.
-TEST_F(RenderCliTest, SeveralInputsGetASheetEach) {
+// input's sheet has on its own on one thread; one that fails leaves the others written.
+TEST_F(RenderCliTest, SeveralInputsGetASheetEachOnAnyThreadCount) {
     fs::create_directory(Path("sub"));
     testing_support::WriteFile(Path("sub/two.bmp"),
                                testing_support::BuildBmp(testing_support::Awkward(29, 41)));
     std::vector<std::vector<std::uint8_t>> alone;
     for (const char* input : {"in.bmp", "sub/two.bmp"}) {
-        const Outcome run =
-            Render({"--sheet", Path("alone.png"), "-m", "2,fs", "-j", "1", Path(input)});
+        Spawning how;
+        how.environment = {"QUENBY_THREADS=1"};
+        const Outcome run = Spawn(
+            {QUENBY_RENDER, "--sheet", Path("alone.png"), "-m", "2,fs", "-j", "1", Path(input)},
+            how);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         alone.push_back(testing_support::ReadFile(Path("alone.png")));
     }
     fs::remove(Path("alone.png"));
     fs::create_directory(Path("sheets"));
-    Outcome run = Render({"--sheet", Path("sheets/s.png"), "-m", "2,fs", "-j", "4", Path("in.bmp"),
-                          Path("missing.bmp"), Path("sub/two.bmp")});
+    Spawning how;
+    how.environment = {"QUENBY_THREADS=7"};
+    Outcome run = Spawn({QUENBY_RENDER, "--sheet", Path("sheets/s.png"), "-m", "2,fs", "-j", "3",
+                         Path("in.bmp"), Path("missing.bmp"), Path("sub/two.bmp")},
+                        how);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "quenby-render: " + Path("missing.bmp") + ": No such file or directory\n");
     EXPECT_EQ(Folder("sheets"), (std::map<std::string, std::vector<std::uint8_t>>{
