@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <map>
 #include <memory>
 
+#include "cli/OutputNames.h"
 #include "halftone/BuiltInPalettes.h"
 #include "halftone/Halftone.h"
 #include "halftone/MethodOptions.h"
 #include "image/Formats.h"
 #include "image/PaletteFile.h"
 #include "parallel/ThreadCount.h"
+#include "pipeline/OutputNames.h"
 
 namespace cli {
 namespace {
@@ -200,13 +203,40 @@ std::string AttachPalette(const std::optional<std::string>& paletteText, bool de
     return {};
 }
 
+// Each input's sheet: --sheet's file for one input; for several, one each, named as the results
+// are, so that no two land on one file.
+std::string NameSheets(Options& options) {
+    const std::string& sheet = options.sheetPath;
+    if (options.inputs.size() == 1) {
+        options.sheetPaths = {sheet};
+        return {};
+    }
+    const std::string several = " takes one INPUT, not " + std::to_string(options.inputs.size());
+    if (sheet == "-") return "--sheet -" + several + ": one sheet goes to standard output";
+    struct stat st {};
+    if (sheet.back() == '/' || (::stat(sheet.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        return "--sheet " + sheet + " is a folder; with several INPUTs name a file such as " +
+               InFolder(sheet, "sheet.png") + " (then " +
+               InFolder(sheet, pipeline::OutputStem(options.inputs[0]) + ".sheet.png") + ", …)";
+    std::map<std::string, std::size_t> named;
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const std::string path = SheetOfInput(sheet, options.inputs[i]);
+        if (const auto [at, added] = named.emplace(path, i); !added)
+            return path + ": the sheets of " + options.inputs[at->second] + " and " +
+                   options.inputs[i] + " would both be written there; give the inputs names " +
+                   "that differ once their folders and extensions are taken away";
+        options.sheetPaths.push_back(path);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string UsageText() {
     return "Usage: quenby-render [OPTION]... -m LIST [-o DIR] INPUT...\n"
            "  or:  quenby-render [OPTION]... -m METHOD INPUT OUTPUT\n"
            "  or:  quenby-render [OPTION]... -m METHOD -o OUTPUT INPUT\n"
-           "  or:  quenby-render --sheet SHEET [-m LIST] [--crop WxH+X+Y] [--zoom K] INPUT\n"
+           "  or:  quenby-render [OPTION]... --sheet SHEET [-m LIST] INPUT...\n"
            "  or:  quenby-render --report DIR [-m LIST] INPUT...\n"
            "  or:  quenby-render --tone-curve [-m LIST] [--levels N]\n"
            "  or:  quenby-render --list-methods | --list-palettes | --help | --version\n"
@@ -287,8 +317,13 @@ std::string UsageText() {
            "                      into DIR/metrics.tsv\n"
            "      --json          the figures as JSON lines instead (implies --metrics)\n"
            "      --sheet SHEET   one PNG with the same crop of the original and of every\n"
-           "                      result, captioned with the figures; - for standard output\n"
-           "      --crop WxH+X+Y  the sheet's crop (default: 256x256 around the centre)\n"
+           "                      result, captioned with the figures; - for standard output.\n"
+           "                      Several INPUTs get a sheet each, named as the results are:\n"
+           "                      SHEET's folder, then STEM.NAME.png with NAME SHEET's name\n"
+           "                      without its extension (--sheet out/s.png a.jpg b.png\n"
+           "                      writes out/a.s.png and out/b.s.png); two INPUTs with the\n"
+           "                      same STEM are refused\n"
+           "      --crop WxH+X+Y  the sheet's crop (default: 256x256 around each centre)\n"
            "      --zoom K        the sheet's zoom, 1..64, nearest neighbour (default 2)\n"
            "      --sheet-tone    a tone-response plot under every result of the sheet\n"
            "      --report DIR    DIR/index.html comparing every result of every INPUT,\n"
@@ -581,9 +616,6 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 
     if (options.mode != Mode::kFiles) {
         const char* name = options.mode == Mode::kSheet ? "--sheet" : "--report";
-        if (options.mode == Mode::kSheet && positional.size() != 1)
-            return Error(std::string(name) + " takes one INPUT, not " +
-                         std::to_string(positional.size()));
         if (!options.outputDir.empty()) return Error(std::string("-o does not go with ") + name);
         if (options.mode == Mode::kReport && options.noClobber)
             return Error("--no-clobber does not go with --report: a report is written whole");
@@ -622,6 +654,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         options.inputs = positional;
         if (options.mode == Mode::kFiles && options.outputDir.empty() && outputs > 1)
             return Error(std::to_string(outputs) + " outputs need a folder: name one with -o DIR");
+    }
+    if (options.mode == Mode::kSheet) {
+        if (const std::string refusal = NameSheets(options); !refusal.empty())
+            return Error(refusal);
     }
     int stdinCount = 0;
     for (const std::string& input : options.inputs) stdinCount += input == "-";

@@ -42,7 +42,8 @@ struct Options {
     bool noSync = false;  // outputs are not synced to the disk before they replace the old ones
     int jobs = 0;         // renders side by side; 0: as many as the program's threads
     std::optional<std::uint64_t> memoryMiB;  // --memory: the run's budget, over QUENBY_MEMORY_MIB
-    std::string sheetPath;
+    std::string sheetPath;                   // --sheet as given
+    std::vector<std::string> sheetPaths;     // each input's sheet: sheetPath for one input
     std::optional<sheet::Rect> crop;
     std::int32_t zoom = 2;
     bool sheetTone = false;  // a tone-response plot under every result of the sheet

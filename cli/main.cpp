@@ -323,25 +323,37 @@ std::optional<std::string> WriteSheet(const sheet::Sheet& sheet, const std::stri
     return std::nullopt;
 }
 
-int RenderSheet(Run& run) {
-    const cli::Options& options = run.options;
-    if (options.noClobber && options.sheetPath != "-" && Exists(options.sheetPath)) return 0;
-    std::vector<cli::RenderJob> jobs{{0, std::nullopt, {}, image::OutputFormat::kPng}};
-    for (const cli::MethodChoice& choice : options.methods)
-        jobs.push_back({0, choice, {}, image::OutputFormat::kPng});
-    cli::RunSettings settings = run.Settings(true);
-    settings.keepCrop = true;
-    settings.crop = options.crop;
-    MetricsPrinter printer(options.metrics, options.json, jobs.size());
-    const auto outcomes = run.Go(jobs, settings, printer);
-    int status = Status(outcomes);
-    if (!outcomes[0].done) return 1;
+// With several inputs, a sheet's name is made from an input's: it may name another input, which
+// its sheet would then replace.
+std::string SheetThatIsAnInput(const cli::Options& options) {
+    if (options.inputs.size() < 2) return {};
+    for (std::size_t k = 0; k < options.inputs.size(); ++k) {
+        const std::string& path = options.sheetPaths[k];
+        struct stat sheet {};
+        if (::stat(path.c_str(), &sheet) != 0) continue;
+        for (const std::string& input : options.inputs) {
+            struct stat st {};
+            if (input != "-" && ::stat(input.c_str(), &st) == 0 && st.st_dev == sheet.st_dev &&
+                st.st_ino == sheet.st_ino)
+                return path + ", the sheet of " + options.inputs[k] + ", is the input " + input +
+                       ", which it would replace: name the sheets elsewhere";
+        }
+    }
+    return {};
+}
 
+// One input's sheet from its outcomes: the original first, then every result. Returns the exit
+// status it adds.
+int ComposeOneSheet(Run& run, const std::vector<cli::RenderJob>& jobs,
+                    const std::vector<cli::RenderOutcome>& outcomes, std::size_t first,
+                    std::size_t end, const std::vector<std::optional<quality::ToneResponse>>& tone,
+                    const std::string& path, parallel::ThreadPool& pool) {
+    const cli::Options& options = run.options;
+    if (!outcomes[first].done) return 1;  // its failure is told
     const sheet::Rect crop =
-        options.crop.value_or(sheet::DefaultCrop(outcomes[0].width, outcomes[0].height));
-    parallel::ThreadPool pool(run.threads, run.sharing);
+        options.crop.value_or(sheet::DefaultCrop(outcomes[first].width, outcomes[first].height));
     std::vector<sheet::SheetEntry> entries;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         if (!outcomes[i].done) continue;
         sheet::SheetEntry entry;
         entry.work = outcomes[i].crop.data();
@@ -349,10 +361,7 @@ int RenderSheet(Run& run) {
             entry.caption = cli::ChoiceCaption(*jobs[i].method);
             entry.valuesPerChannel = outcomes[i].record.valuesPerChannel;
             entry.figures = outcomes[i].record.figures;
-            if (options.sheetTone) {
-                entry.tone = quality::MeasureToneResponse(jobs[i].method->method->code,
-                                                          jobs[i].method->levelCount, &pool);
-            }
+            if (options.sheetTone) entry.tone = tone[i - first - 1];
         } else {
             entry.caption = options.gray ? "Original, gray" : "Original";
         }
@@ -364,12 +373,52 @@ int RenderSheet(Run& run) {
     const sheet::SheetResult composed =
         sheet::ComposeSheet(crop.width, crop.height, entries, sheetOptions);
     if (!composed.error.empty()) {
-        run.messages.Error(options.sheetPath + ": " + composed.error);
+        run.messages.Error(path + ": " + composed.error);
         return 1;
     }
-    if (const auto error = WriteSheet(composed.sheet, options.sheetPath, &pool)) {
+    if (const auto error = WriteSheet(composed.sheet, path, &pool)) {
         run.messages.Error(*error);
         return 1;
+    }
+    return 0;
+}
+
+int RenderSheet(Run& run) {
+    const cli::Options& options = run.options;
+    if (const std::string refusal = SheetThatIsAnInput(options); !refusal.empty())
+        return UsageError(refusal);
+    // Per input its original, then its results; an input whose sheet --no-clobber keeps has none.
+    std::vector<cli::RenderJob> jobs;
+    std::vector<std::size_t> firsts;
+    std::vector<std::size_t> sheeted;
+    for (std::size_t k = 0; k < options.inputs.size(); ++k) {
+        const std::string& path = options.sheetPaths[k];
+        if (options.noClobber && path != "-" && Exists(path)) continue;
+        sheeted.push_back(k);
+        firsts.push_back(jobs.size());
+        jobs.push_back({k, std::nullopt, {}, image::OutputFormat::kPng});
+        for (const cli::MethodChoice& choice : options.methods)
+            jobs.push_back({k, choice, {}, image::OutputFormat::kPng});
+    }
+    if (jobs.empty()) return 0;
+    cli::RunSettings settings = run.Settings(true);
+    settings.keepCrop = true;
+    settings.crop = options.crop;
+    MetricsPrinter printer(options.metrics, options.json, jobs.size());
+    const auto outcomes = run.Go(jobs, settings, printer);
+    int status = Status(outcomes);
+
+    parallel::ThreadPool pool(run.threads, run.sharing);
+    // A method's tone response does not depend on the picture: measured once for every sheet.
+    std::vector<std::optional<quality::ToneResponse>> tone;
+    if (options.sheetTone)
+        for (const cli::MethodChoice& choice : options.methods)
+            tone.push_back(
+                quality::MeasureToneResponse(choice.method->code, choice.levelCount, &pool));
+    for (std::size_t n = 0; n < sheeted.size(); ++n) {
+        const std::size_t end = n + 1 < firsts.size() ? firsts[n + 1] : jobs.size();
+        status = std::max(status, ComposeOneSheet(run, jobs, outcomes, firsts[n], end, tone,
+                                                  options.sheetPaths[sheeted[n]], pool));
     }
     return status;
 }

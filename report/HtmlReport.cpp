@@ -53,6 +53,8 @@ figcaption .figs { font-variant-numeric: tabular-nums; }
   image-rendering: pixelated; }
 .compare .cview img.smooth { image-rendering: auto; }
 table { border-collapse: collapse; background: #fff; font-size: 13px; margin-bottom: 8px; }
+.wide { max-width: 100%; overflow-x: auto; }
+.wide th, .wide td { white-space: nowrap; }
 th, td { border: 1px solid #ccc; padding: 2px 8px; }
 td.n { text-align: right; font-variant-numeric: tabular-nums; }
 th button { font: inherit; font-weight: bold; border: 0; background: none; cursor: pointer; }
@@ -94,10 +96,14 @@ constexpr const char* kScript = R"js(
     image.classList.toggle("smooth", s < 1);
   }
   function showAll() {
+    // The point at the centre of the first view stays there; the first showing centres the
+    // pictures, so that a zoom asked for at load shows the middle, not the top left corner.
     const first = views[0];
-    const old = first ? Number(first.dataset.scale || 1) : 1;
-    const cx = first ? (first.scrollLeft + first.clientWidth / 2) / old : 0;
-    const cy = first ? (first.scrollTop + first.clientHeight / 2) / old : 0;
+    const old = first ? Number(first.dataset.scale || 0) : 0;
+    const cx = !first ? 0 : old > 0 ? (first.scrollLeft + first.clientWidth / 2) / old
+                                    : Number(images[0].dataset.w) / 2;
+    const cy = !first ? 0 : old > 0 ? (first.scrollTop + first.clientHeight / 2) / old
+                                    : Number(images[0].dataset.h) / 2;
     views.forEach((v, i) => {
       const image = images[i], ref = refs[i];
       v.style.height = "";
@@ -442,15 +448,16 @@ std::string Section(const ReportSection& section, std::size_t index) {
         w + "\" data-h=\"" + h + "\" alt=\"under\"><img class=\"over\" data-w=\"" + w +
         "\" data-h=\"" + h + "\" alt=\"over\"></div></details>\n";
 
-    out += "<table class=\"figures\" id=\"figures" + (index == 0 ? "" : std::to_string(index)) +
-           "\">\n<thead><tr>";
+    // The table is wider than a narrow window: it scrolls in a box of its own, the page does not.
+    out += "<div class=\"wide\"><table class=\"figures\" id=\"figures" +
+           (index == 0 ? "" : std::to_string(index)) + "\">\n<thead><tr>";
     for (const Column& c : kColumns)
         out += std::string("<th title=\"") + c.meaning + "\"><button type=\"button\">" + c.name +
                "</button></th>";
     out += "</tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < section.entries.size(); ++i)
         out += Row(section.entries[i], id + "t" + std::to_string(i));
-    return out + "</tbody>\n</table>\n</section>\n";
+    return out + "</tbody>\n</table></div>\n</section>\n";
 }
 
 // Every method's eye_psnr on every input, when there are several.
@@ -461,8 +468,8 @@ std::string Summary(const std::vector<ReportSection>& sections) {
             if (std::find(methods.begin(), methods.end(), e.record.method) == methods.end())
                 methods.push_back(e.record.method);
     std::string out =
-        "<section class=\"summary\"><h2>Summary: eye_psnr per input</h2>\n<table "
-        "class=\"summary\"><thead><tr><th>method</th>";
+        "<section class=\"summary\"><h2>Summary: eye_psnr per input</h2>\n<div "
+        "class=\"wide\"><table class=\"summary\"><thead><tr><th>method</th>";
     for (const ReportSection& s : sections) out += "<th>" + Html(s.original.input) + "</th>";
     out += "<th>mean</th></tr></thead>\n<tbody>\n";
     for (const std::string& m : methods) {
@@ -484,7 +491,7 @@ std::string Summary(const std::vector<ReportSection>& sections) {
         out += count > 0 ? NumberCell(sum / count, "%.2f") : "<td></td>";
         out += "</tr>\n";
     }
-    return out + "</tbody></table></section>\n";
+    return out + "</tbody></table></div></section>\n";
 }
 
 // Mean output less input against input, ±10 levels, one line per method.

@@ -14,7 +14,8 @@
 // level of the figures' truncated mean), and the difference seen from a distance (four times
 // brighter). With several inputs a summary table gives every method's eye_psnr per input; with
 // tone responses a plot shows each method's mean output less its input at every gray level.
-// #zoom=fit|0.25|0.5|1|2|4|8 in the address picks a zoom at load (Fit otherwise). The tiles
+// #zoom=fit|0.25|0.5|1|2|4|8 in the address picks a zoom at load (Fit otherwise), centred on the
+// pictures' middle. A table wider than the window scrolls in a box of its own. The tiles
 // keep their scroll positions in step. After the load event the body carries data-loaded="OK/ALL"
 // (pictures decoded of the tiles' pictures) and each tile's picture data-rect="X,Y,W,H", where
 // the page put it in CSS pixels; tests read them.

@@ -399,7 +399,14 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
          "--crop takes WxH+X+Y (as 256x256+0+0), not '8x8'"},
         {{"--sheet", "s.png", "--zoom", "65", "a"},
          "--zoom must be a whole number from 1 to 64, not '65'"},
-        {{"--sheet", "s.png", "a", "b"}, "--sheet takes one INPUT, not 2"},
+        {{"--sheet", "-", "a", "b"},
+         "--sheet - takes one INPUT, not 2: one sheet goes to standard output"},
+        {{"--sheet", "out/", "a", "b"},
+         "--sheet out/ is a folder; with several INPUTs name a file such as out/sheet.png (then "
+         "out/a.sheet.png, …)"},
+        {{"--sheet", "out/s.png", "a.png", "b", "c/a.bmp"},
+         "out/a.s.png: the sheets of a.png and c/a.bmp would both be written there; give the "
+         "inputs names that differ once their folders and extensions are taken away"},
         {{"--sheet", "s.png", "--report", "r", "a"}, "--sheet and --report do not go together"},
         {{"--report", "r", "-n", "a"},
          "--no-clobber does not go with --report: a report is written whole"},
@@ -1259,6 +1266,56 @@ TEST_F(RenderCliTest, SheetAndReportFromTheCommandLine) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("in.original.png: two renders would write it"), std::string::npos)
         << run.err;
+}
+
+// Several inputs get a sheet each, named after them in the sheet's folder, each the bytes its
+// input's sheet has on its own on one thread; one that fails leaves the others written.
+TEST_F(RenderCliTest, SeveralInputsGetASheetEachOnAnyThreadCount) {
+    fs::create_directory(Path("sub"));
+    testing_support::WriteFile(Path("sub/two.bmp"),
+                               testing_support::BuildBmp(testing_support::Awkward(29, 41)));
+    std::vector<std::vector<std::uint8_t>> alone;
+    for (const char* input : {"in.bmp", "sub/two.bmp"}) {
+        Spawning how;
+        how.environment = {"QUENBY_THREADS=1"};
+        const Outcome run = Spawn(
+            {QUENBY_RENDER, "--sheet", Path("alone.png"), "-m", "2,fs", "-j", "1", Path(input)},
+            how);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        alone.push_back(testing_support::ReadFile(Path("alone.png")));
+    }
+    fs::remove(Path("alone.png"));
+    fs::create_directory(Path("sheets"));
+    Spawning how;
+    how.environment = {"QUENBY_THREADS=7"};
+    Outcome run = Spawn({QUENBY_RENDER, "--sheet", Path("sheets/s.png"), "-m", "2,fs", "-j", "3",
+                         Path("in.bmp"), Path("missing.bmp"), Path("sub/two.bmp")},
+                        how);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "quenby-render: " + Path("missing.bmp") + ": No such file or directory\n");
+    EXPECT_EQ(Folder("sheets"), (std::map<std::string, std::vector<std::uint8_t>>{
+                                    {"in.s.png", alone[0]}, {"two.s.png", alone[1]}}));
+
+    // --no-clobber keeps each sheet that is there and makes the others.
+    testing_support::WriteFile(Path("sheets/in.s.png"), {1, 2, 3});
+    fs::remove(Path("sheets/two.s.png"));
+    run = Render(
+        {"-n", "--sheet", Path("sheets/s.png"), "-m", "2,fs", Path("in.bmp"), Path("sub/two.bmp")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Folder("sheets"), (std::map<std::string, std::vector<std::uint8_t>>{
+                                    {"in.s.png", {1, 2, 3}}, {"two.s.png", alone[1]}}));
+
+    // A sheet's name that is another input is refused before anything is written.
+    run = Render(
+        {"--sheet", Path("sheets/s.png"), "-m", "fs", Path("in.bmp"), Path("sheets/in.s.png")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.rfind("quenby-render: " + Path("sheets/in.s.png") + ", the sheet of " +
+                                Path("in.bmp") + ", is the input " + Path("sheets/in.s.png"),
+                            0),
+              0u)
+        << run.err;
+    EXPECT_EQ(testing_support::ReadFile(Path("sheets/in.s.png")),
+              (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 // getopt_long moves the operands behind the options: they are read from where it leaves them.

@@ -419,4 +419,78 @@ document.getElementById("f").addEventListener("load", () => {
         << run.out;
 }
 
+// A zoom asked for in the address shows the middle of every picture, each view alike.
+TEST_F(ReportInBrowser, AZoomAtLoadShowsTheMiddle) {
+    const char* harness = R"html(<!DOCTYPE html>
+<meta charset="utf-8"><body><iframe id="f" src="index.html#zoom=8" width="1150" height="850"></iframe>
+<pre id="out">pending</pre><script>
+const frame = document.getElementById("f");
+frame.addEventListener("load", () => setTimeout(() => {
+  const views = Array.from(frame.contentDocument.querySelectorAll(".view"));
+  document.getElementById("out").textContent = "middle " + views.map((v) =>
+      Math.round((v.scrollLeft + v.clientWidth / 2) / 8) + ":" +
+      Math.round((v.scrollTop + v.clientHeight / 2) / 8)).join(",");
+}, 300));
+</script>)html";
+    testing_support::WriteFile((dir_.path() / "harness.html").string(),
+                               std::vector<std::uint8_t>(harness, harness + std::strlen(harness)));
+    const BrowserRun run =
+        RunChromium(dir_.path(), "--dump-dom", "file://" + (dir_.path() / "harness.html").string());
+    EXPECT_EQ(std::vector<std::string>(), ConsoleLines(run.log));
+    EXPECT_NE(std::string::npos, run.out.find("middle 75:65,75:65,75:65")) << run.out;
+}
+
+// The page fits windows 800 and 1400 px wide without a horizontal scroll bar: two sections, the
+// summary and the tone plot, at Fit and at 8× with the compare panel open. Whatever is wider
+// scrolls in a box of its own.
+TEST_F(ReportInBrowser, FitsTheWindowWithoutScrollingSideways) {
+    const char* harness = R"html(<!DOCTYPE html>
+<meta charset="utf-8"><body><iframe src="index.html" width="800" height="700"></iframe>
+<iframe src="index.html" width="1400" height="700"></iframe><pre id="out">pending</pre><script>
+const lines = [];
+const frames = Array.from(document.querySelectorAll("iframe"));
+const measure = (w, state) => lines.push(w.innerWidth + " " + state + " " +
+                                         w.document.scrollingElement.scrollWidth);
+let left = frames.length;
+for (const frame of frames)
+  frame.addEventListener("load", () => {
+    const w = frame.contentWindow, d = w.document;
+    setTimeout(() => {
+      measure(w, "fit");
+      d.querySelector('.bar button[data-zoom="8"]').click();
+      for (const box of d.querySelectorAll(".compare")) box.open = true;
+      setTimeout(() => {
+        measure(w, "zoom8");
+        if (--left === 0) document.getElementById("out").textContent = lines.sort().join("|");
+      }, 200);
+    }, 300);
+  });
+</script>)html";
+    testing_support::WriteFile((dir_.path() / "harness.html").string(),
+                               std::vector<std::uint8_t>(harness, harness + std::strlen(harness)));
+    std::vector<report::ReportEntry> second = entries_;
+    for (report::ReportEntry& e : second) {
+        e.record.input = "a-picture-with-a-long-name-from-the-camera.png";
+        e.caption = "Floyd-Steinberg per channel, 64 levels per channel";
+    }
+    const std::vector<report::ToneColumn> tone = {{"fs", {}}, {"sierra", {}}};
+    ASSERT_EQ("", report::WriteReport(dir_.path().string(),
+                                      {{{"in.png", "in.png", 1, 150, 130}, entries_},
+                                       {{second[0].record.input, "in.png", 1, 150, 130}, second}},
+                                      tone));
+    const BrowserRun run =
+        RunChromium(dir_.path(), "--dump-dom", "file://" + (dir_.path() / "harness.html").string());
+    EXPECT_EQ(std::vector<std::string>(), ConsoleLines(run.log));
+    const std::size_t start = run.out.find("<pre id=\"out\">");
+    const std::string out = run.out.substr(std::min(start, run.out.size()));
+    const std::regex line("(\\d+) (fit|zoom8) (\\d+)");
+    int seen = 0;
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) {
+        SCOPED_TRACE((*it)[0].str());
+        EXPECT_LE(std::stoi((*it)[3]), std::stoi((*it)[1]));  // scrollWidth within innerWidth
+        ++seen;
+    }
+    EXPECT_EQ(4, seen) << out;
+}
+
 }  // namespace
