@@ -68,9 +68,21 @@ def test_every_method_matches_the_tool_bytes_and_figures(picture, cli_run):
         assert figures["reference"] == record["reference"], record["method"]
 
 
+def stubbed_render_keywords():
+    import ast
+    import pathlib
+
+    stub = ast.parse((pathlib.Path(quenby.__file__).parent / "__init__.pyi").read_text())
+    render = next(node for node in stub.body
+                  if isinstance(node, ast.FunctionDef) and node.name == "render")
+    return {argument.arg for argument in render.args.kwonlyargs}
+
+
 # Each option as render() takes it and as the tool does: the options that carry a value, theirs.
 VALUES = {"strength": 60}
-OPTIONS = sorted({option for method in quenby.methods() for option in method.options})
+TAKEN = sorted({option for method in quenby.methods() for option in method.options})
+# Every option, taken by some method or by none yet.
+OPTIONS = sorted(stubbed_render_keywords() - {"palette"})
 
 
 def cli_outputs(cli, picture, folder, *args):
@@ -84,19 +96,18 @@ def cli_outputs(cli, picture, folder, *args):
             for record in map(json.loads, out.splitlines())}
 
 
-@pytest.mark.parametrize("option", OPTIONS)
+@pytest.mark.parametrize("option", TAKEN)
 def test_each_option_a_method_takes_matches_the_tool(cli, picture, tmp_path, option):
     value = VALUES.get(option, True)
     flag = [f"--{option}"] + ([value] if option in VALUES else [])
     outputs = cli_outputs(cli, picture, tmp_path, *flag)
-    taking = [m for m in quenby.methods() if option in m.options]
-    assert taking
-    for method in taking:
+    for method in [m for m in quenby.methods() if option in m.options]:
         result = quenby.render(picture, **arguments(method), **{option: value})
         assert numpy.array_equal(result, outputs[method.code]), (method, option)
 
 
 def test_options_a_method_does_not_take_are_refused_in_the_tools_words(cli):
+    assert set(TAKEN) <= set(OPTIONS)
     for method in quenby.methods():
         for option in set(OPTIONS) - set(method.options):
             value = VALUES.get(option, True)
