@@ -3,13 +3,15 @@
 
     PYTHONPATH=build/release/python /usr/bin/python3 bench/python_vs_pillow.py [--size N] [--runs K]
 
-Each time is the whole call, the best of K runs: for Pillow, Image.convert('1') (Floyd-Steinberg
+Each time is the whole call, the median of K rounds (default 7) in which every case runs once
+in turn, so that the load of a shared machine falls on all of them alike: for Pillow, Image.convert('1') (Floyd-Steinberg
 to black and white) and Image.quantize(palette=..., dither=FLOYDSTEINBERG) onto the 8 colours of
 one bit per channel, from a PIL image already made; for the module, quenby.render from the numpy
 array to a new numpy array, conversions included, on its default threads and on one. The module's
 methods are the like-for-like ones: fs (black and white) and fs-rgb-3bit (8 colours)."""
 import argparse
 import os
+import statistics
 import time
 
 import numpy
@@ -27,19 +29,21 @@ def draw_picture(size):
     return numpy.clip(base + noise, 0, 255).astype(numpy.uint8)
 
 
-def best_of(runs, call):
-    times = []
+def medians(runs, calls):
+    """The median time of each call over runs rounds, the calls alternated within each round."""
+    times = [[] for _ in calls]
     for _ in range(runs):
-        start = time.perf_counter()
-        call()
-        times.append(time.perf_counter() - start)
-    return min(times)
+        for call, kept in zip(calls, times):
+            start = time.perf_counter()
+            call()
+            kept.append(time.perf_counter() - start)
+    return [statistics.median(kept) for kept in times]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--size", type=int, default=4096)
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=7)
     args = parser.parse_args()
 
     pixels = draw_picture(args.size)
@@ -53,13 +57,13 @@ def main():
         ("8 colours", lambda: image.quantize(palette=palette, dither=Image.Dither.FLOYDSTEINBERG),
          "fs-rgb-3bit"),
     ]
-    print(f"{args.size} x {args.size} RGB, best of {args.runs}, "
+    print(f"{args.size} x {args.size} RGB, median of {args.runs}, "
           f"{os.cpu_count()} processors, load {os.getloadavg()[0]:.1f}")
     print(f"{'case':<16} {'Pillow':>9} {'quenby':>9} {'ratio':>6} {'1 thread':>9} {'ratio':>6}")
     for name, pillow, method in cases:
-        pillow_s = best_of(args.runs, pillow)
-        quenby_s = best_of(args.runs, lambda: quenby.render(pixels, method))
-        single_s = best_of(args.runs, lambda: quenby.render(pixels, method, threads=1))
+        pillow_s, quenby_s, single_s = medians(args.runs, [
+            pillow, lambda: quenby.render(pixels, method),
+            lambda: quenby.render(pixels, method, threads=1)])
         print(f"{name:<16} {pillow_s * 1e3:7.1f}ms {quenby_s * 1e3:7.1f}ms {pillow_s / quenby_s:5.1f}x"
               f" {single_s * 1e3:7.1f}ms {pillow_s / single_s:5.1f}x")
 

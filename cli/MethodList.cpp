@@ -8,6 +8,7 @@
 #include "halftone/Halftone.h"
 #include "halftone/MethodOptions.h"
 #include "pipeline/OutputNames.h"
+#include "pipeline/TakenOptions.h"
 
 namespace cli {
 namespace {
@@ -74,8 +75,7 @@ bool GiveOptions(std::vector<MethodChoice>& choices, pipeline::MethodOptionSet g
     for (const MethodChoice& choice : choices)
         for (const pipeline::MethodOptionName& option : pipeline::kMethodOptionNames)
             if (given.Has(option.option) && choice.named && !choice.method->Takes(option.option)) {
-                error = "--" + std::string(option.name) + ": " +
-                        std::string(choice.method->function) + " does not take it";
+                error = pipeline::NotTakenMessage(*choice.method, option.name);
                 return false;
             }
     for (MethodChoice& choice : choices)

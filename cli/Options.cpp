@@ -11,13 +11,12 @@
 #include <memory>
 
 #include "cli/OutputNames.h"
-#include "halftone/BuiltInPalettes.h"
 #include "halftone/Halftone.h"
 #include "halftone/MethodOptions.h"
 #include "image/Formats.h"
-#include "image/PaletteFile.h"
 #include "parallel/ThreadCount.h"
 #include "pipeline/OutputNames.h"
+#include "pipeline/PaletteChoice.h"
 
 namespace cli {
 namespace {
@@ -158,43 +157,24 @@ bool NamesAFile(const std::string& path) {
     return image::FormatOfPath(path) && !(::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-// The palette of --palette: a built-in name in any case, else a file (./bw is a file).
-std::string ReadPalette(const std::string& text, std::shared_ptr<const halftone::Palette>& out) {
-    if (const auto builtIn = halftone::FindBuiltInPalette(text)) {
-        out = std::make_shared<halftone::Palette>(builtIn->palette);
-        return {};
-    }
-    const image::PaletteFileResult file = image::ReadPaletteFile(text);
-    if (!file.error.empty()) return "--palette: " + file.error;
-    auto palette = std::make_shared<halftone::Palette>();
-    const std::size_t slash = text.find_last_of('/');
-    palette->name = slash == std::string::npos ? text : text.substr(slash + 1);
-    if (const std::size_t dot = palette->name.rfind('.'); dot != 0 && dot != std::string::npos)
-        palette->name.erase(dot);
-    for (const std::uint32_t c : file.colours)
-        palette->colours.push_back({static_cast<std::uint8_t>(c >> 16),
-                                    static_cast<std::uint8_t>(c >> 8),
-                                    static_cast<std::uint8_t>(c)});
-    out = std::move(palette);
-    return {};
-}
-
 // Gives the palette methods their palette, or says why the run cannot start.
 std::string AttachPalette(const std::optional<std::string>& paletteText, bool device,
                           std::vector<MethodChoice>& methods) {
     const auto needs = [](const MethodChoice& m) { return m.method->NeedsPalette(); };
     const auto first = std::find_if(methods.begin(), methods.end(), needs);
     if (!paletteText) {
-        if (device) return "--device goes with --palette";
-        if (first != methods.end())
-            return std::string(first->method->function) + " needs --palette";
-        return {};
+        if (methods.empty()) return {};
+        return pipeline::PaletteRefusal(*(first != methods.end() ? first : methods.begin())->method,
+                                        nullptr, device);
     }
     if (first == methods.end()) return "--palette: no palette method among the methods";
     std::shared_ptr<const halftone::Palette> palette;
-    if (std::string refusal = ReadPalette(*paletteText, palette); !refusal.empty()) return refusal;
-    if (device && palette->device.empty())
-        return "--device: the palette " + palette->name + " has no device colours";
+    if (std::string refusal = pipeline::ReadPalette(*paletteText, palette); !refusal.empty())
+        return refusal;
+    if (device) {
+        if (std::string refusal = pipeline::DeviceRefusal(*palette); !refusal.empty())
+            return refusal;
+    }
     for (MethodChoice& m : methods)
         if (needs(m)) {
             m.palette = palette;

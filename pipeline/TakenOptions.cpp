@@ -19,4 +19,8 @@ std::string OptionsCaption(const RenderSpec& renderSpec) {
     return caption;
 }
 
+std::string NotTakenMessage(const MethodInfo& method, std::string_view option) {
+    return "--" + std::string(option) + ": " + std::string(method.function) + " does not take it";
+}
+
 }  // namespace pipeline

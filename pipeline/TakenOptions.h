@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "halftone/MethodOptions.h"
 #include "pipeline/MethodCodes.h"
@@ -18,5 +19,9 @@ halftone::MethodOptions TakenOptions(const MethodInfo& method,
 // ", strength 75 %" for the options of renderSpec that differ from their defaults; empty when none
 // do.
 std::string OptionsCaption(const RenderSpec& renderSpec);
+
+// The refusal of an option (its command-line name, as kMethodOptionNames spells it) given to a
+// method that does not take it: "--strength: SierraMono does not take it".
+std::string NotTakenMessage(const MethodInfo& method, std::string_view option);
 
 }  // namespace pipeline

@@ -104,6 +104,24 @@ void ToWork(const PixelView& view, std::uint8_t* out, parallel::ThreadPool& pool
     ForEachRow(view.height, pool, [&](std::int32_t y) { RowToBgr(view, y, out + rowBytes * y); });
 }
 
+void CopyPixels(const PixelView& view, std::uint8_t* out, parallel::ThreadPool& pool) {
+    const std::size_t rowBytes = static_cast<std::size_t>(view.width) * 3;
+    const bool packed = view.pixelStride == 3 && view.channelStride == 1;
+    ForEachRow(view.height, pool, [&](std::int32_t y) {
+        const std::uint8_t* in = view.data + view.rowStride * y;
+        std::uint8_t* row = out + rowBytes * y;
+        if (packed) {
+            std::memcpy(row, in, rowBytes);
+            return;
+        }
+        for (std::int32_t x = 0; x < view.width; ++x, in += view.pixelStride, row += 3) {
+            row[0] = in[0];
+            row[1] = in[view.channelStride];
+            row[2] = in[2 * view.channelStride];
+        }
+    });
+}
+
 void SwapRedBlue(std::uint8_t* pixels, std::int32_t width, std::int32_t height,
                  parallel::ThreadPool& pool) {
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;

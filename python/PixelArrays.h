@@ -33,6 +33,8 @@ pybind11::array_t<std::uint8_t> NewPixels(std::int32_t width, std::int32_t heigh
 
 // The view's pixels as a work image; out holds Pixels() × 3 bytes. Needs no GIL.
 void ToWork(const PixelView& view, std::uint8_t* out, parallel::ThreadPool& pool);
+// The view's pixels as they are, into a C-contiguous array of Pixels() × 3 bytes. Needs no GIL.
+void CopyPixels(const PixelView& view, std::uint8_t* out, parallel::ThreadPool& pool);
 // A work image turned into RGB in place, and the RGB of a contiguous array turned into a work
 // image in place: the same swap. Needs no GIL.
 void SwapRedBlue(std::uint8_t* pixels, std::int32_t width, std::int32_t height,

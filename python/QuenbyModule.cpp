@@ -6,6 +6,9 @@
 #include <pybind11/stl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "halftone/Halftone.h"
+#include "halftone/Palette.h"
 #include "halftone/Threads.h"
 #include "image/BmpFormat.h"
 #include "image/Formats.h"
@@ -22,8 +26,11 @@
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/MethodCodes.h"
+#include "pipeline/PaletteChoice.h"
+#include "pipeline/RedFirst.h"
 #include "pipeline/RenderRows.h"
 #include "pipeline/RenderSpec.h"
+#include "pipeline/TakenOptions.h"
 #include "pipeline/ToGray.h"
 #include "platform/File.h"
 #include "platform/MemoryFile.h"
@@ -83,23 +90,146 @@ const pipeline::MethodInfo& MethodOf(const py::handle& method) {
     return *found;
 }
 
-pipeline::RenderSpec SpecOf(const py::handle& method, const py::handle& levels, bool gray) {
+// A palette given as colours: any integer array-like of N x 3 values 0..255, N from 1 to 256.
+std::shared_ptr<const halftone::Palette> PaletteOfColours(const py::handle& colours) {
+    const py::array array = py::module_::import("numpy").attr("asarray")(colours);
+    const std::string accepted = "palette must be a built-in name, a palette file or 1 to " +
+                                 std::to_string(halftone::kMaxPaletteColours) +
+                                 " colours as (r, g, b) values 0 to 255";
+    if (array.ndim() != 2 || array.shape(1) != 3 || array.shape(0) < 1 ||
+        array.shape(0) > static_cast<py::ssize_t>(halftone::kMaxPaletteColours))
+        throw py::value_error(accepted + ", not an array of shape " +
+                              std::string(py::str(array.attr("shape"))));
+    const char kind = array.dtype().kind();
+    if (kind != 'u' && kind != 'i')
+        throw py::type_error(accepted + ", not " + std::string(py::repr(colours)));
+    const py::array_t<std::int64_t, py::array::c_style | py::array::forcecast> values(array);
+    auto palette = std::make_shared<halftone::Palette>();
+    palette->name = "given as colours";
+    const auto at = values.unchecked<2>();
+    for (py::ssize_t i = 0; i < at.shape(0); ++i) {
+        std::uint8_t rgb[3];
+        for (py::ssize_t c = 0; c < 3; ++c) {
+            if (at(i, c) < 0 || at(i, c) > 255)
+                throw py::value_error(accepted + "; colour " + std::to_string(i) + " has " +
+                                      std::to_string(at(i, c)));
+            rgb[c] = static_cast<std::uint8_t>(at(i, c));
+        }
+        palette->colours.push_back({rgb[0], rgb[1], rgb[2]});
+    }
+    return palette;
+}
+
+// palette=: a built-in name or a palette file (str, bytes, os.PathLike), or colours.
+std::shared_ptr<const halftone::Palette> PaletteOf(const py::handle& given) {
+    const py::module_ os = py::module_::import("os");
+    if (!py::isinstance<py::str>(given) && !py::isinstance<py::bytes>(given) &&
+        !py::isinstance(given, os.attr("PathLike")))
+        return PaletteOfColours(given);
+    const std::string text = os.attr("fsencode")(given).cast<std::string>();
+    std::shared_ptr<const halftone::Palette> palette;
+    const std::string refusal = pipeline::ReadPalette(text, palette);
+    if (refusal.empty()) return palette;
+    // A file that is not there or cannot be read is the system's refusal, any other its content's.
+    const int error = ::access(text.c_str(), R_OK) == 0 ? 0 : errno;
+    if (error != 0) Raise(PyExc_OSError, error, refusal);
+    throw py::value_error(refusal);
+}
+
+// The value of an option given as a keyword, checked; false when it is at its "not given" value
+// (None, or False for a flag).
+bool GiveOption(pipeline::RenderSpec& renderSpec, const pipeline::MethodOptionName& option,
+                const py::handle& value) {
+    const std::string name(option.name);
+    if (value.is_none()) return false;
+    bool on = false;
+    if (option.option != pipeline::MethodOption::kStrength) {
+        if (!py::isinstance<py::bool_>(value))
+            throw py::type_error(name + " must be True or False, not " +
+                                 std::string(py::repr(value)));
+        on = value.cast<bool>();
+    }
+    switch (option.option) {
+        case pipeline::MethodOption::kStrength: {
+            const std::string range = "a whole number from 0 to " +
+                                      std::to_string(halftone::kFullStrength) + ", not " +
+                                      std::string(py::repr(value));
+            const std::optional<long long> strength = WholeNumber(value);
+            if (!strength) throw py::type_error(name + " must be " + range);
+            if (*strength < 0 || *strength > halftone::kFullStrength)
+                throw py::value_error(name + " must be " + range);
+            renderSpec.options.strength = static_cast<std::int32_t>(*strength);
+            return true;
+        }
+        case pipeline::MethodOption::kLuma:
+            renderSpec.options.luma = on;
+            break;
+        case pipeline::MethodOption::kLinear:
+            renderSpec.options.linear = on;
+            break;
+        case pipeline::MethodOption::kSerpentine:
+            renderSpec.options.serpentine = on;
+            break;
+        case pipeline::MethodOption::kDevice:
+            renderSpec.device = on;
+            break;
+    }
+    return on;
+}
+
+// The keywords render() takes beyond its own: palette and every option of the table.
+std::string KeywordNames() {
+    std::string names = "palette";
+    for (const pipeline::MethodOptionName& option : pipeline::kMethodOptionNames)
+        names += ", " + std::string(option.name);
+    return names;
+}
+
+pipeline::RenderSpec SpecOf(const py::handle& method, const py::handle& levels, bool gray,
+                            const py::kwargs& more) {
     // Field by field: what a render carries may grow, each new field's default the old bytes.
     pipeline::RenderSpec renderSpec;
     renderSpec.gray = gray;
-    if (method.is_none()) {
+    for (const auto& [key, value] : more) {
+        const std::string name = py::str(key);
+        const bool known =
+            name == "palette" || std::any_of(std::begin(pipeline::kMethodOptionNames),
+                                             std::end(pipeline::kMethodOptionNames),
+                                             [&](const auto& o) { return o.name == name; });
+        if (!known)
+            throw py::type_error("render() got an unexpected keyword argument '" + name +
+                                 "' (it takes " + KeywordNames() + ")");
+    }
+    const py::object none = py::none();
+    const auto given = [&](std::string_view name) -> py::object {
+        const py::str key(std::string{name});
+        return more.contains(key) ? py::object(more[key]) : none;
+    };
+    const pipeline::MethodInfo* info = method.is_none() ? nullptr : &MethodOf(method);
+    renderSpec.method = info;
+    // Every option is checked and set through the table, so a row that gains one needs nothing
+    // here; one a method does not take is refused in the command line's words.
+    for (const pipeline::MethodOptionName& option : pipeline::kMethodOptionNames) {
+        if (!GiveOption(renderSpec, option, given(option.name))) continue;
+        if (!info) throw py::value_error(std::string(option.name) + " needs a method");
+        if (!info->Takes(option.option))
+            throw py::value_error(pipeline::NotTakenMessage(*info, option.name));
+    }
+    const py::object paletteGiven = given("palette");
+    if (!info) {
+        if (!paletteGiven.is_none()) throw py::value_error("palette needs a method");
         if (!levels.is_none())
             throw py::value_error("levels needs a method that takes a level count");
         return renderSpec;
     }
-    const pipeline::MethodInfo& info = MethodOf(method);
-    renderSpec.method = &info;
+    if (!paletteGiven.is_none()) renderSpec.palette = PaletteOf(paletteGiven);
+    if (const std::string refusal =
+            pipeline::PaletteRefusal(*info, renderSpec.palette.get(), renderSpec.device);
+        !refusal.empty())
+        throw py::value_error(refusal);
     const std::string named =
-        "method " + std::to_string(info.code) + " (" + std::string(info.name) + ")";
-    // Run without one, a palette method would hand back the picture untouched as if rendered.
-    if (info.NeedsPalette())
-        throw py::value_error(named + " needs a palette, which render() does not take");
-    if (!info.TakesLevelCount()) {
+        "method " + std::to_string(info->code) + " (" + std::string(info->name) + ")";
+    if (!info->TakesLevelCount()) {
         if (!levels.is_none()) throw py::value_error(named + " takes no levels");
         return renderSpec;
     }
@@ -172,9 +302,10 @@ PathArgument PathOf(const py::handle& path) {
 }
 
 py::array_t<std::uint8_t> Render(const py::handle& pixels, const py::handle& method,
-                                 const py::handle& levels, bool gray, std::optional<int> threads) {
+                                 const py::handle& levels, bool gray, std::optional<int> threads,
+                                 const py::kwargs& more) {
     const PixelView view = ViewPixels(pixels, "pixels");
-    const pipeline::RenderSpec renderSpec = SpecOf(method, levels, gray);
+    const pipeline::RenderSpec renderSpec = SpecOf(method, levels, gray, more);
     const PoolChoice choice = PoolOf(threads);
     py::array_t<std::uint8_t> out = NewPixels(view.width, view.height);
     std::uint8_t* const work = out.mutable_data();
@@ -183,11 +314,16 @@ py::array_t<std::uint8_t> Render(const py::handle& pixels, const py::handle& met
         const py::gil_scoped_release release;
         parallel::ThreadPool& pool = PoolFor(choice);
         const halftone::ThisThreadPoolScope scope(&pool);
-        ToWork(view, work, pool);
-        pipeline::RenderRows render(renderSpec, view.width, view.height,
+        // Most renders have a red-first form, which spares reversing every pixel in and out.
+        const std::optional<pipeline::RenderSpec> redFirst = pipeline::RedFirst(renderSpec);
+        if (redFirst)
+            CopyPixels(view, work, pool);
+        else
+            ToWork(view, work, pool);
+        pipeline::RenderRows render(redFirst ? *redFirst : renderSpec, view.width, view.height,
                                     pipeline::RenderRows::kWholePicture);
         applied = render.Rows(work, view.height);
-        SwapRedBlue(work, view.width, view.height, pool);
+        if (!redFirst) SwapRedBlue(work, view.width, view.height, pool);
     }
     if (applied == pipeline::Applied::kNoMemory)
         Raise(PyExc_MemoryError,
@@ -363,6 +499,17 @@ PYBIND11_MODULE(_quenby, m) {
             "'black-and-white' or 'per-channel'.")
         .def_property_readonly("takes_levels", &MethodInfo::TakesLevelCount,
                                "Whether render() needs levels= for this method.")
+        .def_property_readonly("needs_palette", &MethodInfo::NeedsPalette,
+                               "Whether render() needs palette= for this method.")
+        .def_property_readonly(
+            "options",
+            [](const MethodInfo& i) {
+                py::list taken;
+                for (const pipeline::MethodOptionName& option : pipeline::kMethodOptionNames)
+                    if (i.Takes(option.option)) taken.append(std::string(option.name));
+                return py::tuple(taken);
+            },
+            "The options render() takes for this method, by keyword: ('luma', 'strength').")
         .def("__repr__", [](const MethodInfo& i) {
             return "<quenby.Method " + std::to_string(i.code) + " " + std::string(i.name) + ">";
         });
@@ -372,12 +519,10 @@ PYBIND11_MODULE(_quenby, m) {
         [] {
             py::list all;
             for (const MethodInfo& info : pipeline::Methods())
-                if (!info.NeedsPalette())
-                    all.append(py::cast(&info, py::return_value_policy::reference));
+                all.append(py::cast(&info, py::return_value_policy::reference));
             return all;
         },
-        "methods() -> list[Method]\n\nEvery method of the table that render() runs (all but the "
-        "palette methods), in code order.");
+        "methods() -> list[Method]\n\nEvery method of the table, in code order.");
     m.def(
         "find_method",
         [](const py::handle& method) {
@@ -388,7 +533,8 @@ PYBIND11_MODULE(_quenby, m) {
         "(str).\nRaises ValueError for an unknown method, TypeError for another type.");
     m.def("render", &python::Render, "pixels"_a, "method"_a, "levels"_a = py::none(),
           "gray"_a = false, "threads"_a = py::none(),
-          R"(render(pixels, method, levels=None, gray=False, threads=None) -> numpy.ndarray
+          R"(render(pixels, method, levels=None, gray=False, threads=None, *, palette=None,
+       device=False, strength=None, luma=False, linear=False, serpentine=False) -> numpy.ndarray
 
 Runs a method over a picture and returns the result as a new array; pixels is left alone.
 
@@ -398,12 +544,27 @@ method:  a code (int), a name or short name (str) or a Method; None runs the gra
 levels:  the level count, 1 to 256, for a method whose takes_levels is true; none otherwise.
 gray:    run the gray pass, (r + g + b) // 3 in every channel, before the method.
 threads: threads to run on, 1 to 256; by default QUENBY_THREADS, else every processor.
+palette: for a method whose needs_palette is true, and for no other: a built-in palette's
+         name ('acep7', as quenby-render --list-palettes gives them), a palette file (a GIMP
+         palette, a list of hex colours or a picture), or 1 to 256 colours as an N x 3 array
+         or a sequence of (r, g, b) values 0 to 255.
 
-The result's bytes are quenby-render's for the same picture, whatever the thread count. The
-GIL is released while the method runs.
-Raises TypeError for an array that is not uint8 or for an argument of the wrong type,
-ValueError for another shape, an empty array, an unknown method or a level count out of range,
-MemoryError when the method cannot have its memory.)");
+The options, each for the methods whose options name it (Method.options) and refused for the
+others, as quenby-render refuses them:
+device:     write each palette index's device colour (a measured built-in palette's).
+strength:   the error-conserving diffusion methods pass on this percentage of each error,
+            0 to 100 (100, the default, is the method itself).
+luma:       the black-and-white methods take the luma gray (77 R + 150 G + 29 B + 128) >> 8.
+linear:     the error-conserving diffusion methods measure values and errors in linear light.
+serpentine: the diffusion methods scan odd rows right to left with the filter mirrored.
+
+The result's bytes are quenby-render's for the same picture and options, whatever the thread
+count. The GIL is released while the method runs.
+Raises TypeError for an array that is not uint8 or for an argument of the wrong type or name,
+ValueError for another shape, an empty array, an unknown method, a level count or strength out
+of range, an option the method does not take, a palette method without a palette or a palette
+that cannot be read (OSError when its file cannot be opened), MemoryError when the method cannot
+have its memory.)");
     m.def("figures", &python::FiguresOf, "original"_a, "result"_a, "gray"_a = false,
           "threads"_a = py::none(),
           R"(figures(original, result, gray=False, threads=None) -> dict

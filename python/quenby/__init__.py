@@ -7,6 +7,7 @@ picture, on any machine and any thread count.
     from PIL import Image
     pixels = numpy.asarray(Image.open("photo.jpg").convert("RGB"))
     result = quenby.render(pixels, "fs")
+    e_ink = quenby.render(pixels, "palette-fs", palette="acep7-measured", device=True)
     print(quenby.figures(pixels, result))
     quenby.write("photo-fs.png", result)
 """

@@ -7,6 +7,7 @@ import numpy.typing
 Pixels = numpy.typing.NDArray[numpy.uint8]
 PathLike = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 MethodLike = Union[int, str, "Method"]
+PaletteLike = Union[str, bytes, os.PathLike[str], os.PathLike[bytes], numpy.typing.ArrayLike]
 
 class Method:
     """One row of the method table."""
@@ -26,6 +27,10 @@ class Method:
     def output(self) -> Literal["black-and-white", "per-channel"]: ...
     @property
     def takes_levels(self) -> bool: ...
+    @property
+    def needs_palette(self) -> bool: ...
+    @property
+    def options(self) -> tuple[str, ...]: ...
 
 class Figures(TypedDict):
     psnr: float
@@ -36,7 +41,7 @@ class Figures(TypedDict):
     reference: Literal["original", "gray"]
 
 def methods() -> list[Method]:
-    """Every method of the table that render() runs (all but the palette methods), in code order."""
+    """Every method of the table, in code order."""
 
 def find_method(method: MethodLike) -> Method:
     """The method of a code or of a name or short name; ValueError when there is none."""
@@ -47,8 +52,18 @@ def render(
     levels: int | None = None,
     gray: bool = False,
     threads: int | None = None,
+    *,
+    palette: PaletteLike | None = None,
+    device: bool = False,
+    strength: int | None = None,
+    luma: bool = False,
+    linear: bool = False,
+    serpentine: bool = False,
 ) -> Pixels:
-    """Runs a method over a height x width x 3 uint8 RGB array; returns a new array."""
+    """Runs a method over a height x width x 3 uint8 RGB array; returns a new array.
+
+    palette is a built-in name, a palette file or N x 3 colours, for the palette methods alone;
+    each option is for the methods whose options name it, refused (ValueError) for the others."""
 
 def figures(
     original: Pixels, result: Pixels, gray: bool = False, threads: int | None = None

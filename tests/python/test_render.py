@@ -1,5 +1,6 @@
 """render() and figures() against quenby-render, for every method of the table."""
 import json
+import os
 import subprocess
 import sys
 import math
@@ -10,7 +11,7 @@ import numpy
 import pytest
 
 import quenby
-from conftest import read_ppm, test_picture, write_ppm
+from conftest import read_ppm, test_picture, told, write_ppm
 
 # Level counts at both ends and between; all methods once with the gray pass.
 RUNS = [(6, False), (1, False), (256, False), (6, True)]
@@ -32,14 +33,26 @@ def cli_run(request, cli, picture, tmp_path_factory):
     code, out, err = cli(*args, *(["--gray"] if gray else []), source)
     assert code == 0, err
     records = [json.loads(line) for line in out.splitlines()]
-    assert len(records) == len(quenby.methods())
+    assert len(records) == len(UNPALETTED)
     return levels, gray, records
+
+
+# The palette the palette methods are given when a test does not try palettes: measured, so that
+# it has device colours.
+PALETTE = "acep7-measured"
+UNPALETTED = [m for m in quenby.methods() if not m.needs_palette]
+
+
+def arguments(method, levels=6):
+    """render()'s arguments beyond the picture for a method: its level count and palette."""
+    return {"method": method, "levels": levels if method.takes_levels else None,
+            **({"palette": PALETTE} if method.needs_palette else {})}
 
 
 def test_every_method_matches_the_tool_bytes_and_figures(picture, cli_run):
     levels, gray, records = cli_run
     by_code = {record["code"]: record for record in records}
-    for method in quenby.methods():
+    for method in UNPALETTED:
         record = by_code[method.code]
         result = quenby.render(picture, method.code, levels if method.takes_levels else None,
                                gray=gray)
@@ -53,6 +66,101 @@ def test_every_method_matches_the_tool_bytes_and_figures(picture, cli_run):
                     record["method"], key)
         assert figures["colours"] == record["colours"], record["method"]
         assert figures["reference"] == record["reference"], record["method"]
+
+
+def stubbed_render_keywords():
+    import ast
+    import pathlib
+
+    stub = ast.parse((pathlib.Path(quenby.__file__).parent / "__init__.pyi").read_text())
+    render = next(node for node in stub.body
+                  if isinstance(node, ast.FunctionDef) and node.name == "render")
+    return {argument.arg for argument in render.args.kwonlyargs}
+
+
+# Each option as render() takes it and as the tool does: the options that carry a value, theirs.
+VALUES = {"strength": 60}
+TAKEN = sorted({option for method in quenby.methods() for option in method.options})
+# Every option, taken by some method or by none yet.
+OPTIONS = sorted(stubbed_render_keywords() - {"palette"})
+
+
+def cli_outputs(cli, picture, folder, *args):
+    """Every method of -m all (the palette methods with PALETTE) through the tool: code -> output."""
+    source = folder / "in.ppm"
+    write_ppm(source, picture)
+    code, out, err = cli("-m", "all", "-l", 6, "--palette", PALETTE, "--format", "ppm", "-o",
+                         folder / "out", "--json", *args, source)
+    assert code == 0, err
+    return {record["code"]: read_ppm(record["output"])
+            for record in map(json.loads, out.splitlines())}
+
+
+@pytest.mark.parametrize("option", TAKEN)
+def test_each_option_a_method_takes_matches_the_tool(cli, picture, tmp_path, option):
+    value = VALUES.get(option, True)
+    flag = [f"--{option}"] + ([value] if option in VALUES else [])
+    outputs = cli_outputs(cli, picture, tmp_path, *flag)
+    for method in [m for m in quenby.methods() if option in m.options]:
+        result = quenby.render(picture, **arguments(method), **{option: value})
+        assert numpy.array_equal(result, outputs[method.code]), (method, option)
+
+
+def test_options_a_method_does_not_take_are_refused_in_the_tools_words(cli):
+    assert set(TAKEN) <= set(OPTIONS)
+    for method in quenby.methods():
+        for option in set(OPTIONS) - set(method.options):
+            value = VALUES.get(option, True)
+            flag = [f"--{option}"] + ([value] if option in VALUES else [])
+            given = {"-l": 6} if method.takes_levels else {}
+            if method.needs_palette:
+                given["--palette"] = PALETTE
+            code, _, err = cli("-m", method.code, *[a for kv in given.items() for a in kv], *flag,
+                               "in.ppm", "out.ppm")
+            with pytest.raises(ValueError) as raised:
+                quenby.render(GOOD, **arguments(method), **{option: value})
+            assert str(raised.value) == f"--{option}: {method.name} does not take it"
+            # The tool refuses it too; --device without a palette method it refuses for that.
+            assert code != 0, (method, option)
+            if "does not take it" in told(err):
+                assert str(raised.value) == told(err), (method, option)
+
+
+def test_palettes_by_name_file_and_colours_match_the_tool(cli, picture, tmp_path):
+    colours = [(0, 0, 0), (255, 255, 255), (200, 30, 40), (20, 90, 220), (250, 220, 0)]
+    hex_list = tmp_path / "five.txt"
+    hex_list.write_text("".join("#%02x%02x%02x\n" % colour for colour in colours))
+    painted = [m for m in quenby.methods() if m.needs_palette]
+    assert painted
+    for name, given in (("acep7", "acep7"), ("file", hex_list)):
+        folder = tmp_path / name
+        folder.mkdir()
+        source = folder / "in.ppm"
+        write_ppm(source, picture)
+        code, out, err = cli("-m", ",".join(m.short_name for m in painted), "--palette", given,
+                             "--format", "ppm", "-o", folder, "--json", source)
+        assert code == 0, err
+        outputs = {r["code"]: read_ppm(r["output"]) for r in map(json.loads, out.splitlines())}
+        for method in painted:
+            result = quenby.render(picture, method, palette=given)
+            assert numpy.array_equal(result, outputs[method.code]), (method, name)
+            if name == "file":
+                for as_colours in (colours, numpy.array(colours, numpy.uint8)):
+                    assert numpy.array_equal(quenby.render(picture, method, palette=as_colours),
+                                             result), method
+
+
+def test_palette_refusals_are_the_tools():
+    painted = next(m for m in quenby.methods() if m.needs_palette)
+    # (render()'s keywords, the tool's arguments)
+    cases = [({}, []), ({"device": True}, ["--device"]),
+             ({"palette": "acep7", "device": True}, ["--palette", "acep7", "--device"])]
+    for keywords, args in cases:
+        done = subprocess.run([os.environ["QUENBY_RENDER"], "-m", painted.short_name, *args,
+                               "in.ppm", "out.ppm"], capture_output=True, text=True, check=False)
+        with pytest.raises(ValueError) as raised:
+            quenby.render(GOOD, painted, **keywords)
+        assert str(raised.value) == told(done.stderr), keywords
 
 
 def test_methods_are_the_table_and_found_by_each_name():
@@ -76,22 +184,24 @@ def test_any_strides_give_the_contiguous_result():
         "read only": numpy.frombuffer(base.tobytes(), dtype=numpy.uint8).reshape(base.shape),
     }
     for method in quenby.methods():
-        levels = 5 if method.takes_levels else None
-        for name, view in views.items():
-            kept = view.copy()
-            expected = quenby.render(numpy.ascontiguousarray(view), method, levels)
-            assert numpy.array_equal(quenby.render(view, method, levels), expected), (method, name)
-            assert numpy.array_equal(view, kept), (method, name)  # the input is left alone
+        # The luma gray's pixels are reversed into the work image's order, the others' copied.
+        for luma in {False, "luma" in method.options}:
+            for name, view in views.items():
+                kept = view.copy()
+                expected = quenby.render(numpy.ascontiguousarray(view), **arguments(method, 5),
+                                         luma=luma)
+                assert numpy.array_equal(quenby.render(view, **arguments(method, 5), luma=luma),
+                                         expected), (method, name)
+                assert numpy.array_equal(view, kept), (method, name)  # the input is left alone
 
 
 def test_output_does_not_depend_on_the_thread_count():
     # Tall enough for many bands on every pool.
     picture = test_picture(331, 97, seed=3)
     for method in quenby.methods():
-        levels = 6 if method.takes_levels else None
-        one = quenby.render(picture, method, levels, threads=1)
+        one = quenby.render(picture, **arguments(method), threads=1)
         for threads in (2, 3, 8):
-            assert numpy.array_equal(quenby.render(picture, method, levels, threads=threads),
+            assert numpy.array_equal(quenby.render(picture, **arguments(method), threads=threads),
                                      one), (method, threads)
         figures = quenby.figures(picture, one, threads=1)
         assert quenby.figures(picture, one, threads=5) == figures, method
@@ -120,7 +230,9 @@ def test_another_python_thread_runs_during_a_render():
 
 
 WITH = next(m for m in quenby.methods() if m.takes_levels)
-WITHOUT = next(m for m in quenby.methods() if not m.takes_levels)
+WITHOUT = next(m for m in UNPALETTED if not m.takes_levels)
+STRONG = next(m for m in quenby.methods() if "strength" in m.options)
+PAINTED = next(m for m in quenby.methods() if m.needs_palette)
 GOOD = test_picture(4, 5)
 
 # (what is wrong, the call's arguments, the exception, words its message must hold)
@@ -145,14 +257,44 @@ BAD_CALLS = [
     ("levels huge", (GOOD, WITH.code, 2 ** 80), ValueError, "from 1 to 256, not 1208925819614629174706176"),
     ("levels a bool", (GOOD, WITH.code, True), TypeError, "levels must be"),
     ("levels a float", (GOOD, WITH.code, 6.0), TypeError, "levels must be"),
+    ("strength 101", (GOOD, STRONG, None, False, None, {"strength": 101}), ValueError,
+     "from 0 to 100, not 101"),
+    ("strength -1", (GOOD, STRONG, None, False, None, {"strength": -1}), ValueError,
+     "from 0 to 100, not -1"),
+    ("strength a float", (GOOD, STRONG, None, False, None, {"strength": 50.0}), TypeError,
+     "strength must be a whole number"),
+    ("a flag as 1", (GOOD, STRONG, None, False, None, {"linear": 1}), TypeError,
+     "linear must be True or False"),
+    ("an unknown keyword", (GOOD, STRONG, None, False, None, {"strenght": 50}), TypeError,
+     "'strenght' (it takes palette, "),
+    ("an option without a method", (GOOD, None, None, False, None, {"strength": 50}),
+     ValueError, "strength needs a method"),
+    ("a palette not taken", (GOOD, WITHOUT, None, False, None, {"palette": "bw"}), ValueError,
+     f"--palette: {WITHOUT.name} does not take it"),
+    ("an unknown palette", (GOOD, PAINTED, None, False, None, {"palette": "no-such.gpl"}),
+     FileNotFoundError, "--palette: no-such.gpl"),
+    ("a palette of no colours", (GOOD, PAINTED, None, False, None, {"palette": []}), ValueError,
+     "1 to 256 colours"),
+    ("a palette of 257 colours", (GOOD, PAINTED, None, False, None,
+                                  {"palette": numpy.zeros((257, 3), numpy.uint8)}), ValueError,
+     "1 to 256 colours"),
+    ("a palette of pairs", (GOOD, PAINTED, None, False, None, {"palette": [(0, 0)]}), ValueError,
+     "shape (1, 2)"),
+    ("a palette value 256", (GOOD, PAINTED, None, False, None, {"palette": [(0, 256, 0)]}),
+     ValueError, "colour 0 has 256"),
+    ("a palette value -1", (GOOD, PAINTED, None, False, None, {"palette": [(0, 0, -1)]}),
+     ValueError, "colour 0 has -1"),
+    ("a palette of floats", (GOOD, PAINTED, None, False, None, {"palette": [(0.5, 0, 0)]}),
+     TypeError, "values 0 to 255"),
 ]
 
 
 @pytest.mark.parametrize("case", BAD_CALLS, ids=[case[0] for case in BAD_CALLS])
 def test_bad_input_raises_a_clear_exception(case):
     _, args, exception, words = case
+    keywords = args[-1] if isinstance(args[-1], dict) else {}
     with pytest.raises(exception) as raised:
-        quenby.render(*args)
+        quenby.render(*args[:len(args) - bool(keywords)], **keywords)
     assert words in str(raised.value)
 
 
@@ -213,5 +355,5 @@ def test_the_stubs_name_what_the_module_offers():
 
 
 def test_help_explains_render():
-    for words in ("uint8", "levels", "threads", "quenby-render", "ValueError"):
+    for words in ("uint8", "levels", "threads", "palette", *OPTIONS, "quenby-render", "ValueError"):
         assert words in quenby.render.__doc__
