@@ -9,12 +9,11 @@
 #include <iterator>
 #include <memory>
 
-#include "halftone/BuiltInPalettes.h"
 #include "halftone/Halftone.h"
 #include "halftone/MethodOptions.h"
 #include "image/Formats.h"
-#include "image/PaletteFile.h"
 #include "parallel/ThreadCount.h"
+#include "pipeline/PaletteChoice.h"
 
 namespace cli {
 namespace {
@@ -157,22 +156,9 @@ bool NamesAFile(const std::string& path) {
 
 // The palette of --palette: a built-in name in any case, else a file (./bw is a file).
 std::string ReadPalette(const std::string& text, std::shared_ptr<const halftone::Palette>& out) {
-    if (const auto builtIn = halftone::FindBuiltInPalette(text)) {
-        out = std::make_shared<halftone::Palette>(builtIn->palette);
-        return {};
-    }
-    const image::PaletteFileResult file = image::ReadPaletteFile(text);
-    if (!file.error.empty()) return "--palette: " + file.error;
-    auto palette = std::make_shared<halftone::Palette>();
-    const std::size_t slash = text.find_last_of('/');
-    palette->name = slash == std::string::npos ? text : text.substr(slash + 1);
-    if (const std::size_t dot = palette->name.rfind('.'); dot != 0 && dot != std::string::npos)
-        palette->name.erase(dot);
-    for (const std::uint32_t c : file.colours)
-        palette->colours.push_back({static_cast<std::uint8_t>(c >> 16),
-                                    static_cast<std::uint8_t>(c >> 8),
-                                    static_cast<std::uint8_t>(c)});
-    out = std::move(palette);
+    pipeline::PaletteChoice choice = pipeline::PaletteOfName(text);
+    if (!choice.palette) return "--palette: " + choice.error;
+    out = std::move(choice.palette);
     return {};
 }
 
