@@ -96,9 +96,7 @@ QtMethodGrid::QtMethodGrid(const GridSettings& settings, view::Zoom zoom,
     column->addWidget(scroll, 1);
 
     std::vector<int> codes{0};
-    // The palette methods wait for the dialog's palette chooser.
-    for (const pipeline::MethodInfo& method : pipeline::Methods())
-        if (!method.NeedsPalette()) codes.push_back(method.code);
+    for (const pipeline::MethodInfo& method : pipeline::Methods()) codes.push_back(method.code);
     std::vector<QtFrame*> frames;
     for (const int code : codes) {
         Tile tile;
