@@ -158,8 +158,7 @@ void CQuenbyDlg::OnSaveResult() {
     const std::string extension(image::FormatName(image::kDefaultOutputFormat));
     const std::string name =
         m_shown.method
-            ? pipeline::OutputName(m_picture, *m_shown.method, LevelCountOf(m_shown), extension,
-                                   m_shown.options)
+            ? pipeline::OutputName(m_picture, pipeline::DisplayedRender(m_shown), extension)
             : pipeline::OutputStem(m_picture) + "." + std::to_string(m_nMethod) + "." + extension;
     const std::string suggested = (picture.parent_path() / name).string();
     const std::vector<ui::dialog::FileFilter> filters = WritableFilters();
