@@ -65,6 +65,7 @@ private:
     QComboBox* Chooser() const { return m_window->findChild<QComboBox*>("moreMethod"); }
     QSpinBox* LevelLadder() const { return m_window->findChild<QSpinBox*>("moreLevels"); }
     QSpinBox* Strength() const { return m_window->findChild<QSpinBox*>("moreStrength"); }
+    QLabel* Line() const { return m_window->findChild<QLabel*>(QStringLiteral("shownMethod")); }
     QComboBox* Palettes() const { return m_window->findChild<QComboBox*>("morePalette"); }
     // The control of an option, named after its spelling: "moreLuma".
     QWidget* Control(std::string_view option) const {
@@ -296,6 +297,11 @@ private slots:
                 QVERIFY2(m_window->windowTitle().contains(QStringLiteral(", palette ") +
                                                           Q(palette.palette.name)),
                          qPrintable(m_window->windowTitle()));
+                QVERIFY2(
+                    Line()->text().contains(QStringLiteral(", palette %1 \u00b7 %2 palette colours")
+                                                .arg(Q(palette.palette.name))
+                                                .arg(palette.palette.colours.size())),
+                    qPrintable(Line()->text()));
             }
         }
         QVERIFY(methods > 0);
