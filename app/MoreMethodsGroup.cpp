@@ -8,7 +8,9 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -109,7 +111,7 @@ QString ObjectNameOf(std::string_view option) {
 }
 
 // A strip of the palette's colours in their order, framed so that white shows on white.
-constexpr QSize kSwatchSize{64, 12};
+constexpr QSize kSwatchSize{48, 12};
 QIcon Swatch(const halftone::Palette& palette) {
     QImage strip(kSwatchSize, QImage::Format_RGB32);
     const std::size_t count = palette.colours.size();
@@ -244,10 +246,16 @@ QGroupBox* AddMoreMethodsGroup(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialo
     palette->setObjectName(QStringLiteral("morePalette"));
     palette->setIconSize(kSwatchSize);
     palette->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    palette->setMinimumContentsLength(10);
     auto rows = std::make_shared<PaletteRows>(*palette);
+    palette->setMinimumContentsLength(8);
     palette->view()->setMinimumWidth(palette->view()->sizeHintForColumn(0) + 24);
-    form->addRow(QStringLiteral("&Palette"), palette);
+    // Across the label column too, so that the longer names show without widening the window.
+    auto* paletteRow = new QHBoxLayout;
+    auto* paletteLabel = new QLabel(QStringLiteral("&Palette"), group);
+    paletteLabel->setBuddy(palette);
+    paletteRow->addWidget(paletteLabel);
+    paletteRow->addWidget(palette, 1);
+    form->addRow(paletteRow);
 
     // The method the group's changes show: the one chosen, else the one shown.
     const auto chosen = [chooser, &dialog] {
@@ -279,8 +287,14 @@ QGroupBox* AddMoreMethodsGroup(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialo
         chooser->setCurrentIndex(RowOf(*chooser, code));
         const MethodInfo* method = pipeline::FindMethod(code);
         levels->setEnabled(CQuenbyDlg::TakesMoreLevels(code));
-        for (const auto& [option, control] : controls)
+        for (const auto& [option, control] : controls) {
             control->setEnabled(Offers(dialog, method, option));
+            // The settings as the dialog holds them, however they were set.
+            if (auto* box = qobject_cast<QCheckBox*>(control)) {
+                const QSignalBlocker quiet(box);
+                box->setChecked(*FlagOf(dialog.m_more, option).flag);
+            }
+        }
         palette->setEnabled(method && method->NeedsPalette());
         rows->Select(dialog.m_more.palette);
     };

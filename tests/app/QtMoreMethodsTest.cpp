@@ -266,6 +266,10 @@ private slots:
             QVERIFY(Shown() == before);
         }
         QVERIFY(boxes >= 3);
+        // The boxes show the dialog's settings however they were set.
+        m_dlg->m_more.device = true;
+        m_dlg->ShowMethod(m_dlg->m_nMethod);
+        QVERIFY(qobject_cast<QCheckBox*>(Control("device"))->isChecked());
         QVERIFY(m_messages.isEmpty());
     }
 
