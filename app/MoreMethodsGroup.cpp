@@ -115,7 +115,8 @@ constexpr QSize kSwatchSize{48, 12};
 QIcon Swatch(const halftone::Palette& palette) {
     QImage strip(kSwatchSize, QImage::Format_RGB32);
     const std::size_t count = palette.colours.size();
-    for (int x = 0; x < strip.width(); ++x) {
+    strip.fill(Qt::lightGray);
+    for (int x = 0; count > 0 && x < strip.width(); ++x) {
         const halftone::Rgb& c =
             palette.colours[std::size_t(x) * count / std::size_t(strip.width())];
         for (int y = 0; y < strip.height(); ++y) strip.setPixel(x, y, qRgb(c.r, c.g, c.b));
@@ -232,6 +233,7 @@ QGroupBox* AddMoreMethodsGroup(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialo
             continue;
         }
         const FlagControl control = FlagOf(dialog.m_more, option.option);
+        if (!control.flag) continue;  // an option with a value needs a control of its own
         auto* box = new QCheckBox(QString::fromUtf8(control.text), group);
         box->setObjectName(ObjectNameOf(option.name));
         box->setToolTip(QString::fromUtf8(control.tip));
