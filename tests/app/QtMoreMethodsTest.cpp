@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QtTest>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -90,6 +91,21 @@ private:
         emit Chooser()->activated(row);
     }
 
+    // The widgets Tab may visit, in the window's focus chain from the focus at the start, once
+    // round: their control ids, -1 for widgets that are not the template's.
+    std::vector<int> TabChain() const {
+        std::map<const QWidget*, int> ids;
+        for (const ui::dialog::ControlTemplate& control : QuenbyDialogTemplate().controls)
+            if (control.id != -1) ids[Item(control.id)] = control.id;
+        std::vector<int> chain;
+        QWidget* const start = m_window->focusWidget();
+        QWidget* at = start;
+        do {
+            if (at->focusPolicy() & Qt::TabFocus) chain.push_back(ids.count(at) ? ids[at] : -1);
+            at = at->nextInFocusChain();
+        } while (at && at != start);
+        return chain;
+    }
     // Picks a palette row by its text, as Choose does.
     void ChoosePalette(const QString& text) {
         const int row = Palettes()->findText(text);
@@ -371,12 +387,17 @@ private slots:
         for (const ui::dialog::ControlTemplate& control : QuenbyDialogTemplate().controls)
             if (control.id != -1) bare[control.id] = Item(control.id)->geometry();
         const QSize bareSize = m_window->size();
+        const std::vector<int> bareTabs = TabChain();
         m_window.reset();
         m_dlg.reset();
 
         Open(true);
         QCOMPARE(m_dlg->m_nMethod, 101);
         for (const auto& [id, at] : bare) QCOMPARE(Item(id)->geometry(), at);
+        // The group's controls come after the template's in the tab order, not among them.
+        const std::vector<int> tabs = TabChain();
+        QVERIFY(bareTabs.size() > 20 && tabs.size() > bareTabs.size());
+        QVERIFY(std::equal(bareTabs.begin(), bareTabs.end(), tabs.begin()));
         QCOMPARE(m_window->height(), bareSize.height());
         QVERIFY(m_window->width() > bareSize.width());
         const QWidget* group = m_window->findChild<QGroupBox*>(QStringLiteral("moreMethods"));
