@@ -15,8 +15,7 @@
 ui::grid::GridSettings DialogGridSettings(const CQuenbyDlg& dialog) {
     ui::grid::GridSettings settings{dialog.Picture(), {}};
     for (const pipeline::MethodInfo& method : pipeline::Methods())
-        if (!method.NeedsPalette())  // they wait for the dialog's palette chooser
-            settings.renders.push_back(dialog.RenderOf(method.code));
+        settings.renders.push_back(dialog.RenderOf(method.code));
     return settings;
 }
 

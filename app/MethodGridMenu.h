@@ -11,7 +11,8 @@ namespace ui::qt {
 class QtDialogWindow;
 }
 
-// The dialog's picture, and a render of every method of the table as the dialog would show it.
+// The dialog's picture, and a render of every method of the table as the dialog would show it:
+// the palette methods with the dialog's palette.
 ui::grid::GridSettings DialogGridSettings(const CQuenbyDlg& dialog);
 
 // Adds "All methods…" (Ctrl+M) to the dialog's frames: opens the grid on the dialog's picture

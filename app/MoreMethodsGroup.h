@@ -1,7 +1,9 @@
 // The "More methods" group beside the dialog's own controls: every method of the table in one
-// chooser, by family, with the level count of the methods that have no field of their own and
-// the options of the methods that take them. A choice or a change shows the method as a button
-// would; the chooser follows whatever the dialog shows.
+// chooser, by family, with the level count of the methods that have no field of their own, a
+// control for each option (kMethodOptionNames), enabled while the method shown takes it, and the
+// palette chooser of the palette methods: the built-in palettes with a strip of their colours,
+// then "From file…". A choice or a change shows the method as a button would; the chooser
+// follows whatever the dialog shows.
 #pragma once
 
 #include <string>

@@ -8,12 +8,13 @@
 #include <iterator>
 #include <new>
 
+#include "halftone/BuiltInPalettes.h"
 #include "halftone/Threads.h"
 #include "image/Formats.h"
 #include "image/OutputFormat.h"
 #include "image/PictureWriter.h"
 #include "pipeline/OutputNames.h"
-#include "pipeline/TakenOptions.h"
+#include "pipeline/PaletteChoice.h"
 #include "resources/QuenbyDialog.h"
 #include "ui/dialog/DataExchange.h"
 
@@ -52,6 +53,15 @@ std::vector<ui::dialog::FileFilter> ReadableFilters() {
         for (const std::string_view extension : format.extensions)
             pictures.patterns.push_back(Pattern(extension));
     return {pictures, {"All files", {"*"}}};
+}
+
+// A palette file is a palette's text or a picture, told by content too.
+std::vector<ui::dialog::FileFilter> PaletteFilters() {
+    ui::dialog::FileFilter palettes{"Palettes", {"*.gpl", "*.hex", "*.txt"}};
+    for (const image::ReadFormat& format : image::ReadFormats())
+        for (const std::string_view extension : format.extensions)
+            palettes.patterns.push_back(Pattern(extension));
+    return {palettes, {"All files", {"*"}}};
 }
 
 // Every output format, the default first: the chooser's default.
@@ -102,7 +112,10 @@ private:
 };
 
 CQuenbyDlg::CQuenbyDlg(ui::dialog::IconHandle icon, std::string picture)
-    : ui::dialog::Dialog(QuenbyDialogTemplate()), m_hIcon(icon), m_picture(std::move(picture)) {}
+    : ui::dialog::Dialog(QuenbyDialogTemplate()), m_hIcon(icon), m_picture(std::move(picture)) {
+    m_more.palette =
+        std::make_shared<halftone::Palette>(halftone::BuiltInPalettes().front().palette);
+}
 
 std::string CQuenbyDlg::Caption() const {
     if (m_picture.empty()) return "Quenby";
@@ -145,8 +158,7 @@ void CQuenbyDlg::OnSaveResult() {
     const std::string extension(image::FormatName(image::kDefaultOutputFormat));
     const std::string name =
         m_shown.method
-            ? pipeline::OutputName(m_picture, *m_shown.method, LevelCountOf(m_shown), extension,
-                                   m_shown.options)
+            ? pipeline::OutputName(m_picture, pipeline::DisplayedRender(m_shown), extension)
             : pipeline::OutputStem(m_picture) + "." + std::to_string(m_nMethod) + "." + extension;
     const std::string suggested = (picture.parent_path() / name).string();
     const std::vector<ui::dialog::FileFilter> filters = WritableFilters();
@@ -363,7 +375,13 @@ pipeline::RenderSpec CQuenbyDlg::RenderOf(int code) const {
     if (TakesMoreLevels(code)) renderSpec.levelCount = m_more.levelCount;
     for (const LevelCountField& field : kLevelCountFields)
         if (field.code == code) renderSpec.levelCount = this->*field.count;
-    renderSpec.options = pipeline::TakenOptions(*renderSpec.method, m_more.options);
+    renderSpec.options = pipeline::OptionsTaken(*renderSpec.method, m_more.options);
+    if (renderSpec.method->NeedsPalette()) {
+        renderSpec.palette = m_more.palette;
+        renderSpec.device = m_more.device &&
+                            renderSpec.method->Takes(pipeline::MethodOption::kDevice) &&
+                            m_more.palette && !m_more.palette->device.empty();
+    }
     return renderSpec;
 }
 
@@ -377,6 +395,31 @@ bool CQuenbyDlg::TakesMoreLevels(int code) {
 void CQuenbyDlg::ShowMethod(int code) {
     UserAction action(*this);
     RunMethod(code);
+}
+
+void CQuenbyDlg::ChoosePalette(std::shared_ptr<const halftone::Palette> palette) {
+    UserAction action(*this);
+    m_more.palette = std::move(palette);
+    RunMethod(m_nMethod);
+}
+
+bool CQuenbyDlg::ChoosePaletteFile(const std::string& path) {
+    pipeline::PaletteChoice choice = pipeline::ReadPaletteFileAt(path);
+    if (!choice.palette) {
+        UserAction action(*this);
+        ShowMessage(choice.error +
+                    (m_more.palette ? "\nThe palette stays " + m_more.palette->name + "." : ""));
+        return false;
+    }
+    ChoosePalette(std::move(choice.palette));
+    return true;
+}
+
+bool CQuenbyDlg::OnChoosePaletteFile() {
+    Busy busy(*this);
+    const std::vector<ui::dialog::FileFilter> filters = PaletteFilters();
+    const std::optional<std::string> path = Window().ChooseFileToOpen("Palette file", filters);
+    return path && ChoosePaletteFile(*path);
 }
 
 void CQuenbyDlg::OnGrayscaleClicked() {

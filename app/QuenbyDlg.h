@@ -68,10 +68,19 @@ public:
     // One display of code with the fields' current settings; m_nMethod takes the code.
     void RunMethod(int code);
     // The render of code with the fields as they hold now (the gray box, and the level count of
-    // the field that belongs to the code's method), uncut; no method for an unknown code.
+    // the field that belongs to the code's method) and m_more, uncut; no method for an unknown
+    // code. Device colours only for a palette that has them.
     pipeline::RenderSpec RenderOf(int code) const;
     // One user action that shows a method as its button would (codes 100, 200 and 300 too).
     void ShowMethod(int code);
+    // Makes palette the palette methods' palette and shows the method shown again, as one user
+    // action.
+    void ChoosePalette(std::shared_ptr<const halftone::Palette> palette);
+    // The same with the palette of a palette file; one that cannot be used keeps the palette
+    // there was and shows why (the message names the file). Returns whether it was used.
+    bool ChoosePaletteFile(const std::string& path);
+    // Asks for a palette file, then ChoosePaletteFile; false when cancelled.
+    bool OnChoosePaletteFile();
     // Whether code's level count is m_more's: its method takes one and has no field of its own.
     static bool TakesMoreLevels(int code);
     // Called at the end of every display, in the order added, for views that follow the
@@ -108,11 +117,14 @@ public:
     std::int32_t m_nFsLevels = 1;
     std::int32_t m_nSierraLevels = 1;
     // The settings of the methods beyond the specified controls, as the "More methods" group
-    // holds them: the level count of the methods without a count field of their own, and the
-    // options, of which each render takes those its method reads.
+    // holds them: the level count of the methods without a count field of their own, the
+    // options, of which each render takes those its method reads, and the palette methods'
+    // palette (the first built-in one at first) and device colours.
     struct MoreSettings {
         std::int32_t levelCount = 1;
         halftone::MethodOptions options{};
+        std::shared_ptr<const halftone::Palette> palette;
+        bool device = false;
     };
     MoreSettings m_more;
     int m_bGrayscale = 0;

@@ -1,11 +1,17 @@
 // quenby-screenshot [--picture PATH] [--zoom LEVEL] [--point X,Y] [--size WxH | --maximise]
-// [--grid GRID.png [--click CODE]] OUTPUT.png: opens the dialog as quenby does on PATH
-// (./bitmap.bmp by default), waits for its first display and saves a picture of the window. LEVEL
-// is a menu name of a zoom ("1:1", "4:1", "Fit, keep shape"), applied about the frames' centre;
-// X,Y a point of the right frame whose pixel the readout names. --grid also opens the window of
-// all methods and saves it once every method is in; --click then clicks the tile of CODE before
-// the dialog is saved. Each window is drawn by itself, so neither covers the other.
+// [--method CODE] [--palette NAME|FILE] [--device] [--palette-list LIST.png]
+// [--grid GRID.png [--grid-size WxH] [--click CODE]] OUTPUT.png: opens the dialog as quenby does
+// on PATH (./bitmap.bmp by default), waits for its first display and saves a picture of the
+// window. LEVEL is a menu name of a zoom ("1:1", "4:1", "Fit, keep shape"), applied about the
+// frames' centre; X,Y a point of the right frame whose pixel the readout names. --method CODE
+// shows a method first, --palette NAME|FILE gives the palette methods a palette as the chooser
+// would (--device: with its device colours), and --palette-list LIST.png also saves the palette
+// chooser's list, opened. --grid also opens the window of all methods (1500 x 960 unless
+// --grid-size says) and saves it once every method is in; --click then clicks the tile of CODE
+// before the dialog is saved. Each window is drawn by itself, so neither covers the other.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScreen>
@@ -24,6 +30,7 @@
 #include "parallel/ThreadCount.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/Display.h"
+#include "pipeline/PaletteChoice.h"
 #include "resources/QuenbyDialog.h"
 #include "ui/grid/QtMethodGrid.h"
 #include "ui/qt/QtApplication.h"
@@ -57,6 +64,11 @@ struct Options {
     const char* picture = pipeline::kPicturePath;
     const char* grid = nullptr;
     std::optional<int> click;
+    QSize gridSize{1500, 960};
+    std::optional<int> method;
+    const char* palette = nullptr;
+    bool device = false;
+    const char* paletteList = nullptr;
     const char* output = nullptr;
 };
 
@@ -79,8 +91,20 @@ bool Parse(int argc, char** argv, Options& options) {
             options.size = QSize(w, h);
         } else if (arg == "--grid" && hasValue) {
             options.grid = argv[++i];
+        } else if (arg == "--grid-size" && hasValue) {
+            int w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2) return false;
+            options.gridSize = QSize(w, h);
         } else if (arg == "--click" && hasValue) {
             options.click = std::atoi(argv[++i]);
+        } else if (arg == "--method" && hasValue) {
+            options.method = std::atoi(argv[++i]);
+        } else if (arg == "--palette" && hasValue) {
+            options.palette = argv[++i];
+        } else if (arg == "--device") {
+            options.device = true;
+        } else if (arg == "--palette-list" && hasValue) {
+            options.paletteList = argv[++i];
         } else if (arg == "--maximise") {
             options.maximise = true;
         } else if (!options.output && !arg.starts_with("--")) {
@@ -99,7 +123,9 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
         std::fputs(
             "usage: quenby-screenshot [--picture PATH] [--zoom LEVEL] [--point X,Y] "
-            "[--size WxH | --maximise] [--grid GRID.png [--click CODE]] OUTPUT.png\n",
+            "[--size WxH | --maximise] [--method CODE] [--palette NAME|FILE] [--device] "
+            "[--palette-list LIST.png] [--grid GRID.png [--grid-size WxH] [--click CODE]] "
+            "OUTPUT.png\n",
             stderr);
         return 2;
     }
@@ -121,6 +147,23 @@ int main(int argc, char** argv) {
         window.showMaximized();
     else
         window.show();
+
+    dialog.m_more.device = options.device;
+    if (options.palette) {
+        pipeline::PaletteChoice palette = pipeline::PaletteOfName(options.palette);
+        if (!palette.palette) {
+            std::fprintf(stderr, "quenby-screenshot: %s\n", palette.error.c_str());
+            return 1;
+        }
+        dialog.ChoosePalette(std::move(palette.palette));
+    }
+    if (options.method) {
+        if (!pipeline::FindMethod(*options.method)) {
+            std::fprintf(stderr, "quenby-screenshot: no method of code %d\n", *options.method);
+            return 1;
+        }
+        dialog.ShowMethod(*options.method);
+    }
 
     // After the first display, so that the frames hold their pictures.
     QTimer::singleShot(800, &window, [&] {
@@ -154,7 +197,7 @@ int main(int argc, char** argv) {
             methods = new ui::grid::QtMethodGrid(
                 DialogGridSettings(dialog), link.Viewport().zoom, link.CentrePixel(),
                 [&](int code) { dialog.ShowMethod(code); }, &window);
-            methods->resize(1500, 960);
+            methods->resize(options.gridSize);
             methods->show();
             filling.start();
             sinceTick.start();
@@ -204,7 +247,19 @@ int main(int argc, char** argv) {
     if (!options.grid)
         QTimer::singleShot(1500, &window, [&] {
             saveDialog();
-            qt.quit();
+            if (!options.paletteList) return qt.quit();
+            auto* chooser = window.findChild<QComboBox*>(QStringLiteral("morePalette"));
+            if (!chooser) {
+                std::fputs("quenby-screenshot: no palette chooser\n", stderr);
+                status = 1;
+                return qt.quit();
+            }
+            chooser->showPopup();
+            QTimer::singleShot(500, &window, [&, chooser] {
+                if (!save(*chooser->view()->window(), options.paletteList)) status = 1;
+                chooser->hidePopup();
+                qt.quit();
+            });
         });
     if (options.grid)
         QTimer::singleShot(120000, &qt, [&] {

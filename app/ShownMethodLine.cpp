@@ -126,7 +126,13 @@ QString ShownMethodText(const pipeline::RenderSpec& shown, const quality::Figure
                         double displaySeconds) {
     QString text = ui::qt::ToQString(MethodCaption(shown));
     if (shown.gray) text += QStringLiteral(", gray");
-    if (const pipeline::MethodInfo* method = shown.method)
+    // A palette method has colours rather than levels per channel.
+    if (const pipeline::MethodInfo* method = shown.method; method && method->NeedsPalette())
+        text +=
+            QString::fromUtf8(kDot) +
+            (shown.palette ? QStringLiteral("%1 palette colours").arg(shown.palette->colours.size())
+                           : QStringLiteral("no palette"));
+    else if (method)
         text += QString::fromUtf8(kDot) +
                 QStringLiteral("%1 levels")
                     .arg(pipeline::ValuesPerChannel(*method, LevelCountOf(shown)));

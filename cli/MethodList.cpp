@@ -1,7 +1,6 @@
 // Method lists, and the names a render goes by.
 #include "cli/MethodList.h"
 
-#include <cctype>
 #include <charconv>
 
 #include "cli/MethodLookup.h"
@@ -38,17 +37,8 @@ std::string UnknownMethod(std::string_view item) {
 }  // namespace
 
 std::string ChoiceName(const MethodChoice& choice) {
-    std::string name = pipeline::RenderName(*choice.method, choice.levelCount, choice.options);
-    if (choice.method->NeedsPalette() && choice.palette) {
-        name += '-';
-        // A file's name may hold anything; an output name keeps to letters, digits and dashes.
-        for (const char c : choice.palette->name)
-            name += std::isalnum(static_cast<unsigned char>(c))
-                        ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
-                        : '-';
-        if (choice.device) name += "-device";
-    }
-    return name;
+    return pipeline::RenderName(
+        {choice.method, choice.levelCount, false, choice.options, choice.palette, choice.device});
 }
 
 std::string ChoiceCaption(const MethodChoice& choice) {

@@ -1,5 +1,7 @@
 #include "pipeline/OutputNames.h"
 
+#include <cctype>
+
 namespace pipeline {
 
 std::string OutputStem(const std::string& input) {
@@ -28,6 +30,25 @@ std::string OutputName(const std::string& input, const MethodInfo& method, std::
                        std::string_view extension, const halftone::MethodOptions& options) {
     return OutputStem(input) + "." + RenderName(method, levelCount, options) + "." +
            std::string(extension);
+}
+
+std::string RenderName(const RenderSpec& renderSpec) {
+    std::string name = RenderName(*renderSpec.method, renderSpec.levelCount, renderSpec.options);
+    if (renderSpec.method->NeedsPalette() && renderSpec.palette) {
+        name += '-';
+        // A file's name may hold anything; an output name keeps to letters, digits and dashes.
+        for (const char c : renderSpec.palette->name)
+            name += std::isalnum(static_cast<unsigned char>(c))
+                        ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
+                        : '-';
+        if (renderSpec.device) name += "-device";
+    }
+    return name;
+}
+
+std::string OutputName(const std::string& input, const RenderSpec& renderSpec,
+                       std::string_view extension) {
+    return OutputStem(input) + "." + RenderName(renderSpec) + "." + std::string(extension);
 }
 
 }  // namespace pipeline

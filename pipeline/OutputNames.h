@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "pipeline/MethodCodes.h"
+#include "pipeline/RenderSpec.h"
 
 namespace pipeline {
 
@@ -20,8 +21,16 @@ std::string OutputStem(const std::string& input);
 std::string RenderName(const MethodInfo& method, std::int32_t levelCount,
                        const halftone::MethodOptions& options = {});
 
+// The same for a render, with a palette method's palette (a file's name kept to lower-case
+// letters, digits and dashes) and -device when it writes the device colours:
+// "palette-fs-acep7-measured-device".
+std::string RenderName(const RenderSpec& renderSpec);
+
 // STEM.RENDER.EXTENSION: "photo.bayer-rgb-3bit.png" for photo.jpg.
 std::string OutputName(const std::string& input, const MethodInfo& method, std::int32_t levelCount,
                        std::string_view extension, const halftone::MethodOptions& options = {});
+
+std::string OutputName(const std::string& input, const RenderSpec& renderSpec,
+                       std::string_view extension);
 
 }  // namespace pipeline

@@ -1,23 +1,23 @@
-// The options a method takes, out of all a view offers, and how a caption names them. Views keep
-// one set of options for every method; each render carries only those its method reads, so that
-// renders, captions and names of a method without options never differ by them.
+// How a caption names the options a render's method takes, and its palette. Views keep one set of
+// options for every method; each render carries only those its method reads (OptionsTaken), so
+// that renders, captions and names of a method without options never differ by them.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "halftone/MethodOptions.h"
 #include "pipeline/MethodCodes.h"
 #include "pipeline/RenderSpec.h"
 
 namespace pipeline {
 
-// offered, with every option the method does not take back at its default.
-halftone::MethodOptions TakenOptions(const MethodInfo& method,
-                                     const halftone::MethodOptions& offered);
+// How a caption names option as renderSpec's method takes it ("strength 75 %", "linear light");
+// empty when the method does not take it or it is at its default.
+std::string OptionWords(const RenderSpec& renderSpec, MethodOption option);
 
-// ", strength 75 %" for the options of renderSpec that differ from their defaults; empty when none
-// do.
+// ", palette acep7-measured, device" for a palette method's palette, then ", strength 75 %" and
+// the like for each option of renderSpec that differs from its default, in kMethodOptionNames'
+// order; empty when there is nothing to say.
 std::string OptionsCaption(const RenderSpec& renderSpec);
 
 // The refusal of an option (its command-line name, as kMethodOptionNames spells it) given to a

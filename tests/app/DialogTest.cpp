@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/QuenbyDlg.h"
+#include "pipeline/PaletteChoice.h"
 #include "pipeline/TakenOptions.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
@@ -321,20 +322,38 @@ TEST_F(DialogTest, EveryLevelCountMethodHasAFieldOfItsOwn) {
     EXPECT_EQ(dlg.RenderOf(400).levelCount, 14);
 }
 
-// A render carries the group's options only when its method takes them, so that the specified
-// methods' renders, names and captions stay as they were.
+// A render carries the group's options only when its method takes them, and its palette only
+// when it is a palette method, so that the specified methods' renders, names and captions stay as
+// they were; the captions name what a render carries.
 TEST_F(DialogTest, RendersTakeOnlyTheOptionsTheirMethodTakes) {
-    dlg.m_more.options.strength = 40;
-    std::size_t strong = 0;
+    dlg.m_more.options = {.strength = 40, .luma = true, .linear = true, .serpentine = true};
+    dlg.m_more.palette = pipeline::PaletteOfName("acep7-measured").palette;
+    dlg.m_more.device = true;
+    std::size_t strong = 0, palettes = 0;
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
         const pipeline::RenderSpec render = dlg.RenderOf(m.code);
         strong += m.TakesStrength();
-        EXPECT_EQ(render.options.strength, m.TakesStrength() ? 40 : halftone::kFullStrength)
-            << m.code;
-        EXPECT_EQ(pipeline::OptionsCaption(render), m.TakesStrength() ? ", strength 40 %" : "")
-            << m.code;
+        palettes += m.NeedsPalette();
+        EXPECT_EQ(render.options, pipeline::OptionsTaken(m, dlg.m_more.options)) << m.code;
+        EXPECT_EQ(render.palette, m.NeedsPalette() ? dlg.m_more.palette : nullptr) << m.code;
+        EXPECT_EQ(render.device, m.NeedsPalette() && m.Takes(pipeline::MethodOption::kDevice));
+        for (const pipeline::MethodOptionName& option : pipeline::kMethodOptionNames)
+            EXPECT_EQ(pipeline::OptionWords(render, option.option).empty(), !m.Takes(option.option))
+                << m.code << ' ' << option.name;
+        const std::string caption = pipeline::OptionsCaption(render);
+        EXPECT_EQ(caption.starts_with(", palette acep7-measured"), m.NeedsPalette()) << caption;
+        EXPECT_EQ(caption.find(", strength 40 %") != std::string::npos, m.TakesStrength())
+            << caption;
+        if (m.takes.bits == 0 && !m.NeedsPalette()) {
+            EXPECT_EQ(caption, "") << m.code;
+        }
     }
     EXPECT_GT(strong, 0u);
+    EXPECT_GT(palettes, 0u);
+    // The device colours only of a palette that has them.
+    dlg.m_more.palette = pipeline::PaletteOfName("acep7").palette;
+    for (const pipeline::MethodInfo& m : pipeline::Methods())
+        EXPECT_FALSE(dlg.RenderOf(m.code).device);
 }
 
 TEST_F(DialogTest, GrayBoxTogglesThePassOnTheLastCode) {

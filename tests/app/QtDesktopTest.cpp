@@ -18,6 +18,7 @@
 #include "app/ShownMethodLine.h"
 #include "image/MyDIB.h"
 #include "pipeline/MethodCodes.h"
+#include "pipeline/PaletteChoice.h"
 #include "pipeline/ProcessPicture.h"
 #include "pipeline/ToGray.h"
 #include "quality/Figures.h"
@@ -227,6 +228,18 @@ private slots:
         QTest::keyClick(Item(kSierraField), Qt::Key_Up);
         m_dlg->OnCommand(kSaveResultCommand);
         QCOMPARE(m_suggested, QStringLiteral("./bitmap.sierra-rgb-n-3.png"));
+        // A palette method's name carries its palette, and its device colours when it writes them.
+        m_dlg->m_more.palette = pipeline::PaletteOfName("acep7-measured").palette;
+        m_dlg->m_more.device = true;
+        for (const pipeline::MethodInfo& method : pipeline::Methods()) {
+            if (!method.NeedsPalette()) continue;
+            m_dlg->ShowMethod(method.code);
+            m_dlg->OnCommand(kSaveResultCommand);
+            QCOMPARE(m_suggested,
+                     QStringLiteral("./bitmap.%1-acep7-measured%2.png")
+                         .arg(QString::fromUtf8(method.name.data(), qsizetype(method.name.size())))
+                         .arg(method.Takes(pipeline::MethodOption::kDevice) ? "-device" : ""));
+        }
     }
 
     void theLevelChosenLastIsWhereTheNextStartBegins() {

@@ -18,6 +18,7 @@
 #include "image/MyDIB.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/Display.h"
+#include "pipeline/PaletteChoice.h"
 #include "pipeline/ProcessPicture.h"
 #include "resources/QuenbyDialog.h"
 #include "tests/app/DialogTestSupport.h"
@@ -33,11 +34,9 @@ using ui::qt::QtFrame;
 
 namespace {
 
-// The grid's methods: every one but the palette methods, which wait for a palette chooser.
+// The grid's methods: every one of the table, the palette methods with the dialog's palette.
 int ShownMethods() {
-    int shown = 0;
-    for (const pipeline::MethodInfo& method : pipeline::Methods()) shown += !method.NeedsPalette();
-    return shown;
+    return int(pipeline::Methods().size());
 }
 
 std::size_t ThreadsNow() {
@@ -94,12 +93,15 @@ private:
         image::CMyDIB original;
         if (!original.Load("./bitmap.bmp") || !Keeps(*Grid()->TileFrame(0), original)) return false;
         for (const pipeline::MethodInfo& method : pipeline::Methods()) {
-            if (method.NeedsPalette()) continue;  // not in the grid until the dialog has palettes
             image::CMyDIB processed;
             processed.Load("./bitmap.bmp");
             if (pipeline::ProcessPicture(processed, pipeline::DisplayedRender(m_dlg->RenderOf(
                                                         method.code))) != pipeline::Applied::kRan)
                 return false;
+            if (!Grid()->TileFrame(method.code)) {
+                qWarning("no tile of %d", method.code);
+                return false;
+            }
             const QtFrame& tile = *Grid()->TileFrame(method.code);
             if (!Keeps(tile, processed)) {
                 qWarning("tile %d differs", method.code);
@@ -165,27 +167,36 @@ private slots:
         QVERIFY(m_messages.isEmpty());
     }
 
-    // The methods without a field of their own run with the group's count, those that take the
-    // strength with its strength, and their captions say so.
+    // The methods without a field of their own run with the group's count, those that take an
+    // option with the group's, the palette methods with its palette, and their captions say so.
     void tilesTakeTheMoreMethodsSettings() {
         m_dlg->m_more.levelCount = 7;
         m_dlg->m_more.options.strength = 40;
+        m_dlg->m_more.options.luma = true;
+        m_dlg->m_more.palette = pipeline::PaletteOfName("acep7-measured").palette;
+        m_dlg->m_more.device = true;
         OpenGrid();
         QVERIFY(TilesAreTheCoresOutput());
         QStringList titles;
         for (const QLabel* label : Grid()->findChildren<QLabel*>())
             titles << label->text().section(QLatin1Char('\n'), 0, 0);
-        int strong = 0;
+        int strong = 0, palettes = 0;
         for (const pipeline::MethodInfo& method : pipeline::Methods()) {
-            if (!method.TakesStrength()) continue;
-            ++strong;
+            strong += method.TakesStrength();
+            palettes += method.NeedsPalette();
             QString title =
                 QString::fromUtf8(method.caption.data(), qsizetype(method.caption.size()));
-            if (method.TakesLevelCount()) title += QStringLiteral(" = 7");
-            title += QStringLiteral(", strength 40 %");
+            if (CQuenbyDlg::TakesMoreLevels(method.code))
+                title += QStringLiteral(" = 7");
+            else if (method.TakesLevelCount())
+                title += QStringLiteral(" = %1").arg(LevelCountOf(m_dlg->RenderOf(method.code)));
+            if (method.NeedsPalette()) title += QStringLiteral(", palette acep7-measured");
+            if (method.Takes(pipeline::MethodOption::kLuma)) title += QStringLiteral(", luma");
+            if (method.TakesStrength()) title += QStringLiteral(", strength 40 %");
+            if (method.Takes(pipeline::MethodOption::kDevice)) title += QStringLiteral(", device");
             QVERIFY2(titles.contains(title), qPrintable(title));
         }
-        QVERIFY(strong > 0);
+        QVERIFY(strong > 0 && palettes > 0);
         QVERIFY(m_messages.isEmpty());
     }
 

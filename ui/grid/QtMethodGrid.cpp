@@ -96,9 +96,7 @@ QtMethodGrid::QtMethodGrid(const GridSettings& settings, view::Zoom zoom,
     column->addWidget(scroll, 1);
 
     std::vector<int> codes{0};
-    // The palette methods wait for the dialog's palette chooser.
-    for (const pipeline::MethodInfo& method : pipeline::Methods())
-        if (!method.NeedsPalette()) codes.push_back(method.code);
+    for (const pipeline::MethodInfo& method : pipeline::Methods()) codes.push_back(method.code);
     std::vector<QtFrame*> frames;
     for (const int code : codes) {
         Tile tile;
@@ -110,7 +108,9 @@ QtMethodGrid::QtMethodGrid(const GridSettings& settings, view::Zoom zoom,
         tile.frame->setFixedSize(kTileWidth, kTileHeight);
         tile.frame->setToolTip(code ? QStringLiteral("Click to show it in the dialog") : QString());
         tile.caption = new QLabel(tile.box);
-        tile.caption->setFixedSize(kTileWidth, 3 * tile.caption->fontMetrics().lineSpacing() + 4);
+        // A title with many options wraps onto a second line.
+        tile.caption->setWordWrap(true);
+        tile.caption->setFixedSize(kTileWidth, 4 * tile.caption->fontMetrics().lineSpacing() + 4);
         tile.caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         stack->setSpacing(2);
         stack->addWidget(tile.frame);

@@ -1,6 +1,7 @@
 // The window of every method at once: a tile for the picture as loaded and one for each method of
-// the method table with the dialog's level counts and gray box, all at one zoom and position
-// (pan or zoom one and all follow), each captioned with its method and figures. Clicking a tile
+// the method table with the dialog's level counts, options, palette and gray box, all at one zoom
+// and position (pan or zoom one and all follow), each captioned with its method, the options and
+// palette it runs with, and its figures. Clicking a tile
 // shows its method in the dialog. The methods run on worker threads while the window fills;
 // closing it, or a display with other settings, cancels what is still running.
 #pragma once
