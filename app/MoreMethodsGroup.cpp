@@ -213,7 +213,7 @@ QGroupBox* AddMoreMethodsGroup(ui::qt::QtDialogWindow& window, CQuenbyDlg& dialo
     levels->setToolTip(
         QStringLiteral("The level count N of the methods without a field of their "
                        "own: N + 1 values per channel"));
-    form->addRow(QStringLiteral("&LevelLadder N"), levels);
+    form->addRow(QStringLiteral("&Levels N"), levels);
 
     // The options, each enabled while the method shown takes it: the strength a spin, the others
     // check boxes two to a row, each bound to its setting of m_more.

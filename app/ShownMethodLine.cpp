@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 #include <cstring>
@@ -80,6 +81,21 @@ private:
     std::uint64_t m_key = 0;
 };
 
+// The line cut with an ellipsis where the window is too narrow for it: the space beside Exit is
+// the template's, and the whole text stays in the tooltip and in text().
+class ElidedLine final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.drawText(area, static_cast<int>(alignment()),
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
 // Keeps the line under the readout, from the right frame's left edge to just before the button
 // beside it (Exit), or as wide as the frame.
 class LinePlacer final : public QObject {
@@ -155,7 +171,7 @@ QLabel* AddShownMethodLine(QtDialogWindow& window, CQuenbyDlg& dialog) {
     QWidget* frame = window.Item(resources::kRightFrame);
     QWidget* readout = window.Readout();
     if (!frame || !readout) return nullptr;
-    auto* line = new QLabel(&window);
+    auto* line = new ElidedLine(&window);
     line->setObjectName(QStringLiteral("shownMethod"));
     line->setFocusPolicy(Qt::NoFocus);
     line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
