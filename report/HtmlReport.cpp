@@ -419,7 +419,9 @@ std::string Section(const ReportSection& section, std::size_t index) {
                            o.width, o.height) +
             Picture(e.file, r.method, o.width, o.height) +
             "</div><figcaption><span class=\"method\">" + Html(r.method) + "</span> " +
-            Html(e.caption) + ", " + std::to_string(r.valuesPerChannel) + " levels" +
+            Html(e.caption) +
+            // a palette method has colours, not levels per channel: its caption names them
+            (r.valuesPerChannel > 0 ? ", " + std::to_string(r.valuesPerChannel) + " levels" : "") +
             (r.gray ? ", gray pass" : "") + "<br><span class=\"figs\">" + FiguresLine(r.figures) +
             "</span><br>code " + std::to_string(r.code) + ", " + Printf("%.1f ms", r.ms) + ", " +
             Html(e.file) + ", " + FileSize(r.bytes) + "</figcaption></figure>\n";
