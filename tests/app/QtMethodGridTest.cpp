@@ -177,7 +177,7 @@ private slots:
             titles << label->text().section(QLatin1Char('\n'), 0, 0);
         int strong = 0;
         for (const pipeline::MethodInfo& method : pipeline::Methods()) {
-            if (!method.TakesStrength()) continue;
+            if (!method.TakesStrength() || method.NeedsPalette()) continue;
             ++strong;
             QString title =
                 QString::fromUtf8(method.caption.data(), qsizetype(method.caption.size()));

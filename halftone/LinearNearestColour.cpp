@@ -1,0 +1,101 @@
+// The grid of NearestColour.cpp on the linear scale: distances there reach 3 × 65535², past 32
+// bits, so every one is 64-bit.
+#include "halftone/LinearNearestColour.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "halftone/LinearLight.h"
+
+namespace halftone {
+
+std::int32_t NearestLinearByScan(const Palette& palette, std::int32_t b, std::int32_t g,
+                                 std::int32_t r) {
+    std::int32_t best = 0;
+    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t k = 0; k < palette.colours.size(); ++k) {
+        const Rgb& p = palette.colours[k];
+        const std::int64_t db = b - kSrgbToLinear16[p.b], dg = g - kSrgbToLinear16[p.g],
+                           dr = r - kSrgbToLinear16[p.r];
+        const std::int64_t d = db * db + dg * dg + dr * dr;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<std::int32_t>(k);
+        }
+    }
+    return best;
+}
+
+namespace {
+
+std::int64_t Least(std::int64_t v, std::int64_t lo, std::int64_t hi) {
+    const std::int64_t d = v < lo ? lo - v : v > hi ? v - hi : 0;
+    return d * d;
+}
+std::int64_t Greatest(std::int64_t v, std::int64_t lo, std::int64_t hi) {
+    const std::int64_t d = std::max(v - lo, hi - v);
+    return d * d;
+}
+
+}  // namespace
+
+LinearNearestColour::LinearNearestColour(const Palette& palette) {
+    const auto n = static_cast<std::int32_t>(palette.colours.size());
+    for (const Rgb& p : palette.colours)
+        m_colours.insert(m_colours.end(),
+                         {kSrgbToLinear16[p.b], kSrgbToLinear16[p.g], kSrgbToLinear16[p.r]});
+    constexpr std::int32_t kCells = 1 << kBits, kSide = 1 << kShift;
+    m_cells.resize(std::size_t{1} << (3 * kBits));
+    std::vector<std::int64_t> least(static_cast<std::size_t>(n));
+    for (std::int32_t cr = 0; cr < kCells; ++cr)
+        for (std::int32_t cg = 0; cg < kCells; ++cg)
+            for (std::int32_t cb = 0; cb < kCells; ++cb) {
+                const std::int32_t lo[3] = {cb * kSide, cg * kSide, cr * kSide};
+                std::int64_t bound = std::numeric_limits<std::int64_t>::max();
+                for (std::int32_t k = 0; k < n; ++k) {
+                    std::int64_t dLeast = 0, dGreatest = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const std::int32_t v = m_colours[static_cast<std::size_t>(3 * k + c)];
+                        dLeast += Least(v, lo[c], lo[c] + kSide - 1);
+                        dGreatest += Greatest(v, lo[c], lo[c] + kSide - 1);
+                    }
+                    least[static_cast<std::size_t>(k)] = dLeast;
+                    bound = std::min(bound, dGreatest);
+                }
+                const std::size_t start = m_candidates.size();
+                m_candidates.push_back(0);
+                for (std::int32_t k = 0; k < n; ++k)
+                    if (least[static_cast<std::size_t>(k)] <= bound) m_candidates.push_back(k);
+                const auto count = static_cast<std::int32_t>(m_candidates.size() - start - 1);
+                const std::size_t cell =
+                    static_cast<std::size_t>(cr << (2 * kBits) | cg << kBits | cb);
+                if (count == 1) {
+                    m_cells[cell] = m_candidates.back();
+                    m_candidates.resize(start);
+                } else {
+                    m_candidates[start] = count;
+                    m_cells[cell] = kShared + static_cast<std::int32_t>(start);
+                }
+            }
+}
+
+std::int32_t LinearNearestColour::Scan(std::int32_t at, std::int32_t b, std::int32_t g,
+                                       std::int32_t r) const {
+    const std::int32_t* candidate = m_candidates.data() + at;
+    const std::int32_t count = *candidate++;
+    std::int32_t best = 0;
+    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t k = candidate[i];
+        const std::int32_t* p = m_colours.data() + 3 * k;
+        const std::int64_t db = b - p[0], dg = g - p[1], dr = r - p[2];
+        const std::int64_t d = db * db + dg * dg + dr * dr;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = k;
+        }
+    }
+    return best;
+}
+
+}  // namespace halftone
