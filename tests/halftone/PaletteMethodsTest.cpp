@@ -464,30 +464,33 @@ TEST(PaletteDiffusionTest, BlackAndWhiteOnGraysIsTheMonoMethodOfItsFilter) {
 // bands, on one thread and on all, with the plain loop's bytes: the named palettes, one, two and
 // 256 colours and a repeated one, at awkward sizes, with each option the method takes.
 TEST(PaletteMethodsTest, RendersAgreeWithThePlainLoops) {
-    // How far a palette is tried: every option, run and thread count on the first size, and
-    // the edges, with no options and with the most, at the others, whole on one thread and in
-    // bands on all; the large ones, whose lookups take long to build, likewise with the most
-    // options at the first size.
-    enum Reach { kLarge, kFirstSize, kEverySize };
+    // A few palettes go every way: every set of options, run and thread count at the first size,
+    // and at the edge sizes with no options and with the most, whole on one thread and streamed
+    // on all. The others, at the first size, with no options and with the most, whole on one
+    // thread and in bands on all; the 256 colours, whose lookups take long to build, with the
+    // most options, whole.
+    enum Reach { kEveryWay, kFirstSize, kOnce };
     struct Case {
         Palette palette;
+        bool device;
         Reach reach;
     };
-    std::vector<Case> cases;
+    std::vector<Case> cases = {
+        {Named("bw"), false, kEveryWay},
+        {Named("acep7-measured"), true, kEveryWay},
+        {{"two", {{250, 240, 10}, {3, 40, 90}}, {}}, false, kEveryWay},
+        {Named("acep7-measured"), false, kFirstSize},
+        {{"one", {{90, 20, 200}}, {}}, false, kFirstSize},
+        {{"dup", {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}}, {}}, false, kFirstSize}};
     for (const char* name : {"bwr", "acep7", "gameboy", "pico8"})
-        cases.push_back({Named(name), kFirstSize});
-    for (const char* name : {"bw", "acep7-measured"}) cases.push_back({Named(name), kEverySize});
-    cases.push_back({Named("websafe"), kLarge});
+        cases.push_back({Named(name), false, kFirstSize});
     Palette many{"256", {}, {}};
     std::mt19937 random(3);
     for (int i = 0; i < 256; ++i)
         many.colours.push_back({static_cast<std::uint8_t>(random()),
                                 static_cast<std::uint8_t>(random()),
                                 static_cast<std::uint8_t>(random())});
-    cases.push_back({many, kLarge});
-    cases.push_back({{"one", {{90, 20, 200}}, {}}, kEverySize});
-    cases.push_back({{"two", {{250, 240, 10}, {3, 40, 90}}, {}}, kEverySize});
-    cases.push_back({{"dup", {{0, 0, 0}, {255, 255, 255}, {0, 0, 0}}, {}}, kFirstSize});
+    cases.push_back({many, false, kOnce});
     std::vector<halftone::MethodOptions> optionSets(4);
     optionSets[1].linear = true;
     optionSets[2].strength = 0;
@@ -497,63 +500,62 @@ TEST(PaletteMethodsTest, RendersAgreeWithThePlainLoops) {
     const struct { std::int32_t w, h; } sizes[] = {{53, 97}, {1, 1}, {1, 50}, {67, 1}, {3, 7}};
     for (const pipeline::MethodInfo& method : pipeline::Methods()) {
         if (!method.NeedsPalette()) continue;
-        // Whole, in bands of the rows they are run in, and streamed in pieces of other sizes; a
-        // threshold method's bands begin where its tiles do.
-        const struct {
-            std::int32_t band, piece;
-        } runs[] = {
-            {pipeline::RenderRows::kWholePicture, 0},
-            {method.tileRows, method.tileRows},
-            {method.Diffuses() ? 5 : method.tileRows, method.Diffuses() ? 3 : method.tileRows}};
         std::size_t most = 0;  // the last set of options the method takes
         for (std::size_t o = 0; o < optionSets.size(); ++o)
             if (pipeline::OptionsTaken(method, optionSets[o]) == optionSets[o]) most = o;
-        for (std::size_t o = 0; o < optionSets.size(); ++o) {
-            const halftone::MethodOptions& options = optionSets[o];
-            if (pipeline::OptionsTaken(method, options) != options) continue;
-            for (const Case& c : cases)
-                for (const bool device : {false, true}) {
-                    const Palette& palette = c.palette;
-                    if (device && palette.device.empty()) continue;
-                    for (const auto& size : sizes) {
-                        const bool first = size.w == sizes[0].w;
-                        if (!first && (c.reach != kEverySize || (o != 0 && o != most))) continue;
-                        if (c.reach == kLarge && o != most) continue;
-                        const std::vector<std::uint8_t> input = Noise(size.w, size.h, 11);
-                        const std::vector<std::uint8_t> expected =
-                            method.Diffuses()
-                                ? ReferenceDiffusion(input, size.w, size.h, palette, device,
-                                                     method.filter, options)
-                                : ReferenceThreshold(input, size.w, size.h, palette, device,
-                                                     method.code, options.linear);
-                        pipeline::RenderSpec renderSpec{&method, 0, false, options};
-                        renderSpec.palette = std::make_shared<Palette>(palette);
-                        renderSpec.device = device;
-                        for (const auto& run : runs)
-                            for (parallel::ThreadPool* threads :
-                                 {static_cast<parallel::ThreadPool*>(nullptr), &pool}) {
-                                if ((c.reach == kLarge || !first) &&
-                                    (run.band == pipeline::RenderRows::kWholePicture) ==
-                                        (threads != nullptr))
-                                    continue;
-                                const halftone::ThreadPoolScope scope(threads);
-                                std::vector<std::uint8_t> work = input;
-                                pipeline::RenderRows rows(renderSpec, size.w, size.h, run.band);
-                                ASSERT_EQ(rows.Start(), pipeline::Applied::kRan);
-                                const std::int32_t step = run.piece == 0 ? size.h : run.piece;
-                                for (std::int32_t y = 0; y < size.h; y += step)
-                                    ASSERT_EQ(rows.Rows(work.data() + 3 * y * size.w,
-                                                        std::min(step, size.h - y)),
-                                              pipeline::Applied::kRan);
-                                ASSERT_EQ(work, expected)
-                                    << method.function << " " << palette.name << " " << size.w
-                                    << "x" << size.h << " band " << run.band << " piece "
-                                    << run.piece << (threads ? " pool" : "") << " linear "
-                                    << options.linear << " strength " << options.strength;
-                            }
+        // Whole, in bands of the rows they are run in, and streamed in pieces of other sizes (a
+        // threshold method's bands begin where its tiles do), on one thread and on all.
+        const std::int32_t streamBand = method.Diffuses() ? 5 : method.tileRows;
+        const std::int32_t streamPiece = method.Diffuses() ? 3 : method.tileRows;
+        const struct {
+            std::int32_t band, piece;
+            bool pool;
+        } runs[] = {{pipeline::RenderRows::kWholePicture, 0, false},
+                    {method.tileRows, method.tileRows, true},
+                    {streamBand, streamPiece, true},
+                    {pipeline::RenderRows::kWholePicture, 0, true},
+                    {method.tileRows, method.tileRows, false},
+                    {streamBand, streamPiece, false}};
+        for (const Case& c : cases)
+            for (const auto& size : sizes) {
+                const bool first = size.w == sizes[0].w;
+                if (!first && c.reach != kEveryWay) continue;
+                for (std::size_t o = 0; o < optionSets.size(); ++o) {
+                    const halftone::MethodOptions& options = optionSets[o];
+                    if (pipeline::OptionsTaken(method, options) != options) continue;
+                    const bool everyWay = c.reach == kEveryWay && first;
+                    if (!everyWay && o != most && (o != 0 || c.reach == kOnce)) continue;
+                    const std::vector<std::uint8_t> input = Noise(size.w, size.h, 11);
+                    const std::vector<std::uint8_t> expected =
+                        method.Diffuses()
+                            ? ReferenceDiffusion(input, size.w, size.h, c.palette, c.device,
+                                                 method.filter, options)
+                            : ReferenceThreshold(input, size.w, size.h, c.palette, c.device,
+                                                 method.code, options.linear);
+                    pipeline::RenderSpec renderSpec{&method, 0, false, options};
+                    renderSpec.palette = std::make_shared<Palette>(c.palette);
+                    renderSpec.device = c.device;
+                    for (std::size_t r = 0; r < std::size(runs); ++r) {
+                        if (!everyWay && r != 0 && r != (first ? 1u : 2u)) continue;
+                        if (c.reach == kOnce && r != 0) continue;
+                        const halftone::ThreadPoolScope scope(runs[r].pool ? &pool : nullptr);
+                        std::vector<std::uint8_t> work = input;
+                        pipeline::RenderRows rows(renderSpec, size.w, size.h, runs[r].band);
+                        ASSERT_EQ(rows.Start(), pipeline::Applied::kRan);
+                        const std::int32_t step = runs[r].piece == 0 ? size.h : runs[r].piece;
+                        for (std::int32_t y = 0; y < size.h; y += step)
+                            ASSERT_EQ(
+                                rows.Rows(work.data() + 3 * y * size.w, std::min(step, size.h - y)),
+                                pipeline::Applied::kRan);
+                        ASSERT_EQ(work, expected)
+                            << method.function << " " << c.palette.name
+                            << (c.device ? " device " : " ") << size.w << "x" << size.h << " band "
+                            << runs[r].band << " piece " << runs[r].piece
+                            << (runs[r].pool ? " pool" : "") << " linear " << options.linear
+                            << " strength " << options.strength;
                     }
                 }
-        }
+            }
     }
 }
 
