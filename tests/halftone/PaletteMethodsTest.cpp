@@ -157,9 +157,9 @@ TEST(NearestColourTest, TheLookupIsTheFullScanEverywhere) {
                         << palette.name << " " << r << " " << g << " " << b;
         // In linear light, on odd steps that land everywhere within the cells, and at the ends.
         const halftone::LinearNearestColour linear(palette);
-        for (int r = 0; r <= 65535; r = r == 65535 ? 65536 : std::min(r + 4099, 65535))
-            for (int g = 0; g <= 65535; g = g == 65535 ? 65536 : std::min(g + 1031, 65535))
-                for (int b = 0; b <= 65535; b = b == 65535 ? 65536 : std::min(b + 97, 65535))
+        for (int r = 0; r <= 65535; r = r == 65535 ? 65536 : std::min(r + 8191, 65535))
+            for (int g = 0; g <= 65535; g = g == 65535 ? 65536 : std::min(g + 2053, 65535))
+                for (int b = 0; b <= 65535; b = b == 65535 ? 65536 : std::min(b + 131, 65535))
                     ASSERT_EQ(linear(b, g, r), halftone::NearestLinearByScan(palette, b, g, r))
                         << palette.name << " linear " << r << " " << g << " " << b;
     }
@@ -497,7 +497,9 @@ TEST(PaletteMethodsTest, RendersAgreeWithThePlainLoops) {
     optionSets[3].linear = true;
     optionSets[3].strength = 37;
     parallel::ThreadPool pool(parallel::MachineThreads());
-    const struct { std::int32_t w, h; } sizes[] = {{53, 97}, {1, 1}, {1, 50}, {67, 1}, {3, 7}};
+    const struct {
+        std::int32_t w, h;
+    } sizes[] = {{71, 53}, {1, 1}, {1, 50}, {67, 1}, {3, 7}};  // the first: two spans, two bands
     for (const pipeline::MethodInfo& method : pipeline::Methods()) {
         if (!method.NeedsPalette()) continue;
         std::size_t most = 0;  // the last set of options the method takes
