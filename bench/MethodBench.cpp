@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "halftone/BuiltInPalettes.h"
 #include "halftone/Threads.h"
 #include "image/BmpFormat.h"
 #include "image/MyDIB.h"
@@ -74,6 +75,13 @@ parallel::ThreadPool& Pool(int threads) {
     return *pool;
 }
 
+// The palette the palette methods dither to: seven colours far apart, an e-paper panel's.
+std::shared_ptr<const halftone::Palette> PaletteOf(const pipeline::MethodInfo& method) {
+    static const auto acep7 =
+        std::make_shared<const halftone::Palette>(halftone::FindBuiltInPalette("acep7")->palette);
+    return method.NeedsPalette() ? acep7 : nullptr;
+}
+
 void Method(benchmark::State& state, int code) {
     const int size = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& pristine = Pristine(size);
@@ -82,8 +90,8 @@ void Method(benchmark::State& state, int code) {
     const halftone::ThreadPoolScope poolScope(&Pool(static_cast<int>(state.range(1))));
     for (auto _ : state) {
         std::memcpy(work.data(), pristine.data(), pristine.size());
-        if (pipeline::ApplyMethod(method, kLevels, work.data(), size, size) !=
-            pipeline::Applied::kRan) {
+        if (pipeline::ApplyMethod(method, kLevels, {PaletteOf(method).get()}, work.data(), size,
+                                  size) != pipeline::Applied::kRan) {
             state.SkipWithError("the method did not run");
             break;
         }
@@ -141,7 +149,8 @@ void Display(benchmark::State& state, int code) {
         }
     }
     surface::MemorySurface left({480, 360}), right({480, 360});
-    const pipeline::RenderSpec settings{pipeline::FindMethod(code), kLevels, false};
+    pipeline::RenderSpec settings{pipeline::FindMethod(code), kLevels, false};
+    settings.palette = PaletteOf(*settings.method);
     bool failed = false;
     const halftone::ThreadPoolScope poolScope(&Pool(static_cast<int>(state.range(0))));
     for (auto _ : state)

@@ -64,19 +64,28 @@ using Stream = std::unique_ptr<halftone::DiffusionStream>;
 using Out = const halftone::PaletteOutput&;
 
 template <void (*F)(W, I, I, Out)>
-Applied ThresholdPalette(W work, I width, I height, Out out, PlaneAllocator&) {
+Applied ThresholdPalette(W work, I width, I height, Out out, const MethodOptions&,
+                         PlaneAllocator&) {
     F(work, width, height, out);
     return Applied::kRan;
 }
 
-template <Diffusion (*F)(W, I, I, Out, PlaneAllocator&)>
-Applied DiffusePalette(W work, I width, I height, Out out, PlaneAllocator& planes) {
-    return Ran(F(work, width, height, out, planes));
+template <void (*F)(W, I, I, Out, const MethodOptions&)>
+Applied ThresholdPaletteWith(W work, I width, I height, Out out, const MethodOptions& options,
+                             PlaneAllocator&) {
+    F(work, width, height, out, options);
+    return Applied::kRan;
 }
 
-template <Stream (*F)(I, I, Out, I)>
-Stream StreamedPalette(I width, I height, Out out, I bandRows) {
-    return F(width, height, out, bandRows);
+template <Diffusion (*F)(W, I, I, Out, const MethodOptions&, PlaneAllocator&)>
+Applied DiffusePalette(W work, I width, I height, Out out, const MethodOptions& options,
+                       PlaneAllocator& planes) {
+    return Ran(F(work, width, height, out, options, planes));
+}
+
+template <Stream (*F)(I, I, Out, const MethodOptions&, I)>
+Stream StreamedPalette(I width, I height, Out out, const MethodOptions& options, I bandRows) {
+    return F(width, height, out, options, bandRows);
 }
 
 // A palette method refuses to run without its palette.
@@ -150,8 +159,11 @@ constexpr MethodOptionSet kLuma = MethodOptionSet{} | MethodOption::kLuma;
 constexpr MethodOptionSet kStrength =
     MethodOptionSet{} | MethodOption::kStrength | MethodOption::kLinear;
 constexpr MethodOptionSet kStrengthLuma = kStrength | MethodOption::kLuma;
-// The palette methods run only the device colours of the options they are given so far.
+// Every palette method writes device colours when asked; the nearest colour takes linear light,
+// the diffusions linear light and the strength.
 constexpr MethodOptionSet kDevice = MethodOptionSet{} | MethodOption::kDevice;
+constexpr MethodOptionSet kLinearDevice = kDevice | MethodOption::kLinear;
+constexpr MethodOptionSet kStrengthDevice = kStrength | MethodOption::kDevice;
 
 constexpr auto kPalette = CountMeaning::kPalette;
 
@@ -294,17 +306,56 @@ constexpr MethodInfo kMethods[] = {
      StreamedNWith<halftone::StreamSierraLiteRgbN>, {}, halftone::kSierraLite.Taps(), kConservingShares, kMatrixTileRows, kStrength},
     {1001, "NearestPalette", "Palette nearest", "palette-nearest",
      "the palette's colours, each pixel its nearest colour, no dithering",
-     kThreshold, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, {}, ShareRule::kOwn, kMatrixTileRows, kDevice,
-     ThresholdPalette<halftone::NearestPalette>, nullptr},
+     kThreshold, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, {}, ShareRule::kOwn, kMatrixTileRows, kLinearDevice,
+     ThresholdPaletteWith<halftone::NearestPalette>, nullptr},
     {1016, "OrderedPalette16x16", "Palette 16x16", "palette-bayer16",
      "the palette's colours, 16x16 threshold matrix offset, nearest colour",
      kThreshold, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, {}, ShareRule::kOwn, kMatrixTileRows, kDevice,
      ThresholdPalette<halftone::OrderedPalette16x16>, nullptr},
     {1030, "FloydSteinbergPalette", "Palette FS", "palette-fs",
-     "the palette's colours, Floyd-Steinberg error diffusion to the nearest colour",
-     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, {}, ShareRule::kOwn, kMatrixTileRows, kDevice,
+     "the palette's colours, Floyd-Steinberg error diffusion to the nearest colour, error conserving",
+     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, halftone::kFloydSteinberg.Taps(), kConservingShares, kMatrixTileRows, kStrengthDevice,
      DiffusePalette<halftone::FloydSteinbergPalette>,
      StreamedPalette<halftone::StreamFloydSteinbergPalette>},
+    {1031, "SierraPalette", "Palette Sierra", "palette-sierra",
+     "the palette's colours, Sierra error diffusion to the nearest colour, error conserving",
+     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, halftone::kSierra.Taps(), kConservingShares, kMatrixTileRows, kStrengthDevice,
+     DiffusePalette<halftone::SierraPalette>,
+     StreamedPalette<halftone::StreamSierraPalette>},
+    {1032, "SierraLitePalette", "Palette Sierra L", "palette-sierra-lite",
+     "the palette's colours, Sierra Lite error diffusion to the nearest colour, error conserving",
+     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, halftone::kSierraLite.Taps(), kConservingShares, kMatrixTileRows, kStrengthDevice,
+     DiffusePalette<halftone::SierraLitePalette>,
+     StreamedPalette<halftone::StreamSierraLitePalette>},
+    {1033, "JarvisJudiceNinkePalette", "Palette JJN", "palette-jjn",
+     "the palette's colours, Jarvis-Judice-Ninke error diffusion to the nearest colour, error conserving",
+     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, halftone::kJarvisJudiceNinke.Taps(), kConservingShares, kMatrixTileRows, kStrengthDevice,
+     DiffusePalette<halftone::JarvisJudiceNinkePalette>,
+     StreamedPalette<halftone::StreamJarvisJudiceNinkePalette>},
+    {1034, "StuckiPalette", "Palette Stucki", "palette-stucki",
+     "the palette's colours, Stucki error diffusion to the nearest colour, error conserving",
+     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, halftone::kStucki.Taps(), kConservingShares, kMatrixTileRows, kStrengthDevice,
+     DiffusePalette<halftone::StuckiPalette>,
+     StreamedPalette<halftone::StreamStuckiPalette>},
+    {1035, "BurkesPalette", "Palette Burkes", "palette-burkes",
+     "the palette's colours, Burkes error diffusion to the nearest colour, error conserving",
+     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, halftone::kBurkes.Taps(), kConservingShares, kMatrixTileRows, kStrengthDevice,
+     DiffusePalette<halftone::BurkesPalette>,
+     StreamedPalette<halftone::StreamBurkesPalette>},
+    {1036, "AtkinsonPalette", "Palette Atkinson", "palette-atkinson",
+     "the palette's colours, Atkinson (6/8 of each error passed on) error diffusion to the nearest colour, error conserving",
+     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, halftone::kAtkinson.Taps(), kConservingShares, kMatrixTileRows, kStrengthDevice,
+     DiffusePalette<halftone::AtkinsonPalette>,
+     StreamedPalette<halftone::StreamAtkinsonPalette>},
+    {1037, "TwoRowSierraPalette", "Palette Sierra 2", "palette-sierra2",
+     "the palette's colours, two-row Sierra error diffusion to the nearest colour, error conserving",
+     kDiffusion, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, halftone::kTwoRowSierra.Taps(), kConservingShares, kMatrixTileRows, kStrengthDevice,
+     DiffusePalette<halftone::TwoRowSierraPalette>,
+     StreamedPalette<halftone::StreamTwoRowSierraPalette>},
+    {1064, "BlueNoisePalette", "Palette blue noise", "palette-blue-noise",
+     "the palette's colours, 64x64 blue-noise mask offset, nearest colour",
+     kThreshold, kPalette, 0, kRgb, FromPalette, NeedsPalette, nullptr, {}, {}, ShareRule::kOwn, kBlueNoiseRows, kDevice,
+     ThresholdPalette<halftone::BlueNoisePalette>, nullptr},
 };
 // clang-format on
 
@@ -363,7 +414,7 @@ Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount,
     if (!method.NeedsPalette())
         return ApplyMethod(method, levelCount, work, width, height, planes, options);
     if (palette.palette == nullptr || palette.palette->colours.empty()) return Applied::kNoMethod;
-    return method.paletteWhole(work, width, height, palette, planes);
+    return method.paletteWhole(work, width, height, palette, OptionsTaken(method, options), planes);
 }
 
 std::string NoMemoryMessage(std::string_view method, std::int32_t width, std::int32_t height) {

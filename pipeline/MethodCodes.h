@@ -84,10 +84,11 @@ inline constexpr MethodOptionName kMethodOptionNames[] = {
 // what to write for each index in place of a count.
 using PaletteWholeFunction = Applied (*)(std::uint8_t* work, std::int32_t width,
                                          std::int32_t height, const halftone::PaletteOutput& out,
+                                         const halftone::MethodOptions& options,
                                          halftone::PlaneAllocator& planes);
 using PaletteStreamFactory = std::unique_ptr<halftone::DiffusionStream> (*)(
     std::int32_t width, std::int32_t height, const halftone::PaletteOutput& out,
-    std::int32_t bandRows);
+    const halftone::MethodOptions& options, std::int32_t bandRows);
 
 // What comes out: black and white (the same value in every channel), or per channel.
 enum class OutputKind { kBlackAndWhite, kPerChannel };

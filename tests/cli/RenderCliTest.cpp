@@ -832,8 +832,7 @@ TEST_F(RenderCliTest, MethodOptionsGoToTheMethodsThatTakeThemAndIntoTheirNames) 
     EXPECT_EQ(files.size(), pipeline::Methods().size());
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
         halftone::MethodOptions taken;
-        std::string name =
-            "in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "") + PaletteSuffix(m);
+        std::string name = "in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "");
         if (m.Takes(pipeline::MethodOption::kLinear)) {
             taken.linear = true;
             name += "-linear";
@@ -846,6 +845,7 @@ TEST_F(RenderCliTest, MethodOptionsGoToTheMethodsThatTakeThemAndIntoTheirNames) 
             taken.strength = 40;
             name += "-s40";
         }
+        name += PaletteSuffix(m);  // after the options
         SCOPED_TRACE(name);
         ASSERT_EQ(files.count(name + ".bmp"), 1u);
         EXPECT_EQ(files.at(name + ".bmp"), Expected(m.code, false, 5, taken));

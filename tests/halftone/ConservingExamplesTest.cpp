@@ -269,7 +269,7 @@ TEST(ConservingExamplesTest, Examples4To6ClampStrengthAndMean) {
 // white pictures unchanged, strength 0 the plain threshold, a strength outside 0..100 refused.
 TEST(ConservingEdgeCasesTest, BlackAndWhite) {
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
-        if (!m.TakesStrength() || m.TakesLevelCount()) continue;
+        if (!m.TakesStrength() || m.TakesLevelCount() || m.NeedsPalette()) continue;
         SCOPED_TRACE(m.name);
         EXPECT_EQ(Pattern(Rendered(m, testing_support::Uniform(1, 1, {127, 128, 129}))), "W");
         EXPECT_EQ(Pattern(Rendered(m, testing_support::Uniform(1, 1, {127, 127, 129}))), "B");
@@ -329,7 +329,7 @@ TEST(ConservingEdgeCasesTest, NearestRung) {
 // method that passes on all of its error. Atkinson drops 2/8 of each by design.
 TEST(ConservingToneTest, FlatGraysKeepTheirToneWithinHalfALevel) {
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
-        if (!m.TakesStrength() || m.TakesLevelCount()) continue;
+        if (!m.TakesStrength() || m.TakesLevelCount() || m.NeedsPalette()) continue;
         std::int32_t weights = 0;
         for (const halftone::Tap& tap : m.filter.taps) weights += tap.weight;
         if (weights != m.filter.denominator) continue;

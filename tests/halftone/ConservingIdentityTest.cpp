@@ -33,7 +33,8 @@ const pipeline::MethodInfo* AsMethod(int code) {
 std::vector<int> ConservingCodes() {
     std::vector<int> codes;
     for (const pipeline::MethodInfo& m : pipeline::Methods())
-        if (m.TakesStrength()) codes.push_back(m.code);
+        // The palette methods have a plain loop of their own (PaletteMethodsTest).
+        if (m.TakesStrength() && !m.NeedsPalette()) codes.push_back(m.code);
     return codes;
 }
 

@@ -184,10 +184,11 @@ struct Size {
 constexpr Size kSizes[] = {{1, 1},   {1, 9},  {9, 1},   {2, 7},  {5, 3},
                            {17, 13}, {65, 3}, {257, 2}, {130, 9}};
 
+// The palette methods have a plain loop of their own (PaletteMethodsTest).
 TEST(LinearLightTest, EveryMethodThatTakesItGivesThePlainLoopsBytes) {
     int checked = 0;
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
-        if (!m.Takes(pipeline::MethodOption::kLinear)) continue;
+        if (!m.Takes(pipeline::MethodOption::kLinear) || m.NeedsPalette()) continue;
         ++checked;
         const std::vector<std::int32_t> levelCounts =
             m.TakesLevelCount() ? std::vector<std::int32_t>{1, 2, 3, 7, 16, 129, 256}
@@ -221,7 +222,7 @@ TEST(LinearLightTest, EveryMethodThatTakesItGivesThePlainLoopsBytes) {
 TEST(LinearLightTest, EveryMethodThatTakesItInBandsOnAnyNumberOfThreads) {
     const WorkImage tall = testing_support::Awkward(301, 150, 13);
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
-        if (!m.Takes(pipeline::MethodOption::kLinear)) continue;
+        if (!m.Takes(pipeline::MethodOption::kLinear) || m.NeedsPalette()) continue;
         pipeline::RenderSpec renderSpec{&m, m.TakesLevelCount() ? 6 : 0, false};
         renderSpec.options.linear = true;
         renderSpec.options.luma = m.Takes(pipeline::MethodOption::kLuma);

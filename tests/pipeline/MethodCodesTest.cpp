@@ -42,13 +42,15 @@ TEST(MethodCodesTest, TableIsOrderedUniqueAndFindable) {
         EXPECT_EQ(m.bandStream != nullptr, m.Diffuses() && !m.NeedsPalette()) << m.code;
         EXPECT_EQ(m.paletteStream != nullptr, m.Diffuses() && m.NeedsPalette()) << m.code;
         EXPECT_EQ(m.paletteWhole != nullptr, m.NeedsPalette()) << m.code;
-        // The device colours belong to a palette; the other options, not yet run on one, to
-        // the methods without.
+        // The device colours belong to a palette, the luma to black and white. The strength
+        // goes with the error-conserving shares, whose taps the row holds, as every rule that
+        // shares tap by tap does.
         EXPECT_EQ(m.Takes(pipeline::MethodOption::kDevice), m.NeedsPalette()) << m.code;
-        if (m.NeedsPalette()) {
-            EXPECT_EQ(m.takes.bits, static_cast<std::uint32_t>(pipeline::MethodOption::kDevice))
-                << m.code;
-        }
+        EXPECT_FALSE(m.NeedsPalette() && m.Takes(pipeline::MethodOption::kLuma)) << m.code;
+        EXPECT_EQ(m.TakesStrength(), m.shares == pipeline::ShareRule::kConserving) << m.code;
+        EXPECT_EQ(m.filter.taps.empty(), m.shares == pipeline::ShareRule::kOwn) << m.code;
+        EXPECT_FALSE(m.NeedsPalette() && m.Diffuses() && !m.Takes(pipeline::MethodOption::kLinear))
+            << m.code;
         EXPECT_NE(m.wholePicture, nullptr) << m.code;
     }
     EXPECT_EQ(pipeline::FindMethod("OrderedMono16x16")->caption, "Quenby 16x16");
