@@ -42,13 +42,19 @@ TEST(MethodCodesTest, TableIsOrderedUniqueAndFindable) {
         EXPECT_EQ(m.bandStream != nullptr, m.Diffuses() && !m.NeedsPalette()) << m.code;
         EXPECT_EQ(m.paletteStream != nullptr, m.Diffuses() && m.NeedsPalette()) << m.code;
         EXPECT_EQ(m.paletteWhole != nullptr, m.NeedsPalette()) << m.code;
-        // The device colours belong to a palette; the other options, not yet run on one, to
-        // the methods without.
+        // The device colours belong to a palette; of the other options, not yet run on one, a
+        // palette diffusion takes only the serpentine scan, as every diffusion does.
         EXPECT_EQ(m.Takes(pipeline::MethodOption::kDevice), m.NeedsPalette()) << m.code;
+        EXPECT_EQ(m.Takes(pipeline::MethodOption::kSerpentine), m.Diffuses()) << m.code;
         if (m.NeedsPalette()) {
-            EXPECT_EQ(m.takes.bits, static_cast<std::uint32_t>(pipeline::MethodOption::kDevice))
-                << m.code;
+            const pipeline::MethodOptionSet expected =
+                m.Diffuses() ? pipeline::MethodOptionSet{} | pipeline::MethodOption::kDevice |
+                                   pipeline::MethodOption::kSerpentine
+                             : pipeline::MethodOptionSet{} | pipeline::MethodOption::kDevice;
+            EXPECT_EQ(m.takes.bits, expected.bits) << m.code;
         }
+        // A diffusion's filter is data, which the serpentine scan mirrors.
+        EXPECT_EQ(m.filter.taps.empty(), !m.Diffuses()) << m.code;
         EXPECT_NE(m.wholePicture, nullptr) << m.code;
     }
     EXPECT_EQ(pipeline::FindMethod("OrderedMono16x16")->caption, "Quenby 16x16");
