@@ -45,57 +45,99 @@ struct ScaledRule {
     }
 };
 
+// e = q × D + r with 0 ≤ r < D: then floor(e × k / D) = k × q + floor(k × r / D), the second term
+// a table by r, so a pixel's shares cost one division, a shift where D is a power of two.
+class Quotients {
+public:
+    explicit Quotients(const FilterTaps& filter)
+        : m_d(filter.denominator),
+          m_taps(static_cast<int>(filter.taps.size())),
+          m_parts(static_cast<std::size_t>(filter.denominator) * kMaxTaps) {
+        if (IsPowerOfTwo(m_d)) m_shift = Log2(m_d);
+        for (int t = 0; t < m_taps; ++t)
+            m_weight[t] = filter.taps[static_cast<std::size_t>(t)].weight;
+        for (std::int32_t r = 0; r < m_d; ++r)
+            for (int t = 0; t < m_taps; ++t)
+                m_parts[static_cast<std::size_t>(r) * kMaxTaps + static_cast<std::size_t>(t)] =
+                    m_weight[t] * r / m_d;
+    }
+
+    std::int64_t Quotient(std::int64_t e) const {
+        return m_shift >= 0 ? e >> m_shift : FloorDivide64(e, m_d);
+    }
+    // floor(k × r / D) of each tap, for remainder r.
+    const std::int32_t* Parts(std::int64_t r) const {
+        return m_parts.data() + static_cast<std::size_t>(r) * kMaxTaps;
+    }
+    std::int32_t Denominator() const { return m_d; }
+    std::int64_t Weight(int t) const { return m_weight[t]; }
+
+private:
+    std::int32_t m_d;
+    int m_taps;
+    int m_shift = -1;
+    std::int64_t m_weight[kMaxTaps] = {};
+    std::vector<std::int32_t> m_parts;
+};
+
 // Each share rounded down on its own, in 64 bits: in linear light the errors of a ladder whose top
 // rung lies below white grow without bound.
 struct FlooredRule {
-    std::int64_t weight[kMaxTaps] = {};
-    std::int64_t denominator;
+    Quotients quotients;
 
-    explicit FlooredRule(const FilterTaps& filter) : denominator(filter.denominator) {
-        for (std::size_t t = 0; t < filter.taps.size(); ++t) weight[t] = filter.taps[t].weight;
-    }
+    explicit FlooredRule(const FilterTaps& filter) : quotients(filter) {}
     static std::int64_t Read(std::int64_t entry) { return entry; }
     void Share(std::int64_t error, std::uint32_t, std::int64_t* share, int taps) const {
-        for (int t = 0; t < taps; ++t) share[t] = FloorDivide64(error * weight[t], denominator);
+        const std::int64_t q = quotients.Quotient(error);
+        const std::int32_t* parts = quotients.Parts(error - q * quotients.Denominator());
+        for (int t = 0; t < taps; ++t) share[t] = quotients.Weight(t) * q + parts[t];
     }
 };
 
-// The error-conserving rule (ConservingShares.h) on round(error × strength / 100); which targets
-// get a unit more is a table for a pixel whose targets all exist, worked out for any other.
+// The error-conserving rule (ConservingShares.h) on round(error × strength / 100): each share its
+// floor plus one unit for the targets it picks. Which those are is a table for a pixel whose
+// targets all exist, folded into the floors' table by the error's sign and remainder; for any
+// other pixel they are worked out.
 class ConservingRule {
 public:
     ConservingRule(const FilterTaps& filter, std::int32_t strength)
-        : m_filter(filter), m_strength(strength), m_d(filter.denominator) {
+        : m_filter(filter), m_quotients(filter), m_strength(strength), m_d(filter.denominator) {
         m_all = (1u << filter.taps.size()) - 1;
-        m_interior.resize(2 * static_cast<std::size_t>(m_d));
-        for (std::int32_t r = 0; r < m_d; ++r) {
-            // Representatives of either sign with remainder r, as ConservingShares::Table.
-            m_interior[static_cast<std::size_t>(r)] = ConservingExtraUnits(filter, r - m_d, m_all);
-            m_interior[static_cast<std::size_t>(m_d + r)] =
-                ConservingExtraUnits(filter, r == 0 ? m_d : r, m_all);
-        }
+        m_interior.resize(2 * static_cast<std::size_t>(m_d) * kMaxTaps);
+        for (int positive = 0; positive < 2; ++positive)
+            for (std::int32_t r = 0; r < m_d; ++r) {
+                // Representatives of either sign with remainder r, as ConservingShares::Table.
+                const std::int32_t e = positive ? (r == 0 ? m_d : r) : r - m_d;
+                const std::uint32_t extra = ConservingExtraUnits(filter, e, m_all);
+                for (std::size_t t = 0; t < filter.taps.size(); ++t)
+                    m_interior[(static_cast<std::size_t>(positive * m_d + r)) * kMaxTaps + t] =
+                        m_quotients.Parts(r)[t] + static_cast<std::int32_t>(extra >> t & 1);
+            }
     }
     static std::int64_t Read(std::int64_t entry) { return entry; }
     void Share(std::int64_t error, std::uint32_t present, std::int64_t* share, int taps) const {
         // Clamped values keep |error| within 65535, so the products stay in 32 bits.
         const std::int32_t e = StrengthError(static_cast<std::int32_t>(error), m_strength);
-        std::uint32_t extra;
+        const std::int64_t q = m_quotients.Quotient(e);
+        const std::int64_t r = e - q * m_d;
         if (present == m_all) {
-            const std::int32_t r = e - FloorDivide(e, m_d) * m_d;
-            extra = m_interior[static_cast<std::size_t>((e > 0 ? m_d : 0) + r)];
-        } else {
-            extra = ConservingExtraUnits(m_filter, e, present);
+            const std::int32_t* parts =
+                m_interior.data() + static_cast<std::size_t>((e > 0 ? m_d : 0) + r) * kMaxTaps;
+            for (int t = 0; t < taps; ++t) share[t] = m_quotients.Weight(t) * q + parts[t];
+            return;
         }
+        const std::uint32_t extra = ConservingExtraUnits(m_filter, e, present);
+        const std::int32_t* parts = m_quotients.Parts(r);
         for (int t = 0; t < taps; ++t)
-            share[t] = FloorDivide(e * m_filter.taps[static_cast<std::size_t>(t)].weight, m_d) +
-                       static_cast<std::int32_t>(extra >> t & 1);
+            share[t] = m_quotients.Weight(t) * q + parts[t] + (extra >> t & 1);
     }
 
 private:
     FilterTaps m_filter;
+    Quotients m_quotients;
     std::int32_t m_strength, m_d;
     std::uint32_t m_all;
-    std::vector<std::uint32_t> m_interior;  // by sign (negative first), then remainder
+    std::vector<std::int32_t> m_interior;  // by sign (negative first), remainder, then tap
 };
 
 // ---- Quantisers: a pixel's values (its bases plus what it carries) to bytes and errors --------
@@ -377,7 +419,9 @@ std::optional<int> TableShift(std::size_t size) {
 template <typename R, typename Refuse, typename Use>
 R Dispatch(const ScanMethod& m, const Refuse& refused, const Use& use) {
     const FilterTaps& f = m.filter;
-    if (f.taps.empty() || f.taps.size() > kMaxTaps || f.denominator <= 0) return refused();
+    if (f.taps.empty() || f.taps.size() > kMaxTaps || f.denominator <= 0 ||
+        f.denominator > (1 << 15))
+        return refused();
     for (const Tap& t : f.taps)
         if (t.dy < 0 || (t.dy == 0 && t.dx <= 0)) return refused();  // must land ahead
     const MethodOptions& o = m.options;
