@@ -11,9 +11,9 @@
 //   the same bytes. Where a rule's 32-bit intermediate could overflow, a wider one is used; the
 //   result is identical wherever the 32-bit computation does not overflow.
 // - Error diffusion visits pixels in raster order (alternating only with the serpentine option)
-//   and drops every share whose
-//   neighbour lies outside the picture. Its error planes hold only the rows at work and the rows
-//   below them that the filter reaches, one block per plane; when they cannot be allocated (or
+//   and drops every share whose neighbour lies outside the picture. Its error planes hold only
+//   the rows at work and the rows below them that the filter reaches, one block per plane (a ring
+//   of 64-bit rows on the scan of ScanDiffusion.h); when they cannot be allocated (or
 //   the picture is larger than any object can be) the image is left unchanged, and the overloads
 //   that take a PlaneAllocator say so.
 // - A level count outside kMinLevelCount..kMaxLevelCount leaves the image unchanged.

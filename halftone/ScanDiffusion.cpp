@@ -244,23 +244,28 @@ private:
 };
 
 // The error-conserving methods' rules (ConservingQuantizer.h): the value clamped to the output
-// range, its nearest output, the error from the clamped value.
+// range, its nearest output, the error from the clamped value. On the 8-bit scale the outputs of
+// every value are a table, filled by the rule.
 template <typename Rule, int kChannels>
-struct Clamped {
+class Clamped {
+public:
     static constexpr int kPlanes = kChannels;
-    Rule rule;
+
+    explicit Clamped(Rule rule) : m_rule(rule), m_top(rule.Top()) {
+        if (m_top <= 255)
+            for (std::int32_t v = 0; v <= m_top; ++v) m_outputs[v] = rule(v);
+    }
 
     void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
-        const std::int64_t top = rule.Top();
         for (int c = 0; c < kPlanes; ++c) {
             std::int64_t base;
             if constexpr (kPlanes == 1)
-                base = rule.Base(px);
+                base = m_rule.Base(px);
             else
-                base = rule.Base(px[c]);
+                base = m_rule.Base(px[c]);
             const auto v =
-                static_cast<std::int32_t>(std::clamp<std::int64_t>(base + carried[c], 0, top));
-            const Output out = rule(v);
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(base + carried[c], 0, m_top));
+            const Output out = m_top <= 255 ? m_outputs[v] : m_rule(v);
             if constexpr (kPlanes == 1)
                 px[0] = px[1] = px[2] = static_cast<std::uint8_t>(out.byte);
             else
@@ -268,6 +273,11 @@ struct Clamped {
             error[c] = v - out.value;
         }
     }
+
+private:
+    Rule m_rule;
+    std::int32_t m_top;
+    Output m_outputs[256] = {};
 };
 
 // The nearest palette colour of the value clamped to the palette's box; the error against the
@@ -326,6 +336,7 @@ public:
             m_down = std::max(m_down, tap.dy);
             m_reach = std::max(m_reach, std::abs(tap.dx));
         }
+        m_all = (1u << m_taps) - 1;
         if (width <= 0 || height <= 0) return;
         m_ringRows = std::min(m_down + 1, height);
         const std::uint64_t entries =
@@ -387,6 +398,10 @@ private:
                 std::int64_t share[kMaxTaps];
                 m_shares.Share(error[c], present, share, m_taps);
                 std::int64_t* at = here[c] + x;
+                if (present == m_all) {
+                    for (int t = 0; t < m_taps; ++t) at[offset[c][t]] += share[t];
+                    continue;
+                }
                 for (int t = 0; t < m_taps; ++t)
                     if ((present >> t & 1) != 0) at[offset[c][t]] += share[t];
             }
@@ -399,6 +414,7 @@ private:
     bool m_serpentine;
     int m_taps;
     std::int32_t m_dx[kMaxTaps] = {}, m_dy[kMaxTaps] = {};
+    std::uint32_t m_all = 0;  // every tap's target inside
     std::int32_t m_down = 0, m_reach = 0;
     std::int32_t m_ringRows = 1;
     std::int32_t m_y = 0;
@@ -432,11 +448,13 @@ R Dispatch(const ScanMethod& m, const Refuse& refused, const Use& use) {
         const ConservingRule shares(f, o.strength);
         switch (m.output) {
             case ScanOutput::kBlackOrWhite:
-                if (o.linear) return use(shares, Clamped<LinearBlackOrWhite, 1>{{o.luma}});
-                return use(shares, Clamped<BlackOrWhite, 1>{});
+                if (o.linear)
+                    return use(shares, Clamped<LinearBlackOrWhite, 1>(LinearBlackOrWhite{o.luma}));
+                return use(shares, Clamped<BlackOrWhite, 1>(BlackOrWhite{}));
             case ScanOutput::kLadder:
-                if (o.linear) return use(shares, Clamped<LinearNearestRung, 3>{{*ladder}});
-                return use(shares, Clamped<NearestRung, 3>{{*ladder}});
+                if (o.linear)
+                    return use(shares, Clamped<LinearNearestRung, 3>(LinearNearestRung{*ladder}));
+                return use(shares, Clamped<NearestRung, 3>(NearestRung{*ladder}));
             case ScanOutput::kPalette:
                 if (m.palette.palette == nullptr || m.palette.palette->colours.empty())
                     return refused();
