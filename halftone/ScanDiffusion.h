@@ -62,8 +62,8 @@ constexpr bool ScansOwnRules(const MethodOptions& options) {
 Diffusion ScanDiffuse(std::uint8_t* work, std::int32_t width, std::int32_t height,
                       const ScanMethod& method, PlaneAllocator& planes = SystemPlanes());
 
-// The same as a stream of bands (DiffusionStream.h), null without room for the ring; bandRows
-// does not matter, any count of rows goes at once. The palette must outlive the stream.
+// The same as a stream of bands (DiffusionStream.h), null without room for the ring; a band may
+// be any number of rows. The palette must outlive the stream.
 std::unique_ptr<DiffusionStream> StreamScan(std::int32_t width, std::int32_t height,
                                             const ScanMethod& method);
 
