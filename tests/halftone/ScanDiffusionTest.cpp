@@ -54,8 +54,8 @@ WorkImage Plain(const pipeline::MethodInfo& m, WorkImage image, std::int32_t lev
     const bool mono = m.output == pipeline::OutputKind::kBlackAndWhite || m.NeedsPalette();
     switch (m.shares) {
         case pipeline::ShareRule::kConserving:
-            reference::Conserving(m.filter, mono ? 0 : levels, 100, image.data(), image.width,
-                                  image.height, nullptr, 0, options.serpentine);
+            reference::Conserving(m.filter, mono ? 0 : levels, options.strength, image.data(),
+                                  image.width, image.height, nullptr, 0, options.serpentine);
             break;
         case pipeline::ShareRule::kRounded:
             reference::RoundedShares(m.filter.taps, m.filter.denominator, mono, levels,
@@ -97,7 +97,8 @@ std::vector<std::int32_t> LevelsOf(const pipeline::MethodInfo& m) {
     return {1, 2, 3, 7, 129, 256};
 }
 
-// Every combination of the scan's options a row takes, and the luma gray in light where it does.
+// Every combination of the scan's options a row takes: the luma gray in light where it does, and
+// a strength below 100 with the serpentine scan where it takes one.
 std::vector<halftone::MethodOptions> ScanOptions(const pipeline::MethodInfo& m) {
     std::vector<halftone::MethodOptions> all;
     const bool linear = m.Takes(pipeline::MethodOption::kLinear) &&
@@ -115,13 +116,18 @@ std::vector<halftone::MethodOptions> ScanOptions(const pipeline::MethodInfo& m) 
                 options.linear = light;
                 options.luma = luma;
                 all.push_back(options);
+                if (serpentine && m.TakesStrength()) {
+                    options.strength = 37;
+                    all.push_back(options);
+                }
             }
     return all;
 }
 
 std::string Describe(const pipeline::MethodInfo& m, const halftone::MethodOptions& o) {
     return std::string(m.function) + (o.serpentine ? " serpentine" : "") +
-           (o.linear ? " linear" : "") + (o.luma ? " luma" : "");
+           (o.linear ? " linear" : "") + (o.luma ? " luma" : "") + " strength " +
+           std::to_string(o.strength);
 }
 
 struct Size {
