@@ -3,7 +3,8 @@
 // Each method benchmark copies a pristine picture into the work buffer and then runs the method
 // on it; "CopyBaseline" does the copy alone, so a method's own cost is its time less that one.
 // Every method runs on pools of 1, 2 and 4 threads and of all the machine's ("threads:"), and
-// once more within one display of the dialog ("Display..."), on one thread and on all.
+// once more within one display of the dialog ("Display..."), on one thread and on all; each
+// diffusion method also with the serpentine scan ("Serpentine..."), on one thread.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -82,7 +83,7 @@ std::shared_ptr<const halftone::Palette> PaletteOf(const pipeline::MethodInfo& m
     return method.NeedsPalette() ? acep7 : nullptr;
 }
 
-void Method(benchmark::State& state, int code) {
+void Method(benchmark::State& state, int code, halftone::MethodOptions options) {
     const int size = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& pristine = Pristine(size);
     std::vector<std::uint8_t> work(pristine.size());
@@ -91,7 +92,8 @@ void Method(benchmark::State& state, int code) {
     for (auto _ : state) {
         std::memcpy(work.data(), pristine.data(), pristine.size());
         if (pipeline::ApplyMethod(method, kLevels, {PaletteOf(method).get()}, work.data(), size,
-                                  size) != pipeline::Applied::kRan) {
+                                  size, halftone::SystemPlanes(),
+                                  options) != pipeline::Applied::kRan) {
             state.SkipWithError("the method did not run");
             break;
         }
@@ -171,8 +173,20 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         for (const pipeline::MethodInfo& m : pipeline::Methods())
             for (const int threads : threadCounts)
-                benchmark::RegisterBenchmark(std::string(m.function).c_str(), Method, m.code)
+                benchmark::RegisterBenchmark(std::string(m.function).c_str(), Method, m.code,
+                                             halftone::MethodOptions{})
                     ->Args({size, threads})
+                    ->ArgNames({"", "threads"})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+        // The serpentine scan runs on one thread whatever the pool.
+        halftone::MethodOptions serpentine;
+        serpentine.serpentine = true;
+        for (const pipeline::MethodInfo& m : pipeline::Methods())
+            if (m.Takes(pipeline::MethodOption::kSerpentine) && !m.NeedsPalette())
+                benchmark::RegisterBenchmark(("Serpentine" + std::string(m.function)).c_str(),
+                                             Method, m.code, serpentine)
+                    ->Args({size, 1})
                     ->ArgNames({"", "threads"})
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();

@@ -48,6 +48,7 @@ std::string ChoiceCaption(const MethodChoice& choice) {
         caption += std::to_string(choice.levelCount);
     }
     const halftone::MethodOptions taken = pipeline::OptionsTaken(*choice.method, choice.options);
+    if (taken.serpentine) caption += " serpentine";
     if (taken.linear) caption += " linear";
     if (taken.luma) caption += " luma";
     if (taken.strength != halftone::kFullStrength)

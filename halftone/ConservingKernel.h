@@ -14,6 +14,7 @@
 #include "halftone/Halftone.h"
 #include "halftone/MethodOptions.h"
 #include "halftone/RollingRows.h"
+#include "halftone/ScanDiffusion.h"
 
 namespace halftone {
 
@@ -59,11 +60,27 @@ struct ConservingKernel {
         });
     }
 
+    // The serpentine scan runs on the scan of ScanDiffusion.h, by these same rules: a row there
+    // needs the whole row above, so the rows cannot overlap as they do here.
+    static ScanMethod Scanned(ScanOutput output, std::int32_t levelCount,
+                              const MethodOptions& options) {
+        ScanMethod method;
+        method.filter = kFilter.Taps();
+        method.shares = ScanShares::kConserving;
+        method.output = output;
+        method.levelCount = levelCount;
+        method.options = options;
+        return method;
+    }
+
     // On the 8-bit scale the luma option has already turned the picture to its luma gray (the
     // mean of which is that gray); in linear light the rule takes the linear luma itself.
     static Diffusion Mono(std::uint8_t* work, std::int32_t width, std::int32_t height,
                           const MethodOptions& options, PlaneAllocator& planes) {
         if (!IsStrength(options.strength)) return Diffusion::kDone;
+        if (options.serpentine)
+            return ScanDiffuse(work, width, height, Scanned(ScanOutput::kBlackOrWhite, 0, options),
+                               planes);
         if (options.linear)
             return MonoBy(work, width, height, LinearBlackOrWhite{options.luma}, options.strength,
                           planes);
@@ -74,6 +91,8 @@ struct ConservingKernel {
                                                        const MethodOptions& options,
                                                        std::int32_t bandRows) {
         if (!IsStrength(options.strength)) return std::make_unique<UnchangedRows>();
+        if (options.serpentine)
+            return StreamScan(width, height, Scanned(ScanOutput::kBlackOrWhite, 0, options));
         if (options.linear)
             return StreamMonoBy(width, height, LinearBlackOrWhite{options.luma}, options.strength,
                                 bandRows);
@@ -85,6 +104,9 @@ struct ConservingKernel {
                           PlaneAllocator& planes) {
         const std::optional<LevelLadder> ladder = LadderOf(levelCount);
         if (!ladder || !IsStrength(options.strength)) return Diffusion::kDone;
+        if (options.serpentine)
+            return ScanDiffuse(work, width, height,
+                               Scanned(ScanOutput::kLadder, levelCount, options), planes);
         if (options.linear)
             return RgbBy(work, width, height, LinearNearestRung{*ladder}, options.strength, planes);
         return RgbBy(work, width, height, NearestRung{*ladder}, options.strength, planes);
@@ -96,6 +118,8 @@ struct ConservingKernel {
                                                        std::int32_t bandRows) {
         const std::optional<LevelLadder> ladder = LadderOf(levelCount);
         if (!ladder || !IsStrength(options.strength)) return std::make_unique<UnchangedRows>();
+        if (options.serpentine)
+            return StreamScan(width, height, Scanned(ScanOutput::kLadder, levelCount, options));
         if (options.linear)
             return StreamRgbBy(width, height, LinearNearestRung{*ladder}, options.strength,
                                bandRows);

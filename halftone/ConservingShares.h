@@ -34,6 +34,37 @@ constexpr std::int32_t StrengthError(std::int32_t error, std::int32_t strength) 
     return strength == 100 ? error : RoundDivide(error * strength, 100);
 }
 
+// The taps of filter (at most 16) that get one unit more than floor(e × k / D), bit t for tap t,
+// among those present (bit t of present), worked out by the rule itself: for code that takes its
+// filter at run time, and the tables below.
+constexpr std::uint32_t ConservingExtraUnits(const FilterTaps& filter, std::int32_t error,
+                                             std::uint32_t present) {
+    const int taps = static_cast<int>(filter.taps.size());
+    const std::int32_t d = filter.denominator;
+    std::int32_t weights = 0, bases = 0;
+    std::int32_t remainder[16] = {};
+    for (int t = 0; t < taps; ++t) {
+        if ((present >> t & 1) == 0) continue;
+        const std::int32_t product = error * filter.taps[t].weight;
+        const std::int32_t base = FloorDivide(product, d);
+        weights += filter.taps[t].weight;
+        bases += base;
+        remainder[t] = product - base * d;
+    }
+    const std::int32_t units = RoundDivide(error * weights, d) - bases;
+    std::uint32_t extra = 0;
+    for (int t = 0; t < taps; ++t) {
+        if ((present >> t & 1) == 0) continue;
+        int ahead = 0;  // targets that take a unit before this one
+        for (int u = 0; u < taps; ++u)
+            if ((present >> u & 1) != 0 &&
+                (remainder[u] > remainder[t] || (remainder[u] == remainder[t] && u < t)))
+                ++ahead;
+        if (ahead < units) extra |= 1u << t;
+    }
+    return extra;
+}
+
 template <const auto& kFilter>
 struct ConservingShares {
     static constexpr std::int32_t kD = kFilter.denominator;
@@ -89,31 +120,9 @@ struct ConservingShares {
         return present;
     }
 
-    // The taps that get one unit more than floor(e × k / D), bit t for tap t, worked out by the
-    // rule itself.
+    // The taps that get one unit more than floor(e × k / D), bit t for tap t.
     static constexpr std::uint32_t ExtraUnits(std::int32_t error, std::uint32_t present) {
-        std::int32_t weights = 0, bases = 0;
-        std::int32_t remainder[kTaps] = {};
-        for (int t = 0; t < kTaps; ++t) {
-            if ((present >> t & 1) == 0) continue;
-            const std::int32_t product = error * kFilter.taps[t].weight;
-            const std::int32_t base = FloorDivide(product, kD);
-            weights += kFilter.taps[t].weight;
-            bases += base;
-            remainder[t] = product - base * kD;
-        }
-        const std::int32_t units = RoundDivide(error * weights, kD) - bases;
-        std::uint32_t extra = 0;
-        for (int t = 0; t < kTaps; ++t) {
-            if ((present >> t & 1) == 0) continue;
-            int ahead = 0;  // targets that take a unit before this one
-            for (int u = 0; u < kTaps; ++u)
-                if ((present >> u & 1) != 0 &&
-                    (remainder[u] > remainder[t] || (remainder[u] == remainder[t] && u < t)))
-                    ++ahead;
-            if (ahead < units) extra |= 1u << t;
-        }
-        return extra;
+        return ConservingExtraUnits(kFilter.Taps(), error, present);
     }
 
     // ExtraUnits by table: for a class, the sign of the error and its remainder mod D.

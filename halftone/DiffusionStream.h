@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "halftone/MethodOptions.h"
+
 namespace halftone {
 
 class DiffusionStream {
@@ -52,5 +54,49 @@ std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgbN(std::int32_t width, st
                                                           std::int32_t bandRows);
 std::unique_ptr<DiffusionStream> StreamSierraRgbN(std::int32_t width, std::int32_t height,
                                                   std::int32_t levelCount, std::int32_t bandRows);
+
+// The same with the options of the whole-picture functions (Halftone.h); on the scan, bandRows
+// does not matter.
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergMono(std::int32_t width, std::int32_t height,
+                                                          const MethodOptions& options,
+                                                          std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb3Bit(std::int32_t width,
+                                                             std::int32_t height,
+                                                             const MethodOptions& options,
+                                                             std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb6Bit(std::int32_t width,
+                                                             std::int32_t height,
+                                                             const MethodOptions& options,
+                                                             std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb9Bit(std::int32_t width,
+                                                             std::int32_t height,
+                                                             const MethodOptions& options,
+                                                             std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb12Bit(std::int32_t width,
+                                                              std::int32_t height,
+                                                              const MethodOptions& options,
+                                                              std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb15Bit(std::int32_t width,
+                                                              std::int32_t height,
+                                                              const MethodOptions& options,
+                                                              std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb18Bit(std::int32_t width,
+                                                              std::int32_t height,
+                                                              const MethodOptions& options,
+                                                              std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgbN(std::int32_t width, std::int32_t height,
+                                                          std::int32_t levelCount,
+                                                          const MethodOptions& options,
+                                                          std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamSierraMono(std::int32_t width, std::int32_t height,
+                                                  const MethodOptions& options,
+                                                  std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamSierraLiteMono(std::int32_t width, std::int32_t height,
+                                                      const MethodOptions& options,
+                                                      std::int32_t bandRows);
+std::unique_ptr<DiffusionStream> StreamSierraRgbN(std::int32_t width, std::int32_t height,
+                                                  std::int32_t levelCount,
+                                                  const MethodOptions& options,
+                                                  std::int32_t bandRows);
 
 }  // namespace halftone

@@ -18,6 +18,7 @@
 #include "halftone/Quantizers.h"
 #include "halftone/RollingRows.h"
 #include "halftone/RoundedKernel.h"
+#include "halftone/ScanDiffusion.h"
 
 namespace halftone {
 namespace {
@@ -146,6 +147,32 @@ struct ThresholdScheme {
         return static_cast<std::int32_t>(value * 256 - (white & (255 * 256 - 255)));
     }
 };
+
+// ---- Options ----------------------------------------------------------------------------------
+
+// With the serpentine scan or linear light the methods run on the scan, by these same rules: the
+// scaled accumulation (or per-share floor for N levels), unclamped, each its own quantiser. The
+// table functions have no linear light: their tables are of bytes.
+ScanMethod Scanned(ScanShares shares, ScanOutput output, const MethodOptions& options,
+                   std::int32_t levelCount = 0, std::span<const std::uint8_t> table = {}) {
+    ScanMethod method;
+    method.filter = kFloydSteinberg.Taps();
+    method.shares = shares;
+    method.output = output;
+    method.levelCount = levelCount;
+    method.table = table;
+    method.options = options;
+    if (output == ScanOutput::kTable) method.options.linear = false;
+    return method;
+}
+
+ScanMethod ScannedTable(std::span<const std::uint8_t> table, const MethodOptions& options) {
+    return Scanned(ScanShares::kScaled, ScanOutput::kTable, options, 0, table);
+}
+
+bool ScansTable(const MethodOptions& options) {
+    return options.serpentine;
+}
 
 // ---- Rows -------------------------------------------------------------------------------------
 
@@ -337,6 +364,112 @@ std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgbN(std::int32_t width, st
                                                           std::int32_t levelCount,
                                                           std::int32_t bandRows) {
     return RoundedKernel<kFloydSteinberg>::StreamRgbN(width, height, levelCount, bandRows);
+}
+
+// With the options they take (see Scanned above).
+Diffusion FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             const MethodOptions& options, PlaneAllocator& planes) {
+    if (!ScansOwnRules(options)) return FloydSteinbergMono(work, width, height, planes);
+    return ScanDiffuse(work, width, height,
+                       Scanned(ScanShares::kScaled, ScanOutput::kBlackOrWhite, options), planes);
+}
+Diffusion FloydSteinbergRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                const MethodOptions& options, PlaneAllocator& planes) {
+    if (!ScansOwnRules(options)) return FloydSteinbergRgb3Bit(work, width, height, planes);
+    return ScanDiffuse(work, width, height,
+                       Scanned(ScanShares::kScaled, ScanOutput::kThreshold, options), planes);
+}
+Diffusion FloydSteinbergRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                const MethodOptions& options, PlaneAllocator& planes) {
+    if (!ScansTable(options)) return FloydSteinbergRgb6Bit(work, width, height, planes);
+    return ScanDiffuse(work, width, height, ScannedTable(kPalette4, options), planes);
+}
+Diffusion FloydSteinbergRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                const MethodOptions& options, PlaneAllocator& planes) {
+    if (!ScansTable(options)) return FloydSteinbergRgb9Bit(work, width, height, planes);
+    return ScanDiffuse(work, width, height, ScannedTable(kPalette8, options), planes);
+}
+Diffusion FloydSteinbergRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 const MethodOptions& options, PlaneAllocator& planes) {
+    if (!ScansTable(options)) return FloydSteinbergRgb12Bit(work, width, height, planes);
+    return ScanDiffuse(work, width, height, ScannedTable(kPalette16, options), planes);
+}
+Diffusion FloydSteinbergRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 const MethodOptions& options, PlaneAllocator& planes) {
+    if (!ScansTable(options)) return FloydSteinbergRgb15Bit(work, width, height, planes);
+    return ScanDiffuse(work, width, height, ScannedTable(kPalette32, options), planes);
+}
+Diffusion FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 const MethodOptions& options, PlaneAllocator& planes) {
+    if (!ScansTable(options)) return FloydSteinbergRgb18Bit(work, width, height, planes);
+    return ScanDiffuse(work, width, height, ScannedTable(kPalette64, options), planes);
+}
+Diffusion FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             std::int32_t levelCount, const MethodOptions& options,
+                             PlaneAllocator& planes) {
+    if (!ScansOwnRules(options)) return FloydSteinbergRgbN(work, width, height, levelCount, planes);
+    return ScanDiffuse(work, width, height,
+                       Scanned(ScanShares::kFloored, ScanOutput::kLadder, options, levelCount),
+                       planes);
+}
+
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergMono(std::int32_t width, std::int32_t height,
+                                                          const MethodOptions& options,
+                                                          std::int32_t bandRows) {
+    if (!ScansOwnRules(options)) return StreamFloydSteinbergMono(width, height, bandRows);
+    return StreamScan(width, height,
+                      Scanned(ScanShares::kScaled, ScanOutput::kBlackOrWhite, options));
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb3Bit(std::int32_t width,
+                                                             std::int32_t height,
+                                                             const MethodOptions& options,
+                                                             std::int32_t bandRows) {
+    if (!ScansOwnRules(options)) return StreamFloydSteinbergRgb3Bit(width, height, bandRows);
+    return StreamScan(width, height, Scanned(ScanShares::kScaled, ScanOutput::kThreshold, options));
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb6Bit(std::int32_t width,
+                                                             std::int32_t height,
+                                                             const MethodOptions& options,
+                                                             std::int32_t bandRows) {
+    if (!ScansTable(options)) return StreamFloydSteinbergRgb6Bit(width, height, bandRows);
+    return StreamScan(width, height, ScannedTable(kPalette4, options));
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb9Bit(std::int32_t width,
+                                                             std::int32_t height,
+                                                             const MethodOptions& options,
+                                                             std::int32_t bandRows) {
+    if (!ScansTable(options)) return StreamFloydSteinbergRgb9Bit(width, height, bandRows);
+    return StreamScan(width, height, ScannedTable(kPalette8, options));
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb12Bit(std::int32_t width,
+                                                              std::int32_t height,
+                                                              const MethodOptions& options,
+                                                              std::int32_t bandRows) {
+    if (!ScansTable(options)) return StreamFloydSteinbergRgb12Bit(width, height, bandRows);
+    return StreamScan(width, height, ScannedTable(kPalette16, options));
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb15Bit(std::int32_t width,
+                                                              std::int32_t height,
+                                                              const MethodOptions& options,
+                                                              std::int32_t bandRows) {
+    if (!ScansTable(options)) return StreamFloydSteinbergRgb15Bit(width, height, bandRows);
+    return StreamScan(width, height, ScannedTable(kPalette32, options));
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgb18Bit(std::int32_t width,
+                                                              std::int32_t height,
+                                                              const MethodOptions& options,
+                                                              std::int32_t bandRows) {
+    if (!ScansTable(options)) return StreamFloydSteinbergRgb18Bit(width, height, bandRows);
+    return StreamScan(width, height, ScannedTable(kPalette64, options));
+}
+std::unique_ptr<DiffusionStream> StreamFloydSteinbergRgbN(std::int32_t width, std::int32_t height,
+                                                          std::int32_t levelCount,
+                                                          const MethodOptions& options,
+                                                          std::int32_t bandRows) {
+    if (!ScansOwnRules(options))
+        return StreamFloydSteinbergRgbN(width, height, levelCount, bandRows);
+    return StreamScan(width, height,
+                      Scanned(ScanShares::kFloored, ScanOutput::kLadder, options, levelCount));
 }
 
 }  // namespace halftone

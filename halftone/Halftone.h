@@ -10,9 +10,10 @@
 //   right shifts of signed values round toward minus infinity, so the same input always gives
 //   the same bytes. Where a rule's 32-bit intermediate could overflow, a wider one is used; the
 //   result is identical wherever the 32-bit computation does not overflow.
-// - Error diffusion visits pixels in raster order (never alternating) and drops every share whose
-//   neighbour lies outside the picture. Its error planes hold only the rows at work and the rows
-//   below them that the filter reaches, one block per plane; when they cannot be allocated (or
+// - Error diffusion visits pixels in raster order (alternating only with the serpentine option)
+//   and drops every share whose neighbour lies outside the picture. Its error planes hold only
+//   the rows at work and the rows below them that the filter reaches, one block per plane (a ring
+//   of 64-bit rows on the scan of ScanDiffusion.h); when they cannot be allocated (or
 //   the picture is larger than any object can be) the image is left unchanged, and the overloads
 //   that take a PlaneAllocator say so.
 // - A level count outside kMinLevelCount..kMaxLevelCount leaves the image unchanged.
@@ -21,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+
+#include "halftone/MethodOptions.h"
 
 namespace halftone {
 
@@ -129,5 +132,33 @@ Diffusion SierraLiteMono(std::uint8_t* work, std::int32_t width, std::int32_t he
                          PlaneAllocator& planes);
 Diffusion SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
                      std::int32_t levelCount, PlaneAllocator& planes);
+
+// The same with options: the serpentine scan (every one), linear light (all but the table
+// functions 6Bit to 18Bit, which ignore it) and in linear light the luma gray of the
+// black-and-white ones. With either of the first two they run on the scan of ScanDiffusion.h, by
+// their own share and level rules, on one thread.
+Diffusion FloydSteinbergMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             const MethodOptions& options, PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb3Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                const MethodOptions& options, PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb6Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                const MethodOptions& options, PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb9Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                const MethodOptions& options, PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb12Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 const MethodOptions& options, PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb15Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 const MethodOptions& options, PlaneAllocator& planes);
+Diffusion FloydSteinbergRgb18Bit(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                                 const MethodOptions& options, PlaneAllocator& planes);
+Diffusion FloydSteinbergRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                             std::int32_t levelCount, const MethodOptions& options,
+                             PlaneAllocator& planes);
+Diffusion SierraMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                     const MethodOptions& options, PlaneAllocator& planes);
+Diffusion SierraLiteMono(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                         const MethodOptions& options, PlaneAllocator& planes);
+Diffusion SierraRgbN(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                     std::int32_t levelCount, const MethodOptions& options, PlaneAllocator& planes);
 
 }  // namespace halftone

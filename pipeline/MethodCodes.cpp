@@ -9,6 +9,7 @@
 #include "halftone/BlueNoiseMask.h"
 #include "halftone/ConservingMethods.h"
 #include "halftone/Palettes.h"
+#include "halftone/ScanDiffusion.h"
 #include "pipeline/LumaGray.h"
 
 namespace pipeline {
@@ -151,13 +152,17 @@ constexpr auto kNoCount = CountMeaning::kNone;
 constexpr auto kBw = OutputKind::kBlackAndWhite;
 constexpr auto kRgb = OutputKind::kPerChannel;
 constexpr auto kLevels = CountMeaning::kLevelsPerChannel;
+constexpr auto kScaledShares = ShareRule::kScaled;
 constexpr auto kRoundedShares = ShareRule::kRounded;
 constexpr auto kConservingShares = ShareRule::kConserving;
 constexpr std::int32_t kBlueNoiseRows = halftone::kBlueNoiseSize;
 
 constexpr MethodOptionSet kLuma = MethodOptionSet{} | MethodOption::kLuma;
-constexpr MethodOptionSet kStrength =
-    MethodOptionSet{} | MethodOption::kStrength | MethodOption::kLinear;
+// Every diffusion method takes the serpentine scan; linear light all but the table functions.
+constexpr MethodOptionSet kSerpentine = MethodOptionSet{} | MethodOption::kSerpentine;
+constexpr MethodOptionSet kLinear = kSerpentine | MethodOption::kLinear;
+constexpr MethodOptionSet kLinearLuma = kLinear | MethodOption::kLuma;
+constexpr MethodOptionSet kStrength = kLinear | MethodOption::kStrength;
 constexpr MethodOptionSet kStrengthLuma = kStrength | MethodOption::kLuma;
 // Every palette method writes device colours when asked; the nearest colour takes linear light,
 // the diffusions linear light and the strength.
@@ -191,16 +196,16 @@ constexpr MethodInfo kMethods[] = {
      kThreshold, kNoCount, 2, kBw, BlackAndWhite, Threshold<halftone::OrderedMono16x16>, nullptr, {1006, 3, 666, 7}, {}, ShareRule::kOwn, kMatrixTileRows, kLuma},
     {30, "FloydSteinbergMono", "Quenby FS", "fs",
      "black and white (2 colours), Floyd-Steinberg error diffusion",
-     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::FloydSteinbergMono>,
-     Streamed<halftone::StreamFloydSteinbergMono>, {1013, 0, 605, 7}, {}, ShareRule::kOwn, kMatrixTileRows, kLuma},
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::FloydSteinbergMono>,
+     StreamedWith<halftone::StreamFloydSteinbergMono>, {1013, 0, 605, 7}, halftone::kFloydSteinberg.Taps(), kScaledShares, kMatrixTileRows, kLinearLuma},
     {31, "SierraMono", "Quenby Sierra", "sierra",
      "black and white (2 colours), Sierra error diffusion",
-     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraMono>,
-     Streamed<halftone::StreamSierraMono>, {1021, 1, 605, 23}, halftone::kSierra.Taps(), kRoundedShares, kMatrixTileRows, kLuma},
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::SierraMono>,
+     StreamedWith<halftone::StreamSierraMono>, {1021, 1, 605, 23}, halftone::kSierra.Taps(), kRoundedShares, kMatrixTileRows, kLinearLuma},
     {32, "SierraLiteMono", "Quenby Sierra L", "sierra-lite",
      "black and white (2 colours), Sierra Lite error diffusion",
-     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, Diffuse<halftone::SierraLiteMono>,
-     Streamed<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}, halftone::kSierraLite.Taps(), kRoundedShares, kMatrixTileRows, kLuma},
+     kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::SierraLiteMono>,
+     StreamedWith<halftone::StreamSierraLiteMono>, {1022, 2, 605, 39}, halftone::kSierraLite.Taps(), kRoundedShares, kMatrixTileRows, kLinearLuma},
     {33, "JarvisJudiceNinkeMono", "Quenby JJN", "jjn",
      "black and white (2 colours), Jarvis-Judice-Ninke error diffusion, error conserving",
      kDiffusion, kNoCount, 2, kBw, BlackAndWhite, DiffuseWith<halftone::JarvisJudiceNinkeMono>,
@@ -250,36 +255,36 @@ constexpr MethodInfo kMethods[] = {
      kThreshold, kLevels, 0, kRgb, Ladder, ThresholdN<halftone::BlueNoiseRgbN>, nullptr, {}, {}, ShareRule::kOwn, kBlueNoiseRows},
     {200, "FloydSteinbergRgbN", "FS RGB N", "fs-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Floyd-Steinberg per channel",
-     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::FloydSteinbergRgbN>,
-     StreamedN<halftone::StreamFloydSteinbergRgbN>, {}, halftone::kFloydSteinberg.Taps(), kRoundedShares},
+     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::FloydSteinbergRgbN>,
+     StreamedNWith<halftone::StreamFloydSteinbergRgbN>, {}, halftone::kFloydSteinberg.Taps(), kRoundedShares, kMatrixTileRows, kLinear},
     {201, "FloydSteinbergRgb3Bit", "FS RGB 3bit", "fs-rgb-3bit",
      "2 levels per channel, 8 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 2, kRgb, BlackAndWhite, Diffuse<halftone::FloydSteinbergRgb3Bit>,
-     Streamed<halftone::StreamFloydSteinbergRgb3Bit>, {1014, 8, 605, 93}},
+     kDiffusion, kNoCount, 2, kRgb, BlackAndWhite, DiffuseWith<halftone::FloydSteinbergRgb3Bit>,
+     StreamedWith<halftone::StreamFloydSteinbergRgb3Bit>, {1014, 8, 605, 93}, halftone::kFloydSteinberg.Taps(), kScaledShares, kMatrixTileRows, kLinear},
     {202, "FloydSteinbergRgb6Bit", "FS RGB 6bit", "fs-rgb-6bit",
      "4 levels per channel, 64 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 4, kRgb, Table<halftone::kPalette4>, Diffuse<halftone::FloydSteinbergRgb6Bit>,
-     Streamed<halftone::StreamFloydSteinbergRgb6Bit>, {1015, 9, 605, 110}},
+     kDiffusion, kNoCount, 4, kRgb, Table<halftone::kPalette4>, DiffuseWith<halftone::FloydSteinbergRgb6Bit>,
+     StreamedWith<halftone::StreamFloydSteinbergRgb6Bit>, {1015, 9, 605, 110}, halftone::kFloydSteinberg.Taps(), kScaledShares, kMatrixTileRows, kSerpentine},
     {203, "FloydSteinbergRgb9Bit", "FS RGB 9bit", "fs-rgb-9bit",
      "8 levels per channel, 512 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 8, kRgb, Table<halftone::kPalette8>, Diffuse<halftone::FloydSteinbergRgb9Bit>,
-     Streamed<halftone::StreamFloydSteinbergRgb9Bit>, {1016, 10, 605, 127}},
+     kDiffusion, kNoCount, 8, kRgb, Table<halftone::kPalette8>, DiffuseWith<halftone::FloydSteinbergRgb9Bit>,
+     StreamedWith<halftone::StreamFloydSteinbergRgb9Bit>, {1016, 10, 605, 127}, halftone::kFloydSteinberg.Taps(), kScaledShares, kMatrixTileRows, kSerpentine},
     {204, "FloydSteinbergRgb12Bit", "FS RGB 12bit", "fs-rgb-12bit",
      "16 levels per channel, 4096 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 16, kRgb, Table<halftone::kPalette16>, Diffuse<halftone::FloydSteinbergRgb12Bit>,
-     Streamed<halftone::StreamFloydSteinbergRgb12Bit>, {1017, 11, 605, 144}},
+     kDiffusion, kNoCount, 16, kRgb, Table<halftone::kPalette16>, DiffuseWith<halftone::FloydSteinbergRgb12Bit>,
+     StreamedWith<halftone::StreamFloydSteinbergRgb12Bit>, {1017, 11, 605, 144}, halftone::kFloydSteinberg.Taps(), kScaledShares, kMatrixTileRows, kSerpentine},
     {205, "FloydSteinbergRgb15Bit", "FS RGB 15bit", "fs-rgb-15bit",
      "32 levels per channel, 32768 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 32, kRgb, Table<halftone::kPalette32>, Diffuse<halftone::FloydSteinbergRgb15Bit>,
-     Streamed<halftone::StreamFloydSteinbergRgb15Bit>, {1018, 12, 605, 161}},
+     kDiffusion, kNoCount, 32, kRgb, Table<halftone::kPalette32>, DiffuseWith<halftone::FloydSteinbergRgb15Bit>,
+     StreamedWith<halftone::StreamFloydSteinbergRgb15Bit>, {1018, 12, 605, 161}, halftone::kFloydSteinberg.Taps(), kScaledShares, kMatrixTileRows, kSerpentine},
     {206, "FloydSteinbergRgb18Bit", "FS RGB 18bit", "fs-rgb-18bit",
      "64 levels per channel, 262144 colours, Floyd-Steinberg per channel",
-     kDiffusion, kNoCount, 64, kRgb, Table<halftone::kPalette64>, Diffuse<halftone::FloydSteinbergRgb18Bit>,
-     Streamed<halftone::StreamFloydSteinbergRgb18Bit>, {1019, 13, 605, 178}},
+     kDiffusion, kNoCount, 64, kRgb, Table<halftone::kPalette64>, DiffuseWith<halftone::FloydSteinbergRgb18Bit>,
+     StreamedWith<halftone::StreamFloydSteinbergRgb18Bit>, {1019, 13, 605, 178}, halftone::kFloydSteinberg.Taps(), kScaledShares, kMatrixTileRows, kSerpentine},
     {300, "SierraRgbN", "Sierra RGB N", "sierra-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Sierra per channel",
-     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseN<halftone::SierraRgbN>,
-     StreamedN<halftone::StreamSierraRgbN>, {}, halftone::kSierra.Taps(), kRoundedShares},
+     kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::SierraRgbN>,
+     StreamedNWith<halftone::StreamSierraRgbN>, {}, halftone::kSierra.Taps(), kRoundedShares, kMatrixTileRows, kLinear},
     {400, "JarvisJudiceNinkeRgbN", "JJN RGB N", "jjn-rgb-n",
      "N + 1 levels per channel (multiples of 256/N), Jarvis-Judice-Ninke per channel, nearest level, error conserving",
      kDiffusion, kLevels, 0, kRgb, Ladder, DiffuseNWith<halftone::JarvisJudiceNinkeRgbN>,
@@ -407,6 +412,27 @@ Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount, std::uint
     return method.wholePicture(work, width, height, levelCount, taken, planes);
 }
 
+namespace {
+
+// A palette diffusion's serpentine scan: its row's filter and the error-conserving shares, every
+// palette method's, to the nearest colour.
+bool ScansPalette(const MethodInfo& method, const halftone::MethodOptions& taken) {
+    return method.Diffuses() && taken.serpentine;
+}
+
+halftone::ScanMethod PaletteScan(const MethodInfo& method, const halftone::PaletteOutput& palette,
+                                 const halftone::MethodOptions& taken) {
+    halftone::ScanMethod scan;
+    scan.filter = method.filter;
+    scan.shares = halftone::ScanShares::kConserving;
+    scan.output = halftone::ScanOutput::kPalette;
+    scan.palette = palette;
+    scan.options = taken;
+    return scan;
+}
+
+}  // namespace
+
 Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount,
                     const halftone::PaletteOutput& palette, std::uint8_t* work, std::int32_t width,
                     std::int32_t height, halftone::PlaneAllocator& planes,
@@ -414,7 +440,22 @@ Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount,
     if (!method.NeedsPalette())
         return ApplyMethod(method, levelCount, work, width, height, planes, options);
     if (palette.palette == nullptr || palette.palette->colours.empty()) return Applied::kNoMethod;
-    return method.paletteWhole(work, width, height, palette, OptionsTaken(method, options), planes);
+    const halftone::MethodOptions taken = OptionsTaken(method, options);
+    if (ScansPalette(method, taken))
+        return Ran(halftone::ScanDiffuse(work, width, height, PaletteScan(method, palette, taken),
+                                         planes));
+    return method.paletteWhole(work, width, height, palette, taken, planes);
+}
+
+std::unique_ptr<halftone::DiffusionStream> PaletteStream(const MethodInfo& method,
+                                                         std::int32_t width, std::int32_t height,
+                                                         const halftone::PaletteOutput& palette,
+                                                         const halftone::MethodOptions& options,
+                                                         std::int32_t bandRows) {
+    const halftone::MethodOptions taken = OptionsTaken(method, options);
+    if (ScansPalette(method, taken))
+        return halftone::StreamScan(width, height, PaletteScan(method, palette, taken));
+    return method.paletteStream(width, height, palette, taken, bandRows);
 }
 
 std::string NoMemoryMessage(std::string_view method, std::int32_t width, std::int32_t height) {

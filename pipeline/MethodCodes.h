@@ -106,7 +106,9 @@ struct DialogButtonPlace {
 
 // How a method that shares its errors tap by tap shares them.
 enum class ShareRule {
-    kOwn,         // not tap by tap (the threshold methods, Floyd–Steinberg's scaled accumulation)
+    kOwn,         // not tap by tap (the threshold methods)
+    kScaled,      // Floyd–Steinberg's accumulation: error × weight in 256ths of the denominator,
+                  // an entry read once as entry >> 8
     kRounded,     // each share rounded down on its own: floor(error × weight / denominator)
     kConserving,  // the error-conserving rule, with the strength
 };
@@ -128,8 +130,8 @@ struct MethodInfo {
     WholePictureFunction wholePicture;
     BandStreamFactory bandStream;  // null for the threshold methods
     DialogButtonPlace button;
-    // The filter of a method that shares its errors tap by tap, as data, and how it shares them;
-    // no taps for a method whose share rule is its own (Floyd–Steinberg's scaled accumulation).
+    // The filter of a diffusion method, as data, and how it shares its errors; no taps for a
+    // threshold method.
     halftone::FilterTaps filter{};
     ShareRule shares = ShareRule::kOwn;
     // A threshold method's bands begin on multiples of this many rows, where its tiles begin.
@@ -181,6 +183,15 @@ Applied ApplyMethod(const MethodInfo& method, std::int32_t levelCount,
                     std::int32_t height,
                     halftone::PlaneAllocator& planes = halftone::SystemPlanes(),
                     const halftone::MethodOptions& options = {});
+
+// A palette method's band stream (its paletteStream) with the options it takes: the serpentine
+// scan of a diffusion runs on halftone/ScanDiffusion.h with the row's filter. Null without room
+// for its rows; the palette must outlive it.
+std::unique_ptr<halftone::DiffusionStream> PaletteStream(const MethodInfo& method,
+                                                         std::int32_t width, std::int32_t height,
+                                                         const halftone::PaletteOutput& palette,
+                                                         const halftone::MethodOptions& options,
+                                                         std::int32_t bandRows);
 
 // What to tell the user when a method had no memory: "not enough memory for METHOD on W x H",
 // with the method as the user named it (function name or caption).

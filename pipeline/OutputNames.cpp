@@ -20,6 +20,7 @@ std::string RenderName(const MethodInfo& method, std::int32_t levelCount,
         name += std::to_string(levelCount);
     }
     const halftone::MethodOptions taken = OptionsTaken(method, options);
+    if (taken.serpentine) name += "-serpentine";
     if (taken.linear) name += "-linear";
     if (taken.luma) name += "-luma";
     if (taken.strength != halftone::kFullStrength) name += "-s" + std::to_string(taken.strength);

@@ -18,9 +18,8 @@ RenderRows::RenderRows(const RenderSpec& renderSpec, std::int32_t width, std::in
         if (!renderSpec.palette || renderSpec.palette->colours.empty())
             m_start = Applied::kNoMethod;
         else if (renderSpec.method->paletteStream && bandRows != kWholePicture) {
-            m_stream = renderSpec.method->paletteStream(
-                width, height, Out(), OptionsTaken(*renderSpec.method, renderSpec.options),
-                bandRows);
+            m_stream = PaletteStream(*renderSpec.method, width, height, Out(), renderSpec.options,
+                                     bandRows);
             if (!m_stream) m_start = Applied::kNoMemory;
         }
     } else if (renderSpec.method->bandStream && bandRows != kWholePicture) {

@@ -376,7 +376,10 @@ TEST_F(RenderCliTest, UsageErrorsExitTwoWithOneLineAndAPointerToHelp) {
          "--luma: FloydSteinbergRgb3Bit does not take it"},
         {{"-m", "all,bayer-rgb-n-4", "--luma", "-o", "d", "a"},
          "--luma: OrderedRgbN does not take it"},
-        {{"-m", "jjn,sierra", "--linear", "-o", "d", "a"}, "--linear: SierraMono does not take it"},
+        {{"-m", "jjn,fs-rgb-6bit", "--linear", "-o", "d", "a"},
+         "--linear: FloydSteinbergRgb6Bit does not take it"},
+        {{"-m", "fs,bayer4", "--serpentine", "-o", "d", "a"},
+         "--serpentine: OrderedMono4x4 does not take it"},
         {{"-m", "jjn", "--strength", "101", "a", "b"},
          "--strength must be a whole number from 0 to 100, not '101'"},
         {{"-m", "jjn", "--strength", "-1", "a", "b"},
@@ -824,8 +827,8 @@ TEST_F(RenderCliTest, ManyMethodsWriteOneNamedFileEachAsTheirSingleRendersWould)
 // render ran with, so that renders with other options never overwrite it.
 TEST_F(RenderCliTest, MethodOptionsGoToTheMethodsThatTakeThemAndIntoTheirNames) {
     const Outcome run =
-        Render({"-m", "all", "-l", "5", "--luma", "--strength", "40", "--linear", "--palette",
-                kPalette, "--format", "bmp", "-o", Path("out"), Path("in.bmp")});
+        Render({"-m", "all", "-l", "5", "--luma", "--strength", "40", "--linear", "--serpentine",
+                "--palette", kPalette, "--format", "bmp", "-o", Path("out"), Path("in.bmp")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const auto files = Folder("out");
@@ -833,6 +836,10 @@ TEST_F(RenderCliTest, MethodOptionsGoToTheMethodsThatTakeThemAndIntoTheirNames) 
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
         halftone::MethodOptions taken;
         std::string name = "in." + std::string(m.name) + (m.TakesLevelCount() ? "-5" : "");
+        if (m.Takes(pipeline::MethodOption::kSerpentine)) {
+            taken.serpentine = true;
+            name += "-serpentine";
+        }
         if (m.Takes(pipeline::MethodOption::kLinear)) {
             taken.linear = true;
             name += "-linear";
@@ -850,18 +857,21 @@ TEST_F(RenderCliTest, MethodOptionsGoToTheMethodsThatTakeThemAndIntoTheirNames) 
         ASSERT_EQ(files.count(name + ".bmp"), 1u);
         EXPECT_EQ(files.at(name + ".bmp"), Expected(m.code, false, 5, taken));
     }
-    EXPECT_EQ(files.count("in.jjn-linear-luma-s40.bmp"), 1u);
-    EXPECT_EQ(files.count("in.jjn-rgb-n-5-linear-s40.bmp"), 1u);
-    EXPECT_EQ(files.count("in.fs-luma.bmp"), 1u);
-    EXPECT_EQ(files.count("in.fs-rgb-n-5.bmp"), 1u);
+    EXPECT_EQ(files.count("in.jjn-serpentine-linear-luma-s40.bmp"), 1u);
+    EXPECT_EQ(files.count("in.jjn-rgb-n-5-serpentine-linear-s40.bmp"), 1u);
+    EXPECT_EQ(files.count("in.fs-serpentine-linear-luma.bmp"), 1u);
+    EXPECT_EQ(files.count("in.fs-rgb-n-5-serpentine-linear.bmp"), 1u);
+    EXPECT_EQ(files.count("in.fs-rgb-6bit-serpentine.bmp"), 1u);
+    EXPECT_EQ(files.count(std::string("in.palette-fs-serpentine-linear-s40-") + kPalette + ".bmp"),
+              1u);
     // The options reach the method: they change its bytes on this colour picture.
-    EXPECT_NE(files.at("in.jjn-linear-luma-s40.bmp"), Expected(33, false));
+    EXPECT_NE(files.at("in.jjn-serpentine-linear-luma-s40.bmp"), Expected(33, false));
     EXPECT_NE(files.at("in.bayer16-luma.bmp"), Expected(16, false));
     // --list-methods shows what each takes, last on its line.
     const Outcome list = Render({"--list-methods"});
     EXPECT_NE(list.out.find("\tjjn\t"), std::string::npos);
-    for (const char* line :
-         {"\tluma,linear,strength\n", "\tluma\n", "\tlinear,strength\n", "\t-\n"})
+    for (const char* line : {"\tserpentine,luma,linear,strength\n", "\tluma\n",
+                             "\tserpentine,linear,strength\n", "\tserpentine\n", "\t-\n"})
         EXPECT_NE(list.out.find(line), std::string::npos) << line;
 }
 

@@ -31,9 +31,10 @@ std::int32_t Round(std::int64_t a, std::int64_t d) {
     return static_cast<std::int32_t>(a < 0 ? -magnitude : magnitude);
 }
 
-// The whole frame as it reads, on the linear scale: base, clamp, nearest output, strength, shares.
+// The whole frame as it reads, on the linear scale: base, clamp, nearest output, strength, shares;
+// with serpentine, the odd rows right to left and every tap's dx mirrored.
 WorkImage PlainLinear(const pipeline::MethodInfo& m, WorkImage image, std::int32_t levels,
-                      std::int32_t strength, bool luma) {
+                      std::int32_t strength, bool luma, bool serpentine = false) {
     const halftone::FilterTaps& filter = m.filter;
     const int w = image.width, h = image.height;
     const bool mono = !m.TakesLevelCount();
@@ -42,7 +43,9 @@ WorkImage PlainLinear(const pipeline::MethodInfo& m, WorkImage image, std::int32
     const auto byteOf = [&](std::int32_t k) { return std::min(k * step, 255); };
     std::vector<std::int64_t> entry(static_cast<std::size_t>(w) * h * planes, 0);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+        for (int n = 0; n < w; ++n) {
+            const int dir = serpentine && y % 2 == 1 ? -1 : 1;
+            const int x = dir > 0 ? n : w - 1 - n;
             std::uint8_t* px = image.data() + 3 * (static_cast<std::size_t>(y) * w + x);
             for (int c = 0; c < planes; ++c) {
                 std::int64_t base = 0;
@@ -82,13 +85,13 @@ WorkImage PlainLinear(const pipeline::MethodInfo& m, WorkImage image, std::int32
                 const std::int32_t error = Round((v - value) * strength, 100);
                 std::vector<bool> present;
                 for (const halftone::Tap& t : filter.taps)
-                    present.push_back(x + t.dx >= 0 && x + t.dx < w && y + t.dy < h);
+                    present.push_back(x + dir * t.dx >= 0 && x + dir * t.dx < w && y + t.dy < h);
                 const std::vector<std::int32_t> shares =
                     reference::ConservingShares(filter, present, error);
                 for (std::size_t t = 0; t < shares.size(); ++t)
                     if (present[t])
                         entry[(static_cast<std::size_t>(y + filter.taps[t].dy) * w + x +
-                               filter.taps[t].dx) *
+                               dir * filter.taps[t].dx) *
                                   planes +
                               c] += shares[t];
             }
@@ -184,11 +187,17 @@ struct Size {
 constexpr Size kSizes[] = {{1, 1},   {1, 9},  {9, 1},   {2, 7},  {5, 3},
                            {17, 13}, {65, 3}, {257, 2}, {130, 9}};
 
-// The palette methods have a plain loop of their own (PaletteMethodsTest).
+// The error-conserving ones; the methods with their own rules, and the palette methods, are tested
+// with their own loops.
+bool ConservingInLight(const pipeline::MethodInfo& m) {
+    return m.Takes(pipeline::MethodOption::kLinear) &&
+           m.shares == pipeline::ShareRule::kConserving && !m.NeedsPalette();
+}
+
 TEST(LinearLightTest, EveryMethodThatTakesItGivesThePlainLoopsBytes) {
     int checked = 0;
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
-        if (!m.Takes(pipeline::MethodOption::kLinear) || m.NeedsPalette()) continue;
+        if (!ConservingInLight(m)) continue;
         ++checked;
         const std::vector<std::int32_t> levelCounts =
             m.TakesLevelCount() ? std::vector<std::int32_t>{1, 2, 3, 7, 16, 129, 256}
@@ -199,21 +208,25 @@ TEST(LinearLightTest, EveryMethodThatTakesItGivesThePlainLoopsBytes) {
         for (const std::int32_t levels : levelCounts)
             for (const bool luma : lumas)
                 for (const std::int32_t strength : {100, 37})
-                    for (const auto& content : testing_support::kIdentityContents)
-                        for (const Size& size : kSizes) {
-                            SCOPED_TRACE(std::string(m.function) + ", " + content.name + ", " +
-                                         std::to_string(size.width) + " x " +
-                                         std::to_string(size.height) + ", levels " +
-                                         std::to_string(levels) + (luma ? ", luma" : "") +
-                                         ", strength " + std::to_string(strength));
-                            const WorkImage input = content.make(size.width, size.height);
-                            pipeline::RenderSpec renderSpec{&m, levels, false};
-                            renderSpec.options.linear = true;
-                            renderSpec.options.luma = luma;
-                            renderSpec.options.strength = strength;
-                            ASSERT_EQ(Rendered(renderSpec, input).bytes,
-                                      PlainLinear(m, input, levels, strength, luma).bytes);
-                        }
+                    for (const bool serpentine : {false, true})
+                        for (const auto& content : testing_support::kIdentityContents)
+                            for (const Size& size : kSizes) {
+                                SCOPED_TRACE(std::string(m.function) + ", " + content.name + ", " +
+                                             std::to_string(size.width) + " x " +
+                                             std::to_string(size.height) + ", levels " +
+                                             std::to_string(levels) + (luma ? ", luma" : "") +
+                                             ", strength " + std::to_string(strength) +
+                                             (serpentine ? ", serpentine" : ""));
+                                const WorkImage input = content.make(size.width, size.height);
+                                pipeline::RenderSpec renderSpec{&m, levels, false};
+                                renderSpec.options.linear = true;
+                                renderSpec.options.luma = luma;
+                                renderSpec.options.strength = strength;
+                                renderSpec.options.serpentine = serpentine;
+                                ASSERT_EQ(Rendered(renderSpec, input).bytes,
+                                          PlainLinear(m, input, levels, strength, luma, serpentine)
+                                              .bytes);
+                            }
     }
     EXPECT_GT(checked, 0);
 }
@@ -222,7 +235,7 @@ TEST(LinearLightTest, EveryMethodThatTakesItGivesThePlainLoopsBytes) {
 TEST(LinearLightTest, EveryMethodThatTakesItInBandsOnAnyNumberOfThreads) {
     const WorkImage tall = testing_support::Awkward(301, 150, 13);
     for (const pipeline::MethodInfo& m : pipeline::Methods()) {
-        if (!m.Takes(pipeline::MethodOption::kLinear) || m.NeedsPalette()) continue;
+        if (!ConservingInLight(m)) continue;
         pipeline::RenderSpec renderSpec{&m, m.TakesLevelCount() ? 6 : 0, false};
         renderSpec.options.linear = true;
         renderSpec.options.luma = m.Takes(pipeline::MethodOption::kLuma);

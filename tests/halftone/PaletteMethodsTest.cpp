@@ -426,7 +426,7 @@ TEST(PaletteDiffusionTest, ClampKeepsPureBlueTheDarkestGreen) {
 
 // With bw on a gray picture the nearest colour is the mono threshold and the box is 0..255: each
 // palette diffusion whose filter a black-and-white error-conserving method has gives its bytes,
-// on both scales and at any strength.
+// on both scales, in both scans and at any strength.
 TEST(PaletteDiffusionTest, BlackAndWhiteOnGraysIsTheMonoMethodOfItsFilter) {
     const Palette bw = Named("bw");
     const auto sameTaps = [](const halftone::FilterTaps& a, const halftone::FilterTaps& b) {
@@ -448,14 +448,16 @@ TEST(PaletteDiffusionTest, BlackAndWhiteOnGraysIsTheMonoMethodOfItsFilter) {
                 continue;
             ++matched;
             for (const bool linear : {false, true})
-                for (const std::int32_t strength : {100, 61, 0}) {
-                    halftone::MethodOptions options;
-                    options.linear = linear;
-                    options.strength = strength;
-                    EXPECT_EQ(Applied(*m, gray, w, h, &bw, options),
-                              Applied(mono, gray, w, h, nullptr, options))
-                        << m->function << " " << linear << " " << strength;
-                }
+                for (const bool serpentine : {false, true})
+                    for (const std::int32_t strength : {100, 61, 0}) {
+                        halftone::MethodOptions options;
+                        options.linear = linear;
+                        options.serpentine = serpentine;
+                        options.strength = strength;
+                        EXPECT_EQ(Applied(*m, gray, w, h, &bw, options),
+                                  Applied(mono, gray, w, h, nullptr, options))
+                            << m->function << " " << linear << " " << serpentine << " " << strength;
+                    }
         }
     EXPECT_EQ(matched, 5);
 }

@@ -43,12 +43,13 @@ TEST(MethodCodesTest, TableIsOrderedUniqueAndFindable) {
         EXPECT_EQ(m.paletteStream != nullptr, m.Diffuses() && m.NeedsPalette()) << m.code;
         EXPECT_EQ(m.paletteWhole != nullptr, m.NeedsPalette()) << m.code;
         // The device colours belong to a palette, the luma to black and white. The strength
-        // goes with the error-conserving shares, whose taps the row holds, as every rule that
-        // shares tap by tap does.
+        // goes with the error-conserving shares; every diffusion takes the serpentine scan, which
+        // mirrors its filter, held as data in the row.
         EXPECT_EQ(m.Takes(pipeline::MethodOption::kDevice), m.NeedsPalette()) << m.code;
         EXPECT_FALSE(m.NeedsPalette() && m.Takes(pipeline::MethodOption::kLuma)) << m.code;
         EXPECT_EQ(m.TakesStrength(), m.shares == pipeline::ShareRule::kConserving) << m.code;
-        EXPECT_EQ(m.filter.taps.empty(), m.shares == pipeline::ShareRule::kOwn) << m.code;
+        EXPECT_EQ(m.Takes(pipeline::MethodOption::kSerpentine), m.Diffuses()) << m.code;
+        EXPECT_EQ(m.filter.taps.empty(), !m.Diffuses()) << m.code;
         EXPECT_FALSE(m.NeedsPalette() && m.Diffuses() && !m.Takes(pipeline::MethodOption::kLinear))
             << m.code;
         EXPECT_NE(m.wholePicture, nullptr) << m.code;

@@ -61,7 +61,7 @@ std::vector<std::int32_t> ConservingShares(const halftone::FilterTaps& filter,
 
 void Conserving(const halftone::FilterTaps& filter, std::int32_t levelCount, std::int32_t strength,
                 std::uint8_t* work, std::int32_t width, std::int32_t height, ConservingTrace* trace,
-                int channel) {
+                int channel, bool serpentine) {
     if (width <= 0 || height <= 0) return;
     if (levelCount != 0 && (levelCount < 1 || levelCount > 256)) return;
     if (strength < 0 || strength > 100) return;
@@ -71,13 +71,16 @@ void Conserving(const halftone::FilterTaps& filter, std::int32_t levelCount, std
     if (trace) trace->entries.assign(pixels, 0), trace->errors.assign(pixels, 0);
     const std::int32_t top = levelCount == 0 ? 255 : std::min(levelCount * (256 / levelCount), 255);
     for (std::int32_t y = 0; y < height; ++y)
-        for (std::int32_t x = 0; x < width; ++x) {
+        for (std::int32_t n = 0; n < width; ++n) {
+            const std::int32_t dir = serpentine && y % 2 == 1 ? -1 : 1;
+            const std::int32_t x = dir > 0 ? n : width - 1 - n;
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             std::uint8_t* pixel = work + 3 * i;
             std::vector<bool> present(filter.taps.size());
             for (std::size_t t = 0; t < filter.taps.size(); ++t) {
                 const halftone::Tap& tap = filter.taps[t];
-                present[t] = x + tap.dx >= 0 && x + tap.dx < width && y + tap.dy < height;
+                const std::int32_t tx = x + dir * tap.dx;
+                present[t] = tx >= 0 && tx < width && y + tap.dy < height;
             }
             for (int c = 0; c < planes; ++c) {
                 const std::int32_t base =
@@ -95,7 +98,7 @@ void Conserving(const halftone::FilterTaps& filter, std::int32_t levelCount, std
                 for (std::size_t t = 0; t < shares.size(); ++t)
                     if (present[t])
                         plane[c][i + static_cast<std::size_t>(filter.taps[t].dy) * width +
-                                 filter.taps[t].dx] += shares[t];
+                                 dir * filter.taps[t].dx] += shares[t];
                 if (planes == 1)
                     pixel[0] = pixel[1] = pixel[2] = static_cast<std::uint8_t>(out);
                 else

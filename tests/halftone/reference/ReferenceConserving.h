@@ -21,9 +21,10 @@ struct ConservingTrace {
 };
 
 // Black and white (levelCount 0) or each channel to levelCount levels, at strength percent; the
-// trace, if asked, of the gray plane or of byte channel's plane.
+// trace, if asked, of the gray plane or of byte channel's plane, in scan order's places. With
+// serpentine the odd rows run right to left, every tap's dx mirrored, its tap order kept.
 void Conserving(const halftone::FilterTaps& filter, std::int32_t levelCount, std::int32_t strength,
                 std::uint8_t* work, std::int32_t width, std::int32_t height,
-                ConservingTrace* trace = nullptr, int channel = 0);
+                ConservingTrace* trace = nullptr, int channel = 0, bool serpentine = false);
 
 }  // namespace reference

@@ -1,0 +1,540 @@
+// One pixel at a time: its value from its bytes and the entry its row holds for it, its output and
+// errors by the quantiser, and each error's shares added to the entries of the targets that lie
+// inside the picture, mirrored on the rows that run right to left. A share rule and a quantiser
+// are types, so each pairing is one loop; the filter is data.
+#include "halftone/ScanDiffusion.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "halftone/ConservingQuantizer.h"
+#include "halftone/ConservingShares.h"
+#include "halftone/LinearLight.h"
+#include "halftone/LinearNearestColour.h"
+#include "halftone/NearestColour.h"
+#include "halftone/Quantizers.h"
+#include "halftone/RollingRows.h"
+
+namespace halftone {
+namespace {
+
+constexpr int kMaxTaps = 16;
+
+std::int64_t FloorDivide64(std::int64_t a, std::int64_t d) {
+    const std::int64_t q = a / d;
+    return q * d > a ? q - 1 : q;
+}
+
+// ---- Share rules: what a pixel reads of its entry, and the shares of an error -----------------
+
+// Floyd–Steinberg's accumulation: shares in 256ths, unrounded; an entry read once, as entry >> 8.
+struct ScaledRule {
+    std::int64_t weight[kMaxTaps] = {};  // in 256ths
+
+    explicit ScaledRule(const FilterTaps& filter) {
+        for (std::size_t t = 0; t < filter.taps.size(); ++t)
+            weight[t] = filter.taps[t].weight * (256 / filter.denominator);
+    }
+    static std::int64_t Read(std::int64_t entry) { return entry >> 8; }
+    void Share(std::int64_t error, std::uint32_t, std::int64_t* share, int taps) const {
+        for (int t = 0; t < taps; ++t) share[t] = error * weight[t];
+    }
+};
+
+// e = q × D + r with 0 ≤ r < D: then floor(e × k / D) = k × q + floor(k × r / D), the second term
+// a table by r, so a pixel's shares cost one division, a shift where D is a power of two.
+class Quotients {
+public:
+    explicit Quotients(const FilterTaps& filter)
+        : m_d(filter.denominator),
+          m_taps(static_cast<int>(filter.taps.size())),
+          m_parts(static_cast<std::size_t>(filter.denominator) * kMaxTaps) {
+        if (IsPowerOfTwo(m_d)) m_shift = Log2(m_d);
+        for (int t = 0; t < m_taps; ++t)
+            m_weight[t] = filter.taps[static_cast<std::size_t>(t)].weight;
+        for (std::int32_t r = 0; r < m_d; ++r)
+            for (int t = 0; t < m_taps; ++t)
+                m_parts[static_cast<std::size_t>(r) * kMaxTaps + static_cast<std::size_t>(t)] =
+                    m_weight[t] * r / m_d;
+    }
+
+    std::int64_t Quotient(std::int64_t e) const {
+        return m_shift >= 0 ? e >> m_shift : FloorDivide64(e, m_d);
+    }
+    // floor(k × r / D) of each tap, for remainder r.
+    const std::int32_t* Parts(std::int64_t r) const {
+        return m_parts.data() + static_cast<std::size_t>(r) * kMaxTaps;
+    }
+    std::int32_t Denominator() const { return m_d; }
+    std::int64_t Weight(int t) const { return m_weight[t]; }
+
+private:
+    std::int32_t m_d;
+    int m_taps;
+    int m_shift = -1;
+    std::int64_t m_weight[kMaxTaps] = {};
+    std::vector<std::int32_t> m_parts;
+};
+
+// Each share rounded down on its own, in 64 bits: in linear light the errors of a ladder whose top
+// rung lies below white grow without bound.
+struct FlooredRule {
+    Quotients quotients;
+
+    explicit FlooredRule(const FilterTaps& filter) : quotients(filter) {}
+    static std::int64_t Read(std::int64_t entry) { return entry; }
+    void Share(std::int64_t error, std::uint32_t, std::int64_t* share, int taps) const {
+        const std::int64_t q = quotients.Quotient(error);
+        const std::int32_t* parts = quotients.Parts(error - q * quotients.Denominator());
+        for (int t = 0; t < taps; ++t) share[t] = quotients.Weight(t) * q + parts[t];
+    }
+};
+
+// The error-conserving rule (ConservingShares.h) on round(error × strength / 100): each share its
+// floor plus one unit for the targets it picks. Which those are is a table for a pixel whose
+// targets all exist, folded into the floors' table by the error's sign and remainder; for any
+// other pixel they are worked out.
+class ConservingRule {
+public:
+    ConservingRule(const FilterTaps& filter, std::int32_t strength)
+        : m_filter(filter), m_quotients(filter), m_strength(strength), m_d(filter.denominator) {
+        m_all = (1u << filter.taps.size()) - 1;
+        m_interior.resize(2 * static_cast<std::size_t>(m_d) * kMaxTaps);
+        for (int positive = 0; positive < 2; ++positive)
+            for (std::int32_t r = 0; r < m_d; ++r) {
+                // Representatives of either sign with remainder r, as ConservingShares::Table.
+                const std::int32_t e = positive ? (r == 0 ? m_d : r) : r - m_d;
+                const std::uint32_t extra = ConservingExtraUnits(filter, e, m_all);
+                for (std::size_t t = 0; t < filter.taps.size(); ++t)
+                    m_interior[(static_cast<std::size_t>(positive * m_d + r)) * kMaxTaps + t] =
+                        m_quotients.Parts(r)[t] + static_cast<std::int32_t>(extra >> t & 1);
+            }
+    }
+    static std::int64_t Read(std::int64_t entry) { return entry; }
+    void Share(std::int64_t error, std::uint32_t present, std::int64_t* share, int taps) const {
+        // Clamped values keep |error| within 65535, so the products stay in 32 bits.
+        const std::int32_t e = StrengthError(static_cast<std::int32_t>(error), m_strength);
+        const std::int64_t q = m_quotients.Quotient(e);
+        const std::int64_t r = e - q * m_d;
+        if (present == m_all) {
+            const std::int32_t* parts =
+                m_interior.data() + static_cast<std::size_t>((e > 0 ? m_d : 0) + r) * kMaxTaps;
+            for (int t = 0; t < taps; ++t) share[t] = m_quotients.Weight(t) * q + parts[t];
+            return;
+        }
+        const std::uint32_t extra = ConservingExtraUnits(m_filter, e, present);
+        const std::int32_t* parts = m_quotients.Parts(r);
+        for (int t = 0; t < taps; ++t)
+            share[t] = m_quotients.Weight(t) * q + parts[t] + (extra >> t & 1);
+    }
+
+private:
+    FilterTaps m_filter;
+    Quotients m_quotients;
+    std::int32_t m_strength, m_d;
+    std::uint32_t m_all;
+    std::vector<std::int32_t> m_interior;  // by sign (negative first), remainder, then tap
+};
+
+// ---- Quantisers: a pixel's values (its bases plus what it carries) to bytes and errors --------
+
+std::int64_t Light(std::int32_t byte) {
+    return kSrgbToLinear16[byte];
+}
+
+std::int32_t Mean(const std::uint8_t* px) {
+    return (px[0] + px[1] + px[2]) / 3;
+}
+
+// The existing methods' black and white: unclamped, white from the middle.
+struct OwnBlackOrWhite {
+    static constexpr int kPlanes = 1;
+    bool linear, luma;
+
+    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+        const std::int64_t base = !linear ? Mean(px)
+                                  : luma  ? LinearLuma(px[0], px[1], px[2])
+                                          : Light(Mean(px));
+        const std::int64_t v = base + carried[0];
+        const bool white = v >= (linear ? kLinearMiddle : 128);
+        px[0] = px[1] = px[2] = white ? 255 : 0;
+        error[0] = v - (white ? (linear ? kLinearWhite : 255) : 0);
+    }
+};
+
+// Each byte on its own to 0 or 255 by the same rule.
+struct OwnThreshold {
+    static constexpr int kPlanes = 3;
+    bool linear;
+
+    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+        for (int c = 0; c < 3; ++c) {
+            const std::int64_t v = (linear ? Light(px[c]) : px[c]) + carried[c];
+            const bool white = v >= (linear ? kLinearMiddle : 128);
+            px[c] = white ? 255 : 0;
+            error[c] = v - (white ? (linear ? kLinearWhite : 255) : 0);
+        }
+    }
+};
+
+// Each byte through a table by the top bits of its value cut to 0..255; the error keeps the excess.
+struct OwnTable {
+    static constexpr int kPlanes = 3;
+    std::span<const std::uint8_t> table;
+    int shift;
+
+    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+        for (int c = 0; c < 3; ++c) {
+            const std::int64_t v = px[c] + carried[c];
+            const std::int64_t cut = std::clamp<std::int64_t>(v, 0, 255);
+            const std::uint8_t out = table[static_cast<std::size_t>(cut >> shift)];
+            px[c] = out;
+            error[c] = v - out;
+        }
+    }
+};
+
+// The floor ladder: the highest rung whose decision value the value reaches, rung 0 if none. On
+// the 8-bit scale the decisions are k × S, so it is the level rule (Quantizers.h) with its hold
+// on the errors; in light they are the rungs' light, but 65536 for an uncut top rung N × S = 256,
+// which lies one above white.
+class OwnLadder {
+public:
+    static constexpr int kPlanes = 3;
+
+    OwnLadder(LevelLadder ladder, bool linear) : m_rule{ladder}, m_linear(linear) {
+        for (std::int32_t k = 0; k <= ladder.levelCount; ++k) {
+            const std::int32_t at = k * ladder.step;
+            m_bytes[k] = static_cast<std::uint8_t>(std::min(at, 255));
+            m_values[k] = Light(m_bytes[k]);
+            m_decisions[k] = at <= 255 ? Light(at) : kLinearWhite + 1;
+        }
+        m_rungs = ladder.levelCount + 1;
+    }
+
+    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+        for (int c = 0; c < 3; ++c) {
+            if (!m_linear) {
+                // The held errors keep every value within 32 bits, as in the tuned rows.
+                const auto v = static_cast<std::int32_t>(px[c] + carried[c]);
+                const std::int32_t out = m_rule(v);
+                px[c] = static_cast<std::uint8_t>(out);
+                error[c] = LimitError(v - out);
+                continue;
+            }
+            const std::int64_t v = Light(px[c]) + carried[c];
+            const std::int64_t* above = std::upper_bound(m_decisions, m_decisions + m_rungs, v);
+            const std::ptrdiff_t k = above == m_decisions ? 0 : above - m_decisions - 1;
+            px[c] = m_bytes[k];
+            error[c] = v - m_values[k];
+        }
+    }
+
+private:
+    LevelRule m_rule;
+    bool m_linear;
+    std::int32_t m_rungs = 0;
+    std::uint8_t m_bytes[257] = {};
+    std::int64_t m_values[257] = {};
+    std::int64_t m_decisions[257] = {};
+};
+
+// The error-conserving methods' rules (ConservingQuantizer.h): the value clamped to the output
+// range, its nearest output, the error from the clamped value. On the 8-bit scale the outputs of
+// every value are a table, filled by the rule.
+template <typename Rule, int kChannels>
+class Clamped {
+public:
+    static constexpr int kPlanes = kChannels;
+
+    explicit Clamped(Rule rule) : m_rule(rule), m_top(rule.Top()) {
+        if (m_top <= 255)
+            for (std::int32_t v = 0; v <= m_top; ++v) m_outputs[v] = rule(v);
+    }
+
+    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+        for (int c = 0; c < kPlanes; ++c) {
+            std::int64_t base;
+            if constexpr (kPlanes == 1)
+                base = m_rule.Base(px);
+            else
+                base = m_rule.Base(px[c]);
+            const auto v =
+                static_cast<std::int32_t>(std::clamp<std::int64_t>(base + carried[c], 0, m_top));
+            const Output out = m_top <= 255 ? m_outputs[v] : m_rule(v);
+            if constexpr (kPlanes == 1)
+                px[0] = px[1] = px[2] = static_cast<std::uint8_t>(out.byte);
+            else
+                px[c] = static_cast<std::uint8_t>(out.byte);
+            error[c] = v - out.value;
+        }
+    }
+
+private:
+    Rule m_rule;
+    std::int32_t m_top;
+    Output m_outputs[256] = {};
+};
+
+// The nearest palette colour of the value clamped to the palette's box, on the 8-bit scale or in
+// linear light (the box and the colours then in linear values too); the error against the colour
+// itself, whatever is written for it.
+template <bool kLinear>
+class PaletteColour {
+public:
+    static constexpr int kPlanes = 3;
+
+    explicit PaletteColour(const PaletteOutput& out)
+        : m_nearest(*out.palette),
+          m_box(BoxOf(*out.palette)),
+          m_written(out.device && out.palette->device.size() == out.palette->colours.size()
+                        ? &out.palette->device
+                        : &out.palette->colours) {
+        for (int c = 0; c < 3; ++c) {
+            m_box.lo[c] = Of(m_box.lo[c]);
+            m_box.hi[c] = Of(m_box.hi[c]);
+        }
+        for (const Rgb& colour : out.palette->colours)
+            for (int c = 0; c < 3; ++c) m_values.push_back(Of(Channel(colour, c)));
+    }
+
+    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+        std::int32_t v[3];
+        for (int c = 0; c < 3; ++c)
+            v[c] = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(Of(px[c]) + carried[c], m_box.lo[c], m_box.hi[c]));
+        const auto k = static_cast<std::size_t>(m_nearest(v[0], v[1], v[2]));
+        const Rgb& written = (*m_written)[k];
+        px[0] = written.b;
+        px[1] = written.g;
+        px[2] = written.r;
+        for (int c = 0; c < 3; ++c) error[c] = v[c] - m_values[3 * k + static_cast<std::size_t>(c)];
+    }
+
+private:
+    static std::int32_t Of(std::int32_t byte) { return kLinear ? kSrgbToLinear16[byte] : byte; }
+
+    std::conditional_t<kLinear, LinearNearestColour, NearestColour> m_nearest;
+    PaletteBox m_box;
+    std::vector<std::int32_t> m_values;  // b, g, r of each colour on the scale
+    const std::vector<Rgb>* m_written;
+};
+
+// ---- The scan ----------------------------------------------------------------------------------
+
+template <typename Shares, typename Quantizer>
+class ScanRows final : public DiffusionStream {
+public:
+    static constexpr int kPlanes = Quantizer::kPlanes;
+
+    ScanRows(std::int32_t width, std::int32_t height, const ScanMethod& method, Shares shares,
+             Quantizer quantizer, PlaneAllocator& planes)
+        : m_width(width),
+          m_height(height),
+          m_serpentine(method.options.serpentine),
+          m_taps(static_cast<int>(method.filter.taps.size())),
+          m_shares(std::move(shares)),
+          m_quantizer(std::move(quantizer)) {
+        for (int t = 0; t < m_taps; ++t) {
+            const Tap& tap = method.filter.taps[static_cast<std::size_t>(t)];
+            m_dx[t] = tap.dx;
+            m_dy[t] = tap.dy;
+            m_down = std::max(m_down, tap.dy);
+            m_reach = std::max(m_reach, std::abs(tap.dx));
+        }
+        m_all = (1u << m_taps) - 1;
+        if (width <= 0 || height <= 0) return;
+        m_ringRows = std::min(m_down + 1, height);
+        const std::uint64_t entries =
+            static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(m_ringRows) * kPlanes;
+        if (entries > static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
+                          sizeof(std::int64_t))
+            return;
+        m_entries = static_cast<std::int64_t*>(
+            planes.Allocate(static_cast<std::size_t>(entries), sizeof(std::int64_t)));
+    }
+    ~ScanRows() override { std::free(m_entries); }
+    ScanRows(const ScanRows&) = delete;
+    ScanRows& operator=(const ScanRows&) = delete;
+
+    bool Ok() const { return m_entries != nullptr || m_width <= 0 || m_height <= 0; }
+
+    void Rows(std::uint8_t* rows, std::int32_t count) override {
+        if (m_entries == nullptr) return;
+        count = std::min(count, m_height - m_y);
+        for (std::int32_t i = 0; i < count; ++i)
+            Row(rows + 3 * static_cast<std::size_t>(m_width) * static_cast<std::size_t>(i));
+    }
+
+private:
+    std::int64_t* Entries(int c, std::int32_t y) const {
+        return m_entries +
+               (static_cast<std::size_t>(y % m_ringRows) * kPlanes + static_cast<std::size_t>(c)) *
+                   static_cast<std::size_t>(m_width);
+    }
+
+    void Row(std::uint8_t* pixels) {
+        const std::int32_t y = m_y++;
+        const bool back = m_serpentine && (y & 1) != 0;
+        const std::int32_t dir = back ? -1 : 1;
+        // The taps whose rows exist, then per tap where its target lies from the pixel's entry.
+        std::uint32_t rows = 0;
+        std::ptrdiff_t offset[kPlanes][kMaxTaps] = {};
+        std::int64_t* here[kPlanes];
+        for (int c = 0; c < kPlanes; ++c) here[c] = Entries(c, y);
+        for (int t = 0; t < m_taps; ++t) {
+            if (y + m_dy[t] >= m_height) continue;
+            rows |= 1u << t;
+            for (int c = 0; c < kPlanes; ++c)
+                offset[c][t] = (Entries(c, y + m_dy[t]) - here[c]) + dir * m_dx[t];
+        }
+        const std::int32_t inFrom = m_reach, inTo = m_width - m_reach;
+        for (std::int32_t n = 0; n < m_width; ++n) {
+            const std::int32_t x = back ? m_width - 1 - n : n;
+            std::uint32_t present = rows;
+            if (x < inFrom || x >= inTo)
+                for (int t = 0; t < m_taps; ++t) {
+                    const std::int32_t tx = x + dir * m_dx[t];
+                    if (tx < 0 || tx >= m_width) present &= ~(1u << t);
+                }
+            std::int64_t carried[kPlanes], error[kPlanes];
+            for (int c = 0; c < kPlanes; ++c) carried[c] = Shares::Read(here[c][x]);
+            m_quantizer.Treat(pixels + 3 * static_cast<std::ptrdiff_t>(x), carried, error);
+            for (int c = 0; c < kPlanes; ++c) {
+                std::int64_t share[kMaxTaps];
+                m_shares.Share(error[c], present, share, m_taps);
+                std::int64_t* at = here[c] + x;
+                if (present == m_all) {
+                    for (int t = 0; t < m_taps; ++t) at[offset[c][t]] += share[t];
+                    continue;
+                }
+                for (int t = 0; t < m_taps; ++t)
+                    if ((present >> t & 1) != 0) at[offset[c][t]] += share[t];
+            }
+        }
+        // Its slot becomes the one of the row m_ringRows below.
+        for (int c = 0; c < kPlanes; ++c) std::fill(here[c], here[c] + m_width, std::int64_t{0});
+    }
+
+    std::int32_t m_width, m_height;
+    bool m_serpentine;
+    int m_taps;
+    std::int32_t m_dx[kMaxTaps] = {}, m_dy[kMaxTaps] = {};
+    std::uint32_t m_all = 0;  // every tap's target inside
+    std::int32_t m_down = 0, m_reach = 0;
+    std::int32_t m_ringRows = 1;
+    std::int32_t m_y = 0;
+    Shares m_shares;
+    Quantizer m_quantizer;
+    std::int64_t* m_entries = nullptr;
+};
+
+// The shift that takes a value's top bits to a table of 2^n entries, or none for another size.
+std::optional<int> TableShift(std::size_t size) {
+    for (int bits = 0; bits <= 8; ++bits)
+        if (size == (std::size_t{1} << bits)) return 8 - bits;
+    return std::nullopt;
+}
+
+// Calls use(shares, quantizer) with the pairing the method asks for; refused for a method it
+// cannot run (a filter that is not one, a count, strength or palette the method refuses).
+template <typename R, typename Refuse, typename Use>
+R Dispatch(const ScanMethod& m, const Refuse& refused, const Use& use) {
+    const FilterTaps& f = m.filter;
+    if (f.taps.empty() || f.taps.size() > kMaxTaps || f.denominator <= 0 ||
+        f.denominator > (1 << 15))
+        return refused();
+    for (const Tap& t : f.taps)
+        if (t.dy < 0 || (t.dy == 0 && t.dx <= 0)) return refused();  // must land ahead
+    const MethodOptions& o = m.options;
+    const std::optional<LevelLadder> ladder = LadderOf(m.levelCount);
+    if (m.output == ScanOutput::kLadder && !ladder) return refused();
+    if (m.shares == ScanShares::kConserving) {
+        if (!IsStrength(o.strength)) return refused();
+        const ConservingRule shares(f, o.strength);
+        switch (m.output) {
+            case ScanOutput::kBlackOrWhite:
+                if (o.linear)
+                    return use(shares, Clamped<LinearBlackOrWhite, 1>(LinearBlackOrWhite{o.luma}));
+                return use(shares, Clamped<BlackOrWhite, 1>(BlackOrWhite{}));
+            case ScanOutput::kLadder:
+                if (o.linear)
+                    return use(shares, Clamped<LinearNearestRung, 3>(LinearNearestRung{*ladder}));
+                return use(shares, Clamped<NearestRung, 3>(NearestRung{*ladder}));
+            case ScanOutput::kPalette:
+                if (m.palette.palette == nullptr || m.palette.palette->colours.empty())
+                    return refused();
+                if (o.linear) return use(shares, PaletteColour<true>(m.palette));
+                return use(shares, PaletteColour<false>(m.palette));
+            default:
+                return refused();
+        }
+    }
+    const auto own = [&](const auto& shares) -> R {
+        switch (m.output) {
+            case ScanOutput::kBlackOrWhite:
+                return use(shares, OwnBlackOrWhite{o.linear, o.luma});
+            case ScanOutput::kThreshold:
+                return use(shares, OwnThreshold{o.linear});
+            case ScanOutput::kTable: {
+                const std::optional<int> shift = TableShift(m.table.size());
+                if (!shift) return refused();
+                return use(shares, OwnTable{m.table, *shift});
+            }
+            case ScanOutput::kLadder:
+                return use(shares, OwnLadder(*ladder, o.linear));
+            default:
+                return refused();
+        }
+    };
+    if (m.shares == ScanShares::kScaled) {
+        if (256 % f.denominator != 0) return refused();
+        return own(ScaledRule(f));
+    }
+    return own(FlooredRule(f));
+}
+
+}  // namespace
+
+Diffusion ScanDiffuse(std::uint8_t* work, std::int32_t width, std::int32_t height,
+                      const ScanMethod& method, PlaneAllocator& planes) {
+    if (width <= 0 || height <= 0) return Diffusion::kDone;
+    // No object may exceed PTRDIFF_MAX bytes, so no such picture can be the one given.
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) >
+        static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) / 3)
+        return Diffusion::kNoMemory;
+    return Dispatch<Diffusion>(
+        method, [] { return Diffusion::kDone; },
+        [&](const auto& shares, const auto& quantizer) {
+            using S = std::decay_t<decltype(shares)>;
+            using Q = std::decay_t<decltype(quantizer)>;
+            ScanRows<S, Q> rows(width, height, method, shares, quantizer, planes);
+            if (!rows.Ok()) return Diffusion::kNoMemory;
+            rows.Rows(work, height);
+            return Diffusion::kDone;
+        });
+}
+
+std::unique_ptr<DiffusionStream> StreamScan(std::int32_t width, std::int32_t height,
+                                            const ScanMethod& method) {
+    using Stream = std::unique_ptr<DiffusionStream>;
+    return Dispatch<Stream>(
+        method, [] { return Stream(std::make_unique<UnchangedRows>()); },
+        [&](const auto& shares, const auto& quantizer) -> Stream {
+            using S = std::decay_t<decltype(shares)>;
+            using Q = std::decay_t<decltype(quantizer)>;
+            std::unique_ptr<ScanRows<S, Q>> rows(new (std::nothrow) ScanRows<S, Q>(
+                width, height, method, shares, quantizer, SystemPlanes()));
+            if (!rows || !rows->Ok()) return nullptr;
+            return rows;
+        });
+}
+
+}  // namespace halftone
