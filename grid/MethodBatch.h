@@ -1,7 +1,8 @@
 // Many renders of one picture (for the grid, one for each method of the table) run on worker
 // threads. Each result is the core's output for its render, byte for byte: the gray pass when
-// asked, then the method, on a copy of the picture's work image, exactly as one display runs it;
-// kept in its smallest exact form, so that a result of every method fits beside the picture.
+// asked, then the method, exactly as one display runs it, but band by band, each band packed as
+// it comes into the result's smallest exact form, so that a result of every method fits beside
+// the picture and the renders in flight hold only a few bands each.
 #pragma once
 
 #include <atomic>
@@ -71,13 +72,10 @@ public:
 private:
     void Work(std::stop_token stop);
     void Run(std::stop_token stop);
-    // The work image the methods start from: the input's own unless the gray pass changed it.
-    const std::uint8_t* Given() const {
-        return m_gray.empty() ? m_input->work.data() : m_gray.data();
-    }
+    // Runs one render into result; false when a cancel stopped it.
+    bool Render(const pipeline::RenderSpec& asked, std::stop_token stop, BatchResult& result) const;
 
     std::shared_ptr<const BatchInput> m_input;
-    std::vector<std::uint8_t> m_gray;  // the input after the gray pass, when asked for
     ResultFunction m_done;
     FinishedFunction m_finished;
     std::atomic<std::size_t> m_next{0};

@@ -1,0 +1,127 @@
+// The rows go into the form of the colours they can hold; at the end, the colours they do hold
+// choose the final form, which is the same one unless some possible colour never came.
+#include "image/PackRows.h"
+
+#include <algorithm>
+
+#include "image/PackPicture.h"
+
+namespace image {
+namespace {
+
+PictureColours Unknown() {
+    PictureColours colours;
+    colours.blackAndWhite = false;
+    colours.gray = false;
+    return colours;
+}
+
+ChannelValues EveryValue() {
+    ChannelValues values;
+    for (auto& channel : values) channel.fill(1);
+    return values;
+}
+
+// Which indices of an indexed picture occur.
+std::vector<std::uint8_t> UsedIndices(const surface::PackedPicture& packed) {
+    std::vector<std::uint8_t> used(std::size_t{1} << packed.depth, 0);
+    const std::size_t stride = packed.Stride();
+    for (std::int32_t y = 0; y < packed.height; ++y) {
+        const std::uint8_t* line = packed.bytes.data() + std::size_t(y) * stride;
+        if (packed.depth == 16) {
+            for (std::int32_t x = 0; x < packed.width; ++x)
+                used[std::size_t(line[2 * x]) << 8 | line[2 * x + 1]] = 1;
+            continue;
+        }
+        const unsigned mask = (1u << packed.depth) - 1;
+        for (std::int64_t x = 0; x < packed.width; ++x) {
+            const std::int64_t bit = x * packed.depth;
+            used[(line[bit / 8] >> (8 - packed.depth - bit % 8)) & mask] = 1;
+        }
+    }
+    return used;
+}
+
+}  // namespace
+
+RowPacker::RowPacker(std::int32_t width, std::int32_t height,
+                     const std::optional<PictureColours>& possible, const ChannelValues& values)
+    : m_width(width), m_height(height) {
+    m_packed.width = width;
+    m_packed.height = height;
+    m_form.emplace(possible ? *possible : Unknown(), possible ? values : EveryValue());
+    m_packed.depth = m_form->Depth();
+    m_packed.palette = m_form->Palette();
+    m_packed.bytes.resize(m_packed.Stride() * std::size_t(height));
+}
+
+void RowPacker::Hold() {
+    surface::PackedPicture held;
+    held.width = m_width;
+    held.height = m_height;
+    const std::size_t rowBytes = 3 * std::size_t(m_width);
+    held.bytes.resize(rowBytes * std::size_t(m_height));
+    for (std::int32_t y = 0; y < m_rows; ++y) {
+        std::uint8_t* line = held.bytes.data() + std::size_t(y) * rowBytes;
+        const std::uint8_t* from = m_packed.Line(y, 0, m_width, line);
+        if (from != line) std::copy_n(from, rowBytes, line);
+    }
+    m_packed = std::move(held);
+    m_form.reset();
+}
+
+void RowPacker::Add(const std::uint8_t* work, std::int32_t count) {
+    const std::size_t rowBytes = 3 * std::size_t(m_width);
+    count = std::min(count, m_height - m_rows);
+    for (std::int32_t row = 0; row < count; ++row, ++m_rows) {
+        const std::uint8_t* line = work + std::size_t(row) * rowBytes;
+        if (m_form && !m_form->Holds(line, m_width)) Hold();
+        std::uint8_t* out = m_packed.bytes.data() + std::size_t(m_rows) * m_packed.Stride();
+        if (m_form)
+            m_form->Pack(line, m_width, out);
+        else
+            std::copy_n(line, rowBytes, out);
+    }
+}
+
+surface::PackedPicture RowPacker::Finish() {
+    if (m_packed.depth == 24) {
+        // Any colours at all: the survey decides, as for a picture held whole.
+        surface::PackedPicture packed =
+            PackPicture(m_packed.bytes.data(), m_width, m_height, nullptr);
+        m_packed = {};
+        return packed;
+    }
+    // The colours that came, as a survey lists them, and their channels' values.
+    const std::vector<std::uint8_t> used = UsedIndices(m_packed);
+    std::vector<std::uint32_t> colours;
+    for (std::size_t i = 0; i < used.size(); ++i)
+        if (used[i]) colours.push_back(ColourAt(m_packed.palette.data() + 3 * i));
+    std::sort(colours.begin(), colours.end());
+    PictureColours survey;
+    survey.blackAndWhite = std::all_of(colours.begin(), colours.end(),
+                                       [](std::uint32_t c) { return c == kBlack || c == kWhite; });
+    survey.gray = std::all_of(colours.begin(), colours.end(),
+                              [](std::uint32_t c) { return c == (c & 0xFF) * 0x010101u; });
+    if (colours.size() <= std::size_t(ColourTable::kMaxColours)) survey.palette = colours;
+    ChannelValues seen{};
+    for (const std::uint32_t colour : colours)
+        for (int c = 0; c < 3; ++c) seen[c][(colour >> 8 * c) & 0xFF] = 1;
+    const PackedForm form(survey, seen);
+    if (form.Depth() == m_packed.depth && form.Palette() == m_packed.palette)
+        return std::move(m_packed);
+    surface::PackedPicture packed;
+    packed.width = m_width;
+    packed.height = m_height;
+    packed.depth = form.Depth();
+    packed.palette = form.Palette();
+    packed.bytes.resize(packed.Stride() * std::size_t(m_height));
+    std::vector<std::uint8_t> scratch(3 * std::size_t(m_width));
+    for (std::int32_t y = 0; y < m_height; ++y)
+        form.Pack(m_packed.Line(y, 0, m_width, scratch.data()), m_width,
+                  packed.bytes.data() + std::size_t(y) * packed.Stride());
+    m_packed = {};
+    return packed;
+}
+
+}  // namespace image
