@@ -107,7 +107,11 @@ bool MethodBatch::Render(const pipeline::RenderSpec& asked, std::stop_token stop
         if (stop.stop_requested()) return false;
         const std::int32_t count = std::min(band, height - top);
         const std::size_t bytes = rowBytes * std::size_t(count);
-        std::copy_n(input.work.data() + rowBytes * std::size_t(top), bytes, given.data());
+        for (std::int32_t row = 0; row < count; ++row) {
+            std::uint8_t* line = given.data() + rowBytes * std::size_t(row);
+            const std::uint8_t* from = input.picture->Line(top + row, 0, width, line);
+            if (from != line) std::copy_n(from, rowBytes, line);
+        }
         if (asked.gray) pipeline::ToGray(given.data(), width, count);
         std::copy_n(given.data(), bytes, work.data());
         if (render.Rows(work.data(), count) == pipeline::Applied::kNoMemory) {

@@ -23,12 +23,12 @@ class ThreadPool;
 
 namespace grid {
 
-// A picture as a work image (top-down rows of exactly width x 3 bytes, blue, green, red) and
-// the renders to run on it.
+// A picture, its lines those of its work image, and the renders to run on it.
 struct BatchInput {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<std::uint8_t> work;
+    // In its smallest exact form, shared with whatever shows it, so that it is held once.
+    std::shared_ptr<const surface::PackedPicture> picture;
     // Each with a method, all with the same gray choice; the counts as a method receives them
     // (already cut).
     std::vector<pipeline::RenderSpec> renders;

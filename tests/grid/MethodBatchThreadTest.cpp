@@ -13,6 +13,7 @@
 #include "grid/MethodBatch.h"
 #include "halftone/Threads.h"
 #include "image/MyDIB.h"
+#include "image/PackPicture.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/ProcessPicture.h"
 #include "tests/support/BmpBuilder.h"
@@ -85,8 +86,8 @@ struct Fixture {
         auto input = std::make_shared<grid::BatchInput>();
         input->width = picture.GetWidth();
         input->height = picture.GetHeight();
-        input->work.assign(picture.GetWork(),
-                           picture.GetWork() + std::size_t(input->width) * input->height * 3);
+        input->picture = std::make_shared<const surface::PackedPicture>(
+            image::PackPicture(picture.GetWork(), input->width, input->height, nullptr));
         input->renders = EveryMethod(gray);
         return input;
     }
