@@ -20,6 +20,7 @@ surface::PackedPicture PackPicture(const std::uint8_t* work, std::int32_t width,
     const PackedForm form(colours, seen);
     packed.depth = form.Depth();
     packed.palette = form.Palette();
+    packed.channelValues = form.Channels();
     if (packed.depth == 24) {
         packed.bytes.assign(work, work + rowBytes * std::size_t(height));
         return packed;

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "image/PackPicture.h"
-
 namespace image {
 namespace {
 
@@ -22,24 +20,30 @@ ChannelValues EveryValue() {
     return values;
 }
 
-// Which indices of an indexed picture occur.
-std::vector<std::uint8_t> UsedIndices(const surface::PackedPicture& packed) {
-    std::vector<std::uint8_t> used(std::size_t{1} << packed.depth, 0);
+// The colours of an indexed picture's indices that occur, ascending.
+std::vector<std::uint32_t> ColoursUsed(const surface::PackedPicture& packed) {
+    std::vector<bool> used(std::size_t{1} << packed.depth, false);
     const std::size_t stride = packed.Stride();
     for (std::int32_t y = 0; y < packed.height; ++y) {
         const std::uint8_t* line = packed.bytes.data() + std::size_t(y) * stride;
-        if (packed.depth == 16) {
-            for (std::int32_t x = 0; x < packed.width; ++x)
-                used[std::size_t(line[2 * x]) << 8 | line[2 * x + 1]] = 1;
+        for (std::int32_t x = 0; x < packed.width; ++x) used[packed.IndexAt(line, x)] = true;
+    }
+    std::vector<std::uint32_t> colours;
+    const auto& values = packed.channelValues;
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        if (!used[i]) continue;
+        if (!packed.palette.empty()) {
+            colours.push_back(ColourAt(packed.palette.data() + 3 * i));
             continue;
         }
-        const unsigned mask = (1u << packed.depth) - 1;
-        for (std::int64_t x = 0; x < packed.width; ++x) {
-            const std::int64_t bit = x * packed.depth;
-            used[(line[bit / 8] >> (8 - packed.depth - bit % 8)) & mask] = 1;
-        }
+        // The combination of ranks, as PackedPicture unpacks it.
+        const std::size_t blue = i % values[0].size(), rest = i / values[0].size();
+        const std::uint8_t bgr[3] = {values[0][blue], values[1][rest % values[1].size()],
+                                     values[2][rest / values[1].size()]};
+        colours.push_back(ColourAt(bgr));
     }
-    return used;
+    std::sort(colours.begin(), colours.end());
+    return colours;
 }
 
 }  // namespace
@@ -52,6 +56,7 @@ RowPacker::RowPacker(std::int32_t width, std::int32_t height,
     m_form.emplace(possible ? *possible : Unknown(), possible ? values : EveryValue());
     m_packed.depth = m_form->Depth();
     m_packed.palette = m_form->Palette();
+    m_packed.channelValues = m_form->Channels();
     m_packed.bytes.resize(m_packed.Stride() * std::size_t(height));
 }
 
@@ -85,38 +90,37 @@ void RowPacker::Add(const std::uint8_t* work, std::int32_t count) {
 }
 
 surface::PackedPicture RowPacker::Finish() {
+    PictureColours survey;
+    ChannelValues seen{};
+    const std::size_t rowBytes = 3 * std::size_t(m_width);
     if (m_packed.depth == 24) {
         // Any colours at all: the survey decides, as for a picture held whole.
-        surface::PackedPicture packed =
-            PackPicture(m_packed.bytes.data(), m_width, m_height, nullptr);
-        m_packed = {};
-        return packed;
+        survey = SurveyColours({m_width, m_height, rowBytes, m_packed.bytes.data()}, nullptr);
+        if (!survey.blackAndWhite && survey.palette.empty())
+            for (std::size_t i = 0; i < m_packed.bytes.size(); i += 3)
+                for (int c = 0; c < 3; ++c) seen[c][m_packed.bytes[i + c]] = 1;
+    } else {
+        // The colours that came, as a survey lists them, and their channels' values.
+        const std::vector<std::uint32_t> colours = ColoursUsed(m_packed);
+        survey.blackAndWhite = std::all_of(colours.begin(), colours.end(), [](std::uint32_t c) {
+            return c == kBlack || c == kWhite;
+        });
+        if (colours.size() <= std::size_t(ColourTable::kMaxColours)) survey.palette = colours;
+        for (const std::uint32_t colour : colours)
+            for (int c = 0; c < 3; ++c) seen[c][(colour >> 8 * c) & 0xFF] = 1;
     }
-    // The colours that came, as a survey lists them, and their channels' values.
-    const std::vector<std::uint8_t> used = UsedIndices(m_packed);
-    std::vector<std::uint32_t> colours;
-    for (std::size_t i = 0; i < used.size(); ++i)
-        if (used[i]) colours.push_back(ColourAt(m_packed.palette.data() + 3 * i));
-    std::sort(colours.begin(), colours.end());
-    PictureColours survey;
-    survey.blackAndWhite = std::all_of(colours.begin(), colours.end(),
-                                       [](std::uint32_t c) { return c == kBlack || c == kWhite; });
-    survey.gray = std::all_of(colours.begin(), colours.end(),
-                              [](std::uint32_t c) { return c == (c & 0xFF) * 0x010101u; });
-    if (colours.size() <= std::size_t(ColourTable::kMaxColours)) survey.palette = colours;
-    ChannelValues seen{};
-    for (const std::uint32_t colour : colours)
-        for (int c = 0; c < 3; ++c) seen[c][(colour >> 8 * c) & 0xFF] = 1;
     const PackedForm form(survey, seen);
-    if (form.Depth() == m_packed.depth && form.Palette() == m_packed.palette)
+    if (form.Depth() == m_packed.depth && form.Palette() == m_packed.palette &&
+        form.Channels() == m_packed.channelValues)
         return std::move(m_packed);
     surface::PackedPicture packed;
     packed.width = m_width;
     packed.height = m_height;
     packed.depth = form.Depth();
     packed.palette = form.Palette();
+    packed.channelValues = form.Channels();
     packed.bytes.resize(packed.Stride() * std::size_t(m_height));
-    std::vector<std::uint8_t> scratch(3 * std::size_t(m_width));
+    std::vector<std::uint8_t> scratch(rowBytes);
     for (std::int32_t y = 0; y < m_height; ++y)
         form.Pack(m_packed.Line(y, 0, m_width, scratch.data()), m_width,
                   packed.bytes.data() + std::size_t(y) * packed.Stride());

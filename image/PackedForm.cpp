@@ -1,4 +1,5 @@
-// The writers' line packers fill the form; Holds keeps a pixel outside it from being looked up.
+// The writers' line packers fill the form at 1, 2, 4 and 8 bits; other depths go through a bit
+// writer. Holds keeps a pixel outside the form from being looked up.
 #include "image/PackedForm.h"
 
 #include <algorithm>
@@ -8,34 +9,47 @@
 namespace image {
 namespace {
 
-int DepthFor(const PictureColours& colours) {
-    if (colours.blackAndWhite) return 1;
-    const std::size_t count = colours.palette.size();
-    if (count == 0) return 24;
-    return count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+// The fewest bits that tell count things apart, at least one.
+int BitsFor(std::uint64_t count) {
+    int bits = 1;
+    while ((std::uint64_t{1} << bits) < count) ++bits;
+    return bits;
+}
+
+// index(x) for each pixel of a line, depth bits each, high bit first.
+template <typename Index>
+void PackBits(int depth, std::int32_t width, Index index, std::uint8_t* out) {
+    std::uint64_t pending = 0;
+    int bits = 0;
+    for (std::int32_t x = 0; x < width; ++x) {
+        pending = pending << depth | index(x);
+        bits += depth;
+        while (bits >= 8) {
+            bits -= 8;
+            *out++ = static_cast<std::uint8_t>(pending >> bits);
+        }
+        pending &= (std::uint64_t{1} << bits) - 1;
+    }
+    if (bits > 0) *out = static_cast<std::uint8_t>(pending << (8 - bits));
 }
 
 }  // namespace
 
 PackedForm::PackedForm(const PictureColours& colours, const ChannelValues& seen)
-    : m_depth(DepthFor(colours)), m_blackAndWhite(colours.blackAndWhite) {
-    if (m_depth == 24) {
-        // Many colours from few values a channel (levels per channel): 16 bits a pixel, the
-        // combination of the channels' ranks, when they combine in few enough ways.
+    : m_blackAndWhite(colours.blackAndWhite) {
+    if (!m_blackAndWhite && colours.palette.empty()) {
         const ChannelRanks ranks(seen);
-        if (ranks.Combinations() > 1 << 16) return;
-        m_depth = 16;
+        if (BitsFor(ranks.Combinations()) >= 24) return;
+        m_depth = BitsFor(ranks.Combinations());
         m_seen = seen;
-        m_palette.assign(std::size_t{3} << 16, 0);
-        for (std::uint32_t i = 0; i < ranks.Combinations(); ++i) {
-            const std::uint32_t colour = ranks.ColourOf(i);
-            for (int c = 0; c < 3; ++c) m_palette[3 * i + c] = std::uint8_t(colour >> 8 * c);
-        }
+        for (int c = 0; c < 3; ++c)
+            m_channels[c].assign(ranks.value[c].begin(), ranks.value[c].begin() + ranks.count[c]);
         m_ranks = ranks;
         return;
     }
     // Black and white packs with 1 for white, whichever of the two the picture holds.
     m_colours = m_blackAndWhite ? std::vector<std::uint32_t>{kBlack, kWhite} : colours.palette;
+    m_depth = BitsFor(m_colours.size());
     m_palette.assign(std::size_t{3} << m_depth, 0);
     for (std::size_t i = 0; i < m_colours.size(); ++i)
         for (int c = 0; c < 3; ++c) m_palette[3 * i + c] = std::uint8_t(m_colours[i] >> 8 * c);
@@ -56,16 +70,7 @@ PackedForm::PackedForm(const PictureColours& colours, const ChannelValues& seen)
 
 bool PackedForm::Holds(const std::uint8_t* bgr, std::int32_t width) const {
     const std::uint8_t* const end = bgr + 3 * std::size_t(width);
-    switch (m_depth) {
-        case 24:
-            return true;
-        case 16:
-            for (; bgr < end; bgr += 3)
-                if (!(m_seen[0][bgr[0]] && m_seen[1][bgr[1]] && m_seen[2][bgr[2]])) return false;
-            return true;
-        default:
-            break;
-    }
+    if (m_depth == 24) return true;
     if (m_blackAndWhite) {
         for (; bgr < end; bgr += 3)
             if ((bgr[0] != 0 && bgr[0] != 255) || bgr[1] != bgr[0] || bgr[2] != bgr[0])
@@ -74,6 +79,7 @@ bool PackedForm::Holds(const std::uint8_t* bgr, std::int32_t width) const {
     }
     for (; bgr < end; bgr += 3) {
         if (!(m_seen[0][bgr[0]] && m_seen[1][bgr[1]] && m_seen[2][bgr[2]])) return false;
+        if (m_ranks) continue;  // every combination of the values is in the form
         if (m_memberRanks ? !m_member[m_memberRanks->CombinationOf(bgr)]
                           : !std::binary_search(m_colours.begin(), m_colours.end(), ColourAt(bgr)))
             return false;
@@ -86,12 +92,10 @@ void PackedForm::Pack(const std::uint8_t* bgr, std::int32_t width, std::uint8_t*
         std::copy_n(bgr, 3 * std::size_t(width), out);
         return;
     }
-    if (m_depth == 16) {
-        for (std::int32_t x = 0; x < width; ++x, bgr += 3, out += 2) {
-            const std::uint32_t combination = m_ranks->CombinationOf(bgr);
-            out[0] = std::uint8_t(combination >> 8);
-            out[1] = std::uint8_t(combination);
-        }
+    if (m_ranks) {
+        const ChannelRanks& ranks = *m_ranks;
+        PackBits(
+            m_depth, width, [&](std::int32_t x) { return ranks.CombinationOf(bgr + 3 * x); }, out);
         return;
     }
     if (m_blackAndWhite) {
@@ -106,8 +110,12 @@ void PackedForm::Pack(const std::uint8_t* bgr, std::int32_t width, std::uint8_t*
                 return PackIndices<2>(bgr, width, lookup, out);
             case 4:
                 return PackIndices<4>(bgr, width, lookup, out);
-            default:
+            case 8:
                 return PackIndices<8>(bgr, width, lookup, out);
+            default:
+                return PackBits(
+                    m_depth, width,
+                    [&](std::int32_t x) { return std::uint32_t{lookup(bgr + 3 * x)}; }, out);
         }
     });
 }

@@ -1,7 +1,7 @@
 // The smallest exact form of a picture, chosen from the colours it holds, and its lines packed in
-// it: a bit a pixel in black and white, indices of 1, 2, 4 or 8 bits for at most 256 colours;
-// past that, 16-bit indices when the channels' values combine in at most 65536 ways, else the
-// work image's own bytes.
+// it: a bit a pixel in black and white; for at most 256 colours, indices into their palette of
+// as few bits as their count needs; past that, the combination of the channels' ranks in as few
+// bits as the channels' values combine in, or the work image's own bytes when that is 24.
 #pragma once
 
 #include <array>
@@ -24,8 +24,10 @@ public:
 
     int Depth() const { return m_depth; }
     // Blue, green, red of each index: 1 << depth entries, so that no index of depth bits can fall
-    // outside it; none at 24 bits.
+    // outside it; none past 256 colours.
     const std::vector<std::uint8_t>& Palette() const { return m_palette; }
+    // Past 256 colours below 24 bits, each channel's values, ascending; else none.
+    const std::array<std::vector<std::uint8_t>, 3>& Channels() const { return m_channels; }
 
     // Whether every pixel of a line (width × 3 bytes) has a place in this form.
     bool Holds(const std::uint8_t* bgr, std::int32_t width) const;
@@ -36,11 +38,12 @@ private:
     int m_depth = 24;
     bool m_blackAndWhite = false;
     std::vector<std::uint8_t> m_palette;
-    std::vector<std::uint32_t> m_colours;  // ascending, at 1 to 8 bits
-    std::optional<PaletteIndex> m_index;   // at 1 to 8 bits but in black and white
-    std::optional<ChannelRanks> m_ranks;   // at 16 bits
+    std::array<std::vector<std::uint8_t>, 3> m_channels;
+    std::vector<std::uint32_t> m_colours;  // ascending, with a palette
+    std::optional<PaletteIndex> m_index;   // with a palette but in black and white
+    std::optional<ChannelRanks> m_ranks;   // for the combinations
     ChannelValues m_seen{};                // every channel value of the form's colours
-    // At 1 to 8 bits, whether each combination of the channels' ranks is a colour of the form,
+    // With a palette, whether each combination of the channels' ranks is one of its colours,
     // when they combine in few enough ways for a table; else the colours are searched.
     std::optional<ChannelRanks> m_memberRanks;
     std::vector<std::uint8_t> m_member;

@@ -50,6 +50,13 @@ std::vector<std::uint8_t> Unpacked(const surface::PackedPicture& picture) {
     return work;
 }
 
+// The fewest bits that tell count things apart, at least one.
+int BitsFor(std::size_t count) {
+    int bits = 1;
+    while ((std::size_t{1} << bits) < count) ++bits;
+    return bits;
+}
+
 bool Smallest(const surface::PackedPicture& picture, const std::vector<std::uint8_t>& work) {
     std::set<std::uint32_t> colours;
     for (std::size_t i = 0; i < work.size(); i += 3)
@@ -58,14 +65,12 @@ bool Smallest(const surface::PackedPicture& picture, const std::vector<std::uint
     const bool blackAndWhite = std::all_of(colours.begin(), colours.end(),
                                            [](std::uint32_t c) { return c == 0 || c == 0xFFFFFF; });
     if (blackAndWhite) return picture.depth == 1;
-    if (colours.size() > 256) {
-        std::array<std::set<std::uint8_t>, 3> values;
-        for (std::size_t i = 0; i < work.size(); ++i) values[i % 3].insert(work[i]);
-        return picture.depth ==
-               (values[0].size() * values[1].size() * values[2].size() <= 65536 ? 16 : 24);
-    }
-    return picture.depth < 24 && colours.size() <= (std::size_t{1} << picture.depth) &&
-           (picture.depth == 1 || colours.size() > (std::size_t{1} << picture.depth / 2));
+    if (colours.size() <= 256) return picture.depth == BitsFor(colours.size());
+    // Past 256 colours, the combinations of the channels' values.
+    std::array<std::set<std::uint8_t>, 3> values;
+    for (std::size_t i = 0; i < work.size(); ++i) values[i % 3].insert(work[i]);
+    return picture.depth ==
+           std::min(24, BitsFor(values[0].size() * values[1].size() * values[2].size()));
 }
 
 struct Fixture {
