@@ -18,8 +18,8 @@ namespace {
 
 // A band's rows and the figures' window are small beside the packed results, so that a batch of
 // every method on the processors at once holds little more than its results.
-constexpr std::size_t kBandBytes = 1u << 20;
-constexpr std::size_t kFiguresChunkBytes = 1u << 20;
+constexpr std::size_t kBandBytes = 1u << 19;
+constexpr std::size_t kFiguresChunkBytes = 1;
 
 }  // namespace
 
@@ -99,7 +99,9 @@ bool MethodBatch::Render(const pipeline::RenderSpec& asked, std::stop_token stop
         for (const std::uint8_t v : method.channelValues(asked.levelCount))
             for (auto& channel : values) channel[v] = 1;
     image::RowPacker packer(width, height, possible, values);
-    quality::ReferenceMeter meter(width, height, possible && possible->gray, kFiguresChunkBytes);
+    // The packer counts the colours from its indices, without a set of every colour.
+    quality::ReferenceMeter meter(width, height, possible && possible->gray, kFiguresChunkBytes,
+                                  false);
     const std::size_t rowBytes = std::size_t(width) * 3;
     std::vector<std::uint8_t> given(rowBytes * std::size_t(band));
     std::vector<std::uint8_t> work(given.size());
@@ -126,6 +128,7 @@ bool MethodBatch::Render(const pipeline::RenderSpec& asked, std::stop_token stop
     given = {};
     work = {};
     result.picture = packer.Finish();
+    result.figures.colours = packer.Colours();
     return true;
 }
 

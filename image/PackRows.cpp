@@ -3,6 +3,7 @@
 #include "image/PackRows.h"
 
 #include <algorithm>
+#include <array>
 
 namespace image {
 namespace {
@@ -20,14 +21,32 @@ ChannelValues EveryValue() {
     return values;
 }
 
+// Which indices of a line occur. At 1, 2, 4 and 8 bits the line's whole bytes are tallied as bytes
+// first, since an index never straddles them; the last byte's padding is no index.
+void MarkIndices(const surface::PackedPicture& packed, const std::uint8_t* line,
+                 std::vector<bool>& used, std::array<bool, 256>& bytes) {
+    const int depth = packed.depth;
+    std::int64_t x = 0;
+    if (8 % depth == 0) {
+        const std::int64_t whole = std::int64_t{packed.width} * depth / 8;
+        for (std::int64_t i = 0; i < whole; ++i) bytes[line[i]] = true;
+        x = whole * 8 / depth;
+    }
+    for (; x < packed.width; ++x) used[packed.IndexAt(line, x)] = true;
+}
+
 // The colours of an indexed picture's indices that occur, ascending.
 std::vector<std::uint32_t> ColoursUsed(const surface::PackedPicture& packed) {
     std::vector<bool> used(std::size_t{1} << packed.depth, false);
+    std::array<bool, 256> bytes{};
     const std::size_t stride = packed.Stride();
-    for (std::int32_t y = 0; y < packed.height; ++y) {
-        const std::uint8_t* line = packed.bytes.data() + std::size_t(y) * stride;
-        for (std::int32_t x = 0; x < packed.width; ++x) used[packed.IndexAt(line, x)] = true;
-    }
+    for (std::int32_t y = 0; y < packed.height; ++y)
+        MarkIndices(packed, packed.bytes.data() + std::size_t(y) * stride, used, bytes);
+    if (8 % packed.depth == 0)
+        for (unsigned byte = 0; byte < 256; ++byte)
+            if (bytes[byte])
+                for (int shift = 8 - packed.depth; shift >= 0; shift -= packed.depth)
+                    used[(byte >> shift) & ((1u << packed.depth) - 1)] = true;
     std::vector<std::uint32_t> colours;
     const auto& values = packed.channelValues;
     for (std::size_t i = 0; i < used.size(); ++i) {
@@ -96,12 +115,21 @@ surface::PackedPicture RowPacker::Finish() {
     if (m_packed.depth == 24) {
         // Any colours at all: the survey decides, as for a picture held whole.
         survey = SurveyColours({m_width, m_height, rowBytes, m_packed.bytes.data()}, nullptr);
-        if (!survey.blackAndWhite && survey.palette.empty())
-            for (std::size_t i = 0; i < m_packed.bytes.size(); i += 3)
+        m_colours = std::uint32_t(survey.palette.size());
+        if (survey.blackAndWhite) m_colours = 0;
+        if (survey.blackAndWhite || survey.palette.empty()) {
+            std::vector<bool> colours(std::size_t{1} << 24, false);
+            for (std::size_t i = 0; i < m_packed.bytes.size(); i += 3) {
+                const std::uint32_t colour = ColourAt(m_packed.bytes.data() + i);
+                m_colours += !colours[colour];
+                colours[colour] = true;
                 for (int c = 0; c < 3; ++c) seen[c][m_packed.bytes[i + c]] = 1;
+            }
+        }
     } else {
         // The colours that came, as a survey lists them, and their channels' values.
         const std::vector<std::uint32_t> colours = ColoursUsed(m_packed);
+        m_colours = std::uint32_t(colours.size());
         survey.blackAndWhite = std::all_of(colours.begin(), colours.end(), [](std::uint32_t c) {
             return c == kBlack || c == kWhite;
         });

@@ -25,6 +25,8 @@ public:
     // Once every row has been added: PackPicture's result for the rows, byte for byte. Throws
     // std::bad_alloc.
     surface::PackedPicture Finish();
+    // After Finish, how many colours the rows hold.
+    std::uint32_t Colours() const { return m_colours; }
 
 private:
     // Every row so far unpacked into the work image's own bytes, and the rest held so.
@@ -34,6 +36,7 @@ private:
     std::int32_t m_rows = 0;           // added so far
     std::optional<PackedForm> m_form;  // none once held as they are
     surface::PackedPicture m_packed;
+    std::uint32_t m_colours = 0;
 };
 
 }  // namespace image

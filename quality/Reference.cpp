@@ -40,10 +40,10 @@ Figures MeasureAgainstReference(const std::uint8_t* given, const std::uint8_t* r
 }
 
 ReferenceMeter::ReferenceMeter(std::int32_t width, std::int32_t height, bool grayResult,
-                               std::size_t chunkBytes)
+                               std::size_t chunkBytes, bool countColours)
     : m_width(width) {
-    if (!grayResult) m_original.emplace(width, height, chunkBytes);
-    m_gray.emplace(width, height, chunkBytes);
+    if (!grayResult) m_original.emplace(width, height, chunkBytes, countColours);
+    m_gray.emplace(width, height, chunkBytes, countColours);
 }
 
 void ReferenceMeter::Add(const std::uint8_t* given, const std::uint8_t* result,

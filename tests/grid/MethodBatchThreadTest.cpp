@@ -16,6 +16,8 @@
 #include "image/PackPicture.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/ProcessPicture.h"
+#include "pipeline/ToGray.h"
+#include "quality/Reference.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
@@ -97,6 +99,19 @@ struct Fixture {
         return input;
     }
 
+    // The picture the methods are given: the loaded one, after the gray pass when asked.
+    std::vector<std::uint8_t> Given(bool gray) const {
+        const std::shared_ptr<grid::BatchInput> input = Input(false);
+        std::vector<std::uint8_t> given(std::size_t(input->width) * input->height * 3);
+        for (std::int32_t y = 0; y < input->height; ++y) {
+            std::uint8_t* line = given.data() + std::size_t(y) * input->width * 3;
+            const std::uint8_t* from = input->picture->Line(y, 0, input->width, line);
+            std::copy_n(from, std::size_t(input->width) * 3, line);
+        }
+        if (gray) pipeline::ToGray(given.data(), input->width, input->height);
+        return given;
+    }
+
     // What a display's processing leaves in the work image.
     std::vector<std::uint8_t> Processed(const pipeline::RenderSpec& render) const {
         image::CMyDIB picture;
@@ -125,14 +140,23 @@ TEST(MethodBatchThreadTest, EveryResultIsTheDisplaysOutput) {
                 batch.Wait();
             }
             ASSERT_EQ(results.size(), pipeline::Methods().size());
+            const std::vector<std::uint8_t> given = fixture.Given(gray);
             for (const pipeline::RenderSpec& render : EveryMethod(gray)) {
                 SCOPED_TRACE(render.method->code);
                 const grid::BatchResult& result = results.at(render.method->code);
                 const std::vector<std::uint8_t> expected = fixture.Processed(render);
                 EXPECT_TRUE(Unpacked(result.picture) == expected);
                 EXPECT_TRUE(Smallest(result.picture, expected)) << result.picture.depth << " bits";
-                EXPECT_GE(result.figures.ssim, -1.0);
-                EXPECT_GT(result.figures.colours, 0u);
+                // The figures of the whole picture, measured band by band.
+                const quality::Figures figures = quality::MeasureAgainstReference(
+                    given.data(), expected.data(), result.picture.width, result.picture.height,
+                    nullptr);
+                EXPECT_EQ(result.figures.psnr, figures.psnr);
+                EXPECT_EQ(result.figures.eyePsnr, figures.eyePsnr);
+                EXPECT_EQ(result.figures.ssim, figures.ssim);
+                EXPECT_EQ(result.figures.tone, figures.tone);
+                EXPECT_EQ(result.figures.colours, figures.colours);
+                EXPECT_EQ(result.figures.reference, figures.reference);
             }
         }
     }
