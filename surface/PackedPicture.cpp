@@ -2,6 +2,7 @@
 #include "surface/PackedPicture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace surface {
@@ -31,13 +32,26 @@ const std::uint8_t* PackedPicture::Line(std::int64_t y, std::int64_t from, std::
     const std::uint32_t blues = static_cast<std::uint32_t>(values[0].size());
     const std::uint32_t greens = static_cast<std::uint32_t>(values[1].size());
     const std::uint32_t reds = static_cast<std::uint32_t>(values[2].size());
+    // An index past the last combination takes the last red rather than read outside.
+    if (std::has_single_bit(blues) && std::has_single_bit(greens)) {
+        // Levels a channel are mostly powers of two: shifts rather than divisions, for a fit
+        // of the whole picture.
+        const int blueBits = std::countr_zero(blues), greenBits = std::countr_zero(greens);
+        for (std::int64_t x = from; x < to; ++x) {
+            const std::uint32_t index = IndexAt(line, x);
+            std::uint8_t* out = scratch + 3 * x;
+            out[0] = values[0][index & (blues - 1)];
+            out[1] = values[1][(index >> blueBits) & (greens - 1)];
+            out[2] = values[2][std::min(index >> blueBits >> greenBits, reds - 1)];
+        }
+        return scratch;
+    }
     for (std::int64_t x = from; x < to; ++x) {
         std::uint32_t index = IndexAt(line, x);
         std::uint8_t* out = scratch + 3 * x;
         out[0] = values[0][index % blues];
         index /= blues;
         out[1] = values[1][index % greens];
-        // An index past the last combination takes the last red rather than read outside.
         out[2] = values[2][std::min(index / greens, reds - 1)];
     }
     return scratch;
