@@ -16,9 +16,7 @@
 namespace grid {
 namespace {
 
-// A band's rows and the figures' window are small beside the packed results, so that a batch of
-// every method on the processors at once holds little more than its results.
-constexpr std::size_t kBandBytes = 1u << 19;
+// The figures' window as small as it goes (64 rows): many renders are in flight at once.
 constexpr std::size_t kFiguresChunkBytes = 1;
 
 }  // namespace
@@ -86,7 +84,7 @@ bool MethodBatch::Render(const pipeline::RenderSpec& asked, std::stop_token stop
     pipeline::RenderSpec renderSpec = asked;
     renderSpec.gray = false;
     const std::int32_t band = std::max<std::int32_t>(
-        1, std::min(stream::BandRowsFor(&method, width, kBandBytes), height));
+        1, std::min(stream::BandRowsFor(&method, width, input.bandBytes), height));
     pipeline::RenderRows render(renderSpec, width, height, band);
     if (render.Start() == pipeline::Applied::kNoMemory) {
         result.error = pipeline::NoMemoryMessage(method.caption, width, height);

@@ -32,6 +32,10 @@ struct BatchInput {
     // Each with a method, all with the same gray choice; the counts as a method receives them
     // (already cut).
     std::vector<pipeline::RenderSpec> renders;
+    // About how many bytes of work rows a band of a render takes (stream::BandRowsFor): small
+    // beside the packed results, so that a batch of every method on the processors at once holds
+    // little more than its results.
+    std::size_t bandBytes = 1u << 19;
 };
 
 // One method's result.

@@ -125,18 +125,20 @@ struct Fixture {
 };
 
 TEST(MethodBatchThreadTest, EveryResultIsTheDisplaysOutput) {
-    const Fixture fixture(61, 37);
+    // The smallest bands: a row for the diffusion methods, two tiles or three for the others.
+    const Fixture fixture(61, 101);
     for (const int threads : {1, 4, 23}) {
         for (const bool gray : {false, true}) {
             SCOPED_TRACE(testing::Message() << threads << " threads, gray " << gray);
             std::mutex mutex;
             std::map<int, grid::BatchResult> results;
             {
-                grid::MethodBatch batch(fixture.Input(gray), threads,
-                                        [&](grid::BatchResult&& result) {
-                                            const std::lock_guard lock(mutex);
-                                            results[result.code] = std::move(result);
-                                        });
+                const std::shared_ptr<grid::BatchInput> input = fixture.Input(gray);
+                input->bandBytes = 1;
+                grid::MethodBatch batch(input, threads, [&](grid::BatchResult&& result) {
+                    const std::lock_guard lock(mutex);
+                    results[result.code] = std::move(result);
+                });
                 batch.Wait();
             }
             ASSERT_EQ(results.size(), pipeline::Methods().size());
