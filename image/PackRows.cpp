@@ -72,7 +72,12 @@ RowPacker::RowPacker(std::int32_t width, std::int32_t height,
     : m_width(width), m_height(height) {
     m_packed.width = width;
     m_packed.height = height;
-    m_form.emplace(possible ? *possible : Unknown(), possible ? values : EveryValue());
+    // A palette method's colours come in its palette's order, a colour perhaps twice.
+    PictureColours colours = possible ? *possible : Unknown();
+    std::sort(colours.palette.begin(), colours.palette.end());
+    colours.palette.erase(std::unique(colours.palette.begin(), colours.palette.end()),
+                          colours.palette.end());
+    m_form.emplace(colours, possible ? values : EveryValue());
     m_packed.depth = m_form->Depth();
     m_packed.palette = m_form->Palette();
     m_packed.channelValues = m_form->Channels();

@@ -44,6 +44,8 @@ TEST(PackRowsTest, BandsEndAsTheWholePicturePacks) {
          [&](int x, int y) { return gray(y == 40 && x == 5 ? 128 : (x + y) % 2 * 255); }},
         {"three of five grays", Grays({0, 64, 128, 192, 255}),
          [&](int x, int y) { return gray((x + 2 * y) % 3 * 64); }},
+        {"grays foreseen out of order and twice", Grays({255, 128, 0, 128}),
+         [&](int x, int y) { return gray((x * 3 + y) % 3 * 128 - (x * 3 + y) % 3 / 2); }},
         {"five of eight grays, as many bits", Grays({0, 36, 72, 108, 144, 180, 216, 252}),
          [&](int x, int y) { return gray((x + y) % 5 * 72 % 252); }},
         {"eight levels", ManyColours(),
