@@ -1,7 +1,8 @@
 // Many renders of one picture (for the grid, one for each method of the table) run on worker
 // threads. Each result is the core's output for its render, byte for byte: the gray pass when
-// asked, then the method, on a copy of the picture's work image, exactly as one display runs it;
-// kept in its smallest exact form, so that a result of every method fits beside the picture.
+// asked, then the method, exactly as one display runs it, but band by band, each band packed as
+// it comes into the result's smallest exact form, so that a result of every method fits beside
+// the picture and the renders in flight hold only a few bands each.
 #pragma once
 
 #include <atomic>
@@ -22,15 +23,19 @@ class ThreadPool;
 
 namespace grid {
 
-// A picture as a work image (top-down rows of exactly width x 3 bytes, blue, green, red) and
-// the renders to run on it.
+// A picture, its lines those of its work image, and the renders to run on it.
 struct BatchInput {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::vector<std::uint8_t> work;
+    // In its smallest exact form, shared with whatever shows it, so that it is held once.
+    std::shared_ptr<const surface::PackedPicture> picture;
     // Each with a method, all with the same gray choice; the counts as a method receives them
     // (already cut).
     std::vector<pipeline::RenderSpec> renders;
+    // About how many bytes of work rows a band of a render takes (stream::BandRowsFor): small
+    // beside the packed results, so that a batch of every method on the processors at once holds
+    // little more than its results.
+    std::size_t bandBytes = 1u << 19;
 };
 
 // One method's result.
@@ -71,13 +76,10 @@ public:
 private:
     void Work(std::stop_token stop);
     void Run(std::stop_token stop);
-    // The work image the methods start from: the input's own unless the gray pass changed it.
-    const std::uint8_t* Given() const {
-        return m_gray.empty() ? m_input->work.data() : m_gray.data();
-    }
+    // Runs one render into result; false when a cancel stopped it.
+    bool Render(const pipeline::RenderSpec& asked, std::stop_token stop, BatchResult& result) const;
 
     std::shared_ptr<const BatchInput> m_input;
-    std::vector<std::uint8_t> m_gray;  // the input after the gray pass, when asked for
     ResultFunction m_done;
     FinishedFunction m_finished;
     std::atomic<std::size_t> m_next{0};

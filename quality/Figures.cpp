@@ -69,7 +69,13 @@ struct ExactSums {
     std::int64_t channelDiff[3] = {0, 0, 0};
     std::vector<std::uint64_t> seen;
 
-    void Add(const std::uint8_t* input, const std::uint8_t* result, std::size_t pixels) {
+    // countColours false leaves seen empty and the colours uncounted.
+    void Add(const std::uint8_t* input, const std::uint8_t* result, std::size_t pixels,
+             bool countColours = true) {
+        if (!countColours) {
+            AddDifferences(input, result, pixels);
+            return;
+        }
         seen.assign((std::size_t{1} << 24) / 64, 0);
         for (std::size_t i = 0; i < pixels; ++i) {
             const std::uint8_t* a = input + 3 * i;
@@ -86,9 +92,24 @@ struct ExactSums {
         }
     }
 
+    void AddDifferences(const std::uint8_t* input, const std::uint8_t* result, std::size_t pixels) {
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::uint8_t* a = input + 3 * i;
+            const std::uint8_t* b = result + 3 * i;
+            std::uint32_t pixelSquares = 0;
+            for (int c = 0; c < 3; ++c) {
+                const std::int32_t d = b[c] - a[c];
+                pixelSquares += static_cast<std::uint32_t>(d * d);
+                channelDiff[c] += d;
+            }
+            squares += pixelSquares;
+        }
+    }
+
     void Merge(const ExactSums& other) {
         squares += other.squares;
         for (int c = 0; c < 3; ++c) channelDiff[c] += other.channelDiff[c];
+        if (other.seen.empty()) return;
         for (std::size_t i = 0; i < seen.size(); ++i) seen[i] |= other.seen[i];
     }
 
@@ -407,7 +428,8 @@ struct FiguresMeter::State {
             result.data() + rowBytes * static_cast<std::size_t>(measured - windowTop);
         ExactSums part;
         part.Add(in, out,
-                 static_cast<std::size_t>(end - measured) * static_cast<std::size_t>(width));
+                 static_cast<std::size_t>(end - measured) * static_cast<std::size_t>(width),
+                 !exact.seen.empty());
         exact.Merge(part);
         BlockMeter block(input.data(), result.data(), width, height, std::min(width, kStripColumns),
                          windowTop);
@@ -426,7 +448,8 @@ struct FiguresMeter::State {
     }
 };
 
-FiguresMeter::FiguresMeter(std::int32_t width, std::int32_t height, std::size_t chunkBytes)
+FiguresMeter::FiguresMeter(std::int32_t width, std::int32_t height, std::size_t chunkBytes,
+                           bool countColours)
     : m_state(new State) {
     State& s = *m_state;
     s.width = std::max(0, width);
@@ -436,7 +459,7 @@ FiguresMeter::FiguresMeter(std::int32_t width, std::int32_t height, std::size_t 
         std::max<std::size_t>(kMinBandRows, s.rowBytes == 0 ? 1 : chunkBytes / s.rowBytes);
     s.eyeRows.assign(static_cast<std::size_t>(s.height), 0);
     s.ssimRows.assign(static_cast<std::size_t>(s.height), 0);
-    s.exact.seen.assign((std::size_t{1} << 24) / 64, 0);
+    if (countColours) s.exact.seen.assign((std::size_t{1} << 24) / 64, 0);
 }
 
 FiguresMeter::~FiguresMeter() = default;

@@ -51,8 +51,11 @@ struct Figures {
 // twenty rows). The figures equal MeasureFigures's bit for bit, whatever the bands' heights.
 class FiguresMeter {
 public:
-    // Rows are measured once about chunkBytes of each picture wait (at least 64 rows).
-    FiguresMeter(std::int32_t width, std::int32_t height, std::size_t chunkBytes = 4u << 20);
+    // Rows are measured once about chunkBytes of each picture wait (at least 64 rows). Without
+    // countColours, colours is left 0 for a caller that knows them, and the meter needs no set of
+    // every colour.
+    FiguresMeter(std::int32_t width, std::int32_t height, std::size_t chunkBytes = 4u << 20,
+                 bool countColours = true);
     ~FiguresMeter();
     FiguresMeter(const FiguresMeter&) = delete;
     FiguresMeter& operator=(const FiguresMeter&) = delete;

@@ -39,10 +39,11 @@ Figures MeasureAgainstReference(const std::uint8_t* given, const std::uint8_t* r
     return figures;
 }
 
-ReferenceMeter::ReferenceMeter(std::int32_t width, std::int32_t height, bool grayResult)
+ReferenceMeter::ReferenceMeter(std::int32_t width, std::int32_t height, bool grayResult,
+                               std::size_t chunkBytes, bool countColours)
     : m_width(width) {
-    if (!grayResult) m_original.emplace(width, height);
-    m_gray.emplace(width, height);
+    if (!grayResult) m_original.emplace(width, height, chunkBytes, countColours);
+    m_gray.emplace(width, height, chunkBytes, countColours);
 }
 
 void ReferenceMeter::Add(const std::uint8_t* given, const std::uint8_t* result,

@@ -4,6 +4,7 @@
 // never had; any other result is set against the picture its method was given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -36,7 +37,9 @@ bool HoldsOnlyGrays(const std::uint8_t* work, std::int32_t width, std::int32_t h
 // while it has shown no colour.
 class ReferenceMeter {
 public:
-    ReferenceMeter(std::int32_t width, std::int32_t height, bool grayResult);
+    // chunkBytes and countColours as for FiguresMeter: many meters at once take less each.
+    ReferenceMeter(std::int32_t width, std::int32_t height, bool grayResult,
+                   std::size_t chunkBytes = 4u << 20, bool countColours = true);
 
     // The next count rows of both (width × 3 bytes each); std::bad_alloc when there is no memory.
     void Add(const std::uint8_t* given, const std::uint8_t* result, std::int32_t count);

@@ -13,8 +13,11 @@
 #include "grid/MethodBatch.h"
 #include "halftone/Threads.h"
 #include "image/MyDIB.h"
+#include "image/PackPicture.h"
 #include "parallel/ThreadPool.h"
 #include "pipeline/ProcessPicture.h"
+#include "pipeline/ToGray.h"
+#include "quality/Reference.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
@@ -49,6 +52,13 @@ std::vector<std::uint8_t> Unpacked(const surface::PackedPicture& picture) {
     return work;
 }
 
+// The fewest bits that tell count things apart, at least one.
+int BitsFor(std::size_t count) {
+    int bits = 1;
+    while ((std::size_t{1} << bits) < count) ++bits;
+    return bits;
+}
+
 bool Smallest(const surface::PackedPicture& picture, const std::vector<std::uint8_t>& work) {
     std::set<std::uint32_t> colours;
     for (std::size_t i = 0; i < work.size(); i += 3)
@@ -57,14 +67,12 @@ bool Smallest(const surface::PackedPicture& picture, const std::vector<std::uint
     const bool blackAndWhite = std::all_of(colours.begin(), colours.end(),
                                            [](std::uint32_t c) { return c == 0 || c == 0xFFFFFF; });
     if (blackAndWhite) return picture.depth == 1;
-    if (colours.size() > 256) {
-        std::array<std::set<std::uint8_t>, 3> values;
-        for (std::size_t i = 0; i < work.size(); ++i) values[i % 3].insert(work[i]);
-        return picture.depth ==
-               (values[0].size() * values[1].size() * values[2].size() <= 65536 ? 16 : 24);
-    }
-    return picture.depth < 24 && colours.size() <= (std::size_t{1} << picture.depth) &&
-           (picture.depth == 1 || colours.size() > (std::size_t{1} << picture.depth / 2));
+    if (colours.size() <= 256) return picture.depth == BitsFor(colours.size());
+    // Past 256 colours, the combinations of the channels' values.
+    std::array<std::set<std::uint8_t>, 3> values;
+    for (std::size_t i = 0; i < work.size(); ++i) values[i % 3].insert(work[i]);
+    return picture.depth ==
+           std::min(24, BitsFor(values[0].size() * values[1].size() * values[2].size()));
 }
 
 struct Fixture {
@@ -85,10 +93,23 @@ struct Fixture {
         auto input = std::make_shared<grid::BatchInput>();
         input->width = picture.GetWidth();
         input->height = picture.GetHeight();
-        input->work.assign(picture.GetWork(),
-                           picture.GetWork() + std::size_t(input->width) * input->height * 3);
+        input->picture = std::make_shared<const surface::PackedPicture>(
+            image::PackPicture(picture.GetWork(), input->width, input->height, nullptr));
         input->renders = EveryMethod(gray);
         return input;
+    }
+
+    // The picture the methods are given: the loaded one, after the gray pass when asked.
+    std::vector<std::uint8_t> Given(bool gray) const {
+        const std::shared_ptr<grid::BatchInput> input = Input(false);
+        std::vector<std::uint8_t> given(std::size_t(input->width) * input->height * 3);
+        for (std::int32_t y = 0; y < input->height; ++y) {
+            std::uint8_t* line = given.data() + std::size_t(y) * input->width * 3;
+            const std::uint8_t* from = input->picture->Line(y, 0, input->width, line);
+            std::copy_n(from, std::size_t(input->width) * 3, line);
+        }
+        if (gray) pipeline::ToGray(given.data(), input->width, input->height);
+        return given;
     }
 
     // What a display's processing leaves in the work image.
@@ -104,29 +125,40 @@ struct Fixture {
 };
 
 TEST(MethodBatchThreadTest, EveryResultIsTheDisplaysOutput) {
-    const Fixture fixture(61, 37);
+    // The smallest bands: a row for the diffusion methods, two tiles or three for the others.
+    const Fixture fixture(61, 101);
     for (const int threads : {1, 4, 23}) {
         for (const bool gray : {false, true}) {
             SCOPED_TRACE(testing::Message() << threads << " threads, gray " << gray);
             std::mutex mutex;
             std::map<int, grid::BatchResult> results;
             {
-                grid::MethodBatch batch(fixture.Input(gray), threads,
-                                        [&](grid::BatchResult&& result) {
-                                            const std::lock_guard lock(mutex);
-                                            results[result.code] = std::move(result);
-                                        });
+                const std::shared_ptr<grid::BatchInput> input = fixture.Input(gray);
+                input->bandBytes = 1;
+                grid::MethodBatch batch(input, threads, [&](grid::BatchResult&& result) {
+                    const std::lock_guard lock(mutex);
+                    results[result.code] = std::move(result);
+                });
                 batch.Wait();
             }
             ASSERT_EQ(results.size(), pipeline::Methods().size());
+            const std::vector<std::uint8_t> given = fixture.Given(gray);
             for (const pipeline::RenderSpec& render : EveryMethod(gray)) {
                 SCOPED_TRACE(render.method->code);
                 const grid::BatchResult& result = results.at(render.method->code);
                 const std::vector<std::uint8_t> expected = fixture.Processed(render);
                 EXPECT_TRUE(Unpacked(result.picture) == expected);
                 EXPECT_TRUE(Smallest(result.picture, expected)) << result.picture.depth << " bits";
-                EXPECT_GE(result.figures.ssim, -1.0);
-                EXPECT_GT(result.figures.colours, 0u);
+                // The figures of the whole picture, measured band by band.
+                const quality::Figures figures = quality::MeasureAgainstReference(
+                    given.data(), expected.data(), result.picture.width, result.picture.height,
+                    nullptr);
+                EXPECT_EQ(result.figures.psnr, figures.psnr);
+                EXPECT_EQ(result.figures.eyePsnr, figures.eyePsnr);
+                EXPECT_EQ(result.figures.ssim, figures.ssim);
+                EXPECT_EQ(result.figures.tone, figures.tone);
+                EXPECT_EQ(result.figures.colours, figures.colours);
+                EXPECT_EQ(result.figures.reference, figures.reference);
             }
         }
     }

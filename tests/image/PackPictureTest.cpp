@@ -10,7 +10,7 @@ namespace {
 using testing_support::Bgr;
 using testing_support::WorkImage;
 
-enum class Kind { kBlackWhite, kMixed, kLevels };
+enum class Kind { kBlackWhite, kMixed, kLevels, kOddLevels, kEveryValue };
 
 // A picture of exactly count colours (at least count pixels), strewn so that neighbours differ.
 WorkImage OfColours(int width, int height, int count, Kind kind) {
@@ -22,6 +22,11 @@ WorkImage OfColours(int width, int height, int count, Kind kind) {
             case Kind::kLevels:  // 16 values a channel
                 return Bgr{std::uint8_t((i & 15) * 17), std::uint8_t((i >> 4 & 15) * 17),
                            std::uint8_t((i >> 8) * 17)};
+            case Kind::kOddLevels:  // 10, 6 and 5 values, no power of two
+                return Bgr{std::uint8_t(i % 10 * 25), std::uint8_t(i / 10 % 6 * 40),
+                           std::uint8_t(i / 60 * 50)};
+            case Kind::kEveryValue:  // 256 values a channel: no fewer bits than the bytes
+                return Bgr{std::uint8_t(i), std::uint8_t(i * 7), std::uint8_t(i * 13 + i / 256)};
             case Kind::kMixed:
                 break;
         }
@@ -43,12 +48,15 @@ TEST(PackPictureTest, UnpacksToTheWorkImageInTheSmallestForm) {
                          {2, mixed, 1},
                          {3, mixed, 2},
                          {4, mixed, 2},
-                         {5, mixed, 4},
+                         {5, mixed, 3},
                          {16, mixed, 4},
-                         {17, mixed, 8},
+                         {17, mixed, 5},
                          {256, mixed, 8},
-                         {257, mixed, 24},
-                         {4096, Kind::kLevels, 16}}) {
+                         // 256 blues, 2 greens, 256 reds
+                         {257, mixed, 17},
+                         {4096, Kind::kLevels, 12},
+                         {300, Kind::kOddLevels, 9},
+                         {300, Kind::kEveryValue, 24}}) {
         // Widths that end a line inside a byte at every depth, and one that fills it.
         for (const int width : {1, 7, 9, 13, 64}) {
             // Enough pixels for every colour to appear.

@@ -32,7 +32,7 @@ ALLOWED = {
     "stream": ["platform", "parallel", "image", "halftone", "pipeline", "resize"],
     "sheet": ["platform", "parallel", "image", "quality", "text"],
     "report": ["platform", "quality", "text"],
-    "grid": ["platform", "parallel", "surface", "image", "halftone", "quality", "pipeline"],
+    "grid": ["platform", "parallel", "surface", "image", "halftone", "quality", "pipeline", "stream"],
     "view": ["surface"],
     # the dialog framework, its template and its windows
     "ui/dialog": ["surface"],

@@ -89,7 +89,7 @@ TEST(DrawViewportTest, SmoothShapeKeepingFitMeansInsideTheLetterbox) {
 // Each way of drawing reads a packed picture's lines only in the part it asks for: the screen
 // shows what the same pixels as stored rows show.
 TEST(DrawViewportTest, APackedPictureDrawsAsItsStoredRows) {
-    for (const int depth : {1, 2, 4, 8, 16, 24}) {
+    for (const int depth : {1, 2, 3, 4, 8, 12, 16, 24}) {
         surface::PackedPicture packed;
         packed.width = 23;
         packed.height = 11;

@@ -14,6 +14,7 @@
 
 #include "halftone/Threads.h"
 #include "image/MyDIB.h"
+#include "image/PackPicture.h"
 #include "pipeline/Display.h"
 #include "pipeline/TakenOptions.h"
 #include "quality/Reference.h"
@@ -193,14 +194,13 @@ void QtMethodGrid::StartBatch() {
         }
         input->width = picture.GetWidth();
         input->height = picture.GetHeight();
-        // The original as the dialog's left frame shows it: the stored rows, as loaded.
-        m_tiles.front().frame->StretchPicture(
-            kArea, {0, 0, input->width, input->height},
-            {picture.GetBits(), input->width, input->height, picture.GetStride()});
         picture.BitsToWork();
-        input->work.assign(picture.GetWork(),
-                           picture.GetWork() + std::size_t(input->width) * input->height * 3);
+        // The original as the dialog's left frame shows it, the pixels of the stored rows as
+        // loaded; the methods read the same copy.
+        input->picture = std::make_shared<const surface::PackedPicture>(image::PackPicture(
+            picture.GetWork(), input->width, input->height, halftone::ThreadPoolInUse()));
     }
+    m_tiles.front().frame->KeepPicture(kArea, input->picture);
     for (const pipeline::RenderSpec& render : m_settings.renders)
         input->renders.push_back(pipeline::DisplayedRender(render));
 

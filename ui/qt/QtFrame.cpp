@@ -95,9 +95,14 @@ void QtFrame::StretchPicture(const surface::Rect& destination, const surface::Re
 }
 
 void QtFrame::KeepPicture(const surface::Rect& destination, surface::PackedPicture picture) {
+    KeepPicture(destination, std::make_shared<const surface::PackedPicture>(std::move(picture)));
+}
+
+void QtFrame::KeepPicture(const surface::Rect& destination,
+                          std::shared_ptr<const surface::PackedPicture> picture) {
     Kept kept;
-    kept.width = picture.width;
-    kept.height = picture.height;
+    kept.width = picture->width;
+    kept.height = picture->height;
     kept.packed = std::move(picture);
     kept.area = destination;
     if (!m_link || kept.width <= 0 || kept.height <= 0) {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,8 +44,11 @@ public:
     std::optional<surface::Pixel> PixelOf(std::int32_t x, std::int32_t y) const;
     // Draws the kept picture again through the link's viewport.
     void Redraw();
-    // As a stretch of the whole picture into destination, kept in the packed form it comes in.
+    // As a stretch of the whole picture into destination, kept in the packed form it comes in;
+    // shared, it is held once however many keep it.
     void KeepPicture(const surface::Rect& destination, surface::PackedPicture picture);
+    void KeepPicture(const surface::Rect& destination,
+                     std::shared_ptr<const surface::PackedPicture> picture);
 
     surface::Rect GetClientRect() const override { return {0, 0, width(), height()}; }
     void StretchPicture(const surface::Rect& destination, const surface::Rect& source,
@@ -60,8 +64,8 @@ private:
         std::int32_t width = 0;
         std::int32_t height = 0;
         std::vector<std::uint8_t> bytes;
-        surface::BottomUpPicture rows;                 // over bytes, unless packed
-        std::optional<surface::PackedPicture> packed;  // instead of bytes
+        surface::BottomUpPicture rows;                         // over bytes, unless packed
+        std::shared_ptr<const surface::PackedPicture> packed;  // instead of bytes
         surface::Rect area;
     };
 
