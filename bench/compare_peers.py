@@ -116,9 +116,9 @@ def main():
             peers[f"imagemagick remap {name}"] = ["convert", src, "-dither", "FloydSteinberg", "-remap", ppm, out]
             peers[f"pillow quantize {name}"] = [py, "-c", PILLOW_PALETTE, src, out, ",".join(PALETTES[name])]
 
-        def quenby(code, levels=None, sync=False):
+        def quenby(code, levels=None, *flags, sync=False):
             # --force: each run replaces the last one's out.bmp.
-            argv = [render, "--force", "--method", str(code)] + ([] if sync else ["--no-sync"])
+            argv = [render, "--force", "--method", str(code), *flags] + ([] if sync else ["--no-sync"])
             if isinstance(levels, str):  # a palette method's palette
                 argv += ["--palette", levels if levels in ("acep7", "pico8") else palette_files[levels][0]]
             elif levels:
@@ -153,11 +153,23 @@ def main():
         for colours, name in ((7, "acep7"), (16, "pico8"), (256, "cube256")):
             rows.append((f"palette fs {colours}", f"imagemagick remap {name}", [(1030, name)], 5.0, None))
             rows.append((f"palette fs {colours}", f"pillow quantize {name}", [(1030, name)], 5.0, None))
+        # Serpentine and linear light: at most 1.25 times the same method without.
+        for option, methods in (("--serpentine", [30, 33, 201, (400, 4), (1030, "acep7")]),
+                                ("--linear", [30, 33, 201, (400, 4), (1030, "acep7")])):
+            for m in methods:
+                levels = m if isinstance(m, tuple) else (m, None)
+                rows.append((option[2:], f"quenby {m}", [(*levels, option)], 1 / 1.25, None))
+        def label(c):
+            # "quenby 33", "quenby (400, 4)", "quenby 33 --linear"
+            if isinstance(c, tuple) and len(c) > 2:
+                return f"quenby {c[0] if c[1] is None else c[:2]} {' '.join(c[2:])}"
+            return f"quenby {c}"
+
         commands = {name: (argv, isinstance(argv, str)) for name, argv in peers.items()}
         for _, _, codes, _, _ in rows:
             for c in codes + [30, (200, 4)]:
                 levels = c if isinstance(c, tuple) else (c,)
-                commands[f"quenby {c}"] = (quenby(*levels), False)
+                commands[label(c)] = (quenby(*levels), False)
                 commands[f"synced {c}"] = (quenby(*levels, sync=True), False)
 
         times = {key: [] for key in commands}
@@ -182,13 +194,13 @@ def main():
         print(f"{SIZE} x {SIZE} pixels, {runs} runs each, medians of whole-process wall time")
         print(f"{len(os.sched_getaffinity(0))} processors; load average {loads[0]} before, {loads[1]} after")
         print(f"floor (the file copied in 1 MiB pieces to a temporary renamed over the output): {floor_median:.3f} s")
-        print(f"{'family':<15} {'peer':<21} {'peer s':>7} {'quenby':<17} {'quenby s':>8} {'ratio':>6} {'target':>7} "
+        print(f"{'family':<15} {'peer':<21} {'peer s':>7} {'quenby':<32} {'quenby s':>8} {'ratio':>6} {'target':>7} "
               f"{'floor x':>7} {'target':>7} {'synced s':>8} {'peak MiB':>8} {'budget':>7}")
         ok = True
         for family, peer, codes, target, floor_target in rows:
             peer_median = statistics.median(times[peer])
             for c in codes:
-                key = f"quenby {c}"
+                key = label(c)
                 median = statistics.median(times[key])
                 ratio = peer_median / median
                 floors = median / floor_median
@@ -198,7 +210,7 @@ def main():
                 ok &= met
                 label = "-" if target is None else f">={target:.2f}"
                 floor_label = "-" if floor_target is None else f"<={floor_target:.2f}"
-                print(f"{family:<15} {peer:<21} {peer_median:7.3f} {key:<17} {median:8.3f} {ratio:6.2f} {label:>7} "
+                print(f"{family:<15} {peer:<21} {peer_median:7.3f} {key:<32} {median:8.3f} {ratio:6.2f} {label:>7} "
                       f"{floors:7.2f} {floor_label:>7} {synced:8.3f} "
                       f"{memory[key] / 2**20:8.1f} {budget / 2**20:7.1f}{'' if met else '  MISSED'}")
         print("every target met" if ok else "some targets missed")
