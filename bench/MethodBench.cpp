@@ -3,7 +3,9 @@
 // Each method benchmark copies a pristine picture into the work buffer and then runs the method
 // on it; "CopyBaseline" does the copy alone, so a method's own cost is its time less that one.
 // Every method runs on pools of 1, 2 and 4 threads and of all the machine's ("threads:"), and
-// once more within one display of the dialog ("Display..."), on one thread and on all.
+// once more within one display of the dialog ("Display..."), on one thread and on all. A method
+// that takes linear light runs with it too ("Linear..."), and a palette method to palettes of 7,
+// 16 and 256 colours ("...:colours").
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "halftone/BuiltInPalettes.h"
+#include "halftone/PaletteMethods.h"
 #include "halftone/Threads.h"
 #include "image/BmpFormat.h"
 #include "image/MyDIB.h"
@@ -74,16 +78,40 @@ parallel::ThreadPool& Pool(int threads) {
     return *pool;
 }
 
-void Method(benchmark::State& state, int code) {
+// A palette of 7, 16 or 256 colours: acep7, pico8, or a fixed scatter over the cube.
+const halftone::Palette* PaletteOf(int colours) {
+    static const halftone::Palette palettes[3] = {
+        halftone::FindBuiltInPalette("acep7")->palette,
+        halftone::FindBuiltInPalette("pico8")->palette,
+        [] {
+            halftone::Palette scatter{"scatter256", {}, {}};
+            std::uint32_t state = 987654321;
+            for (int k = 0; k < 256; ++k) {
+                state = state * 1664525u + 1013904223u;
+                scatter.colours.push_back({static_cast<std::uint8_t>(state >> 24),
+                                           static_cast<std::uint8_t>(state >> 16),
+                                           static_cast<std::uint8_t>(state >> 8)});
+            }
+            return scatter;
+        }(),
+    };
+    return &palettes[colours == 7 ? 0 : colours == 16 ? 1 : 2];
+}
+
+// colours: a palette method's colour count.
+void Method(benchmark::State& state, int code, bool linear, int colours) {
     const int size = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& pristine = Pristine(size);
     std::vector<std::uint8_t> work(pristine.size());
     const pipeline::MethodInfo& method = *pipeline::FindMethod(code);
     const halftone::ThreadPoolScope poolScope(&Pool(static_cast<int>(state.range(1))));
+    halftone::MethodOptions options;
+    options.linear = linear;
+    const halftone::PaletteOutput palette{method.NeedsPalette() ? PaletteOf(colours) : nullptr};
     for (auto _ : state) {
         std::memcpy(work.data(), pristine.data(), pristine.size());
-        if (pipeline::ApplyMethod(method, kLevels, work.data(), size, size) !=
-            pipeline::Applied::kRan) {
+        if (pipeline::ApplyMethod(method, kLevels, palette, work.data(), size, size,
+                                  halftone::SystemPlanes(), options) != pipeline::Applied::kRan) {
             state.SkipWithError("the method did not run");
             break;
         }
@@ -162,11 +190,20 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         for (const pipeline::MethodInfo& m : pipeline::Methods())
             for (const int threads : threadCounts)
-                benchmark::RegisterBenchmark(std::string(m.function).c_str(), Method, m.code)
-                    ->Args({size, threads})
-                    ->ArgNames({"", "threads"})
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
+                for (const bool linear : {false, true}) {
+                    if (linear && !m.Takes(pipeline::MethodOption::kLinear)) continue;
+                    for (const int colours : {7, 16, 256}) {
+                        if (!m.NeedsPalette() && colours != 7) continue;
+                        std::string name(linear ? "Linear" : "");
+                        name.append(m.function);
+                        if (m.NeedsPalette()) name.append(":").append(std::to_string(colours));
+                        benchmark::RegisterBenchmark(name.c_str(), Method, m.code, linear, colours)
+                            ->Args({size, threads})
+                            ->ArgNames({"", "threads"})
+                            ->Unit(benchmark::kMillisecond)
+                            ->UseRealTime();
+                    }
+                }
     }
     for (const pipeline::MethodInfo& m : pipeline::Methods())
         for (const int threads : {1, parallel::MachineThreads()})
