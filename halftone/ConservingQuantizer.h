@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "halftone/ConservingShares.h"
@@ -25,6 +26,9 @@ struct Output {
 // Black and white: the nearer of 0 and 255, 128 counting as white.
 struct BlackOrWhite {
     static constexpr bool kLinear = false;
+    // Wide entries: the narrow ones' gather is faster, but with their table the compiler put the
+    // one chain's share on the stack, which cost more.
+    static constexpr bool kNarrow = false;
     std::int32_t Top() const { return 255; }
     Output operator()(std::int32_t value) const {
         const std::int32_t out = value >= 128 ? 255 : 0;
@@ -36,6 +40,7 @@ struct BlackOrWhite {
 // Black and white in linear light, from the light of the mean's byte or the linear luma.
 struct LinearBlackOrWhite {
     static constexpr bool kLinear = true;
+    static constexpr bool kNarrow = false;
     bool luma = false;
     std::int32_t Top() const { return kLinearWhite; }
     Output operator()(std::int32_t value) const {
@@ -56,6 +61,7 @@ struct LinearBlackOrWhite {
 // of two rungs equally near, the lower.
 struct NearestRung {
     static constexpr bool kLinear = false;
+    static constexpr bool kNarrow = true;  // errors of at most 255 either way
     LevelLadder ladder;
 
     std::int32_t Top() const {
@@ -77,6 +83,7 @@ struct NearestRung {
 // kSrgbToLinear16[b_k]; of two rungs equally near, the lower.
 struct LinearNearestRung {
     static constexpr bool kLinear = true;
+    static constexpr bool kNarrow = false;
     LevelLadder ladder;
 
     std::int32_t ByteOf(std::int32_t k) const {
@@ -107,7 +114,7 @@ struct LinearNearestRung {
 
 // Quantized values by table for a pixel of the interior, whose targets all exist, and by the rule
 // for any edge class; both the same numbers, the table being filled by that very code. In the
-// Quantized it returns, error is the plane entry (ConservingShares::Entry).
+// Quantized it returns, error is the plane entry (Format::Entry).
 //
 // On the 8-bit scale the table covers the values around the output range, unclamped, so that the
 // lookup needs no clamp. In linear light it covers the clamped values 0..top, one entry each (a
@@ -118,6 +125,10 @@ template <const auto& kFilter, typename Rule>
 class ConservingQuantizer {
 public:
     using Shares = ConservingShares<kFilter>;
+    // The form of the plane entries (ConservingShares): the narrow one where the rule asks for it
+    // (its errors are small enough).
+    using Format =
+        std::conditional_t<Rule::kNarrow, typename Shares::Narrow, typename Shares::Wide>;
 
     ConservingQuantizer(Rule rule, std::int32_t strength)
         : m_rule(rule), m_strength(strength), m_extras(&Shares::Extras()) {
@@ -152,7 +163,12 @@ public:
             for (std::int32_t i = 0; i < kCount; ++i) {
                 const Quantized q = Compute(kLow + i, Shares::kInterior);
                 m_entries[i] = static_cast<std::int32_t>(q.right);
-                m_entries[kCount + i] = q.error * 256 + q.output;
+                if constexpr (kPacked) {
+                    m_entries[kCount + i] = q.error * 256 + q.output;
+                } else {
+                    m_entries[kCount + i] = q.error;
+                    m_entries[3 * kCount + i] = q.output;
+                }
                 m_entries[2 * kCount + i] = q.after;
             }
         }
@@ -188,8 +204,12 @@ public:
                 asm("" : "+r"(from));
                 const auto* at = reinterpret_cast<const std::int32_t*>(
                     from + static_cast<std::uintptr_t>(right) * sizeof(std::int32_t));
-                const std::int32_t packed = at[kCount];
-                return {at[0], packed >> 8, packed & 255, at[2 * kCount]};
+                if constexpr (kPacked) {
+                    const std::int32_t packed = at[kCount];
+                    return {at[0], packed >> 8, packed & 255, at[2 * kCount]};
+                } else {
+                    return {at[0], at[kCount], at[3 * kCount], at[2 * kCount]};
+                }
             }
             return Compute(value, Shares::kInterior);
         }
@@ -222,7 +242,7 @@ private:
             return FloorDivide(error * kFilter.taps[t].weight, Shares::kD) +
                    static_cast<std::int32_t>(extra >> t & 1);
         };
-        return {share(0), Shares::Entry(error, extra), output,
+        return {share(0), Format::Entry(error, extra), output,
                 Shares::kRowTaps == 2 ? share(1) : 0};
     }
 
@@ -230,9 +250,11 @@ private:
     std::int32_t m_strength;
     const typename Shares::Table* m_extras;
     std::uint32_t m_present[Shares::kClasses];
-    // The right shares, then the entries and outputs as entry × 256 + output, then the after
-    // shares, in one array, so that a value indexes all three from one register.
-    std::int32_t m_entries[Rule::kLinear ? 1 : 3 * kCount];
+    // The right shares, the entries (wide ones with the outputs as entry × 256 + output), the
+    // after shares and the outputs beside narrow entries (which may take 27 bits), in one
+    // array, so that a value indexes them all from one register.
+    static constexpr bool kPacked = !Rule::kNarrow;
+    std::int32_t m_entries[Rule::kLinear ? 1 : kPacked ? 3 * kCount : 4 * kCount];
     // In linear light the tables cover the clamped values 0..m_top, and shares take 16 bits (none
     // reaches 2^15: an error is at most half of 65535, a weight at most half of the denominator).
     // Black and white, whose one chain is the whole cost, has the right shares of
