@@ -219,6 +219,15 @@ struct ConservingShares {
             return k * (entry >> kFieldBits) + ((entry >> at) & ((1 << Width(k)) - 1));
         }
     };
+
+    // The wide form, for a row step that names none.
+    static constexpr std::int32_t Entry(std::int32_t error, std::uint32_t extra) {
+        return Wide::Entry(error, extra);
+    }
+    template <std::size_t kTap>
+    [[gnu::always_inline]] static std::int32_t OfTap(std::int32_t entry) {
+        return Wide::template OfTap<kTap>(entry);
+    }
 };
 
 }  // namespace halftone
