@@ -3,8 +3,10 @@
 // Each method benchmark copies a pristine picture into the work buffer and then runs the method
 // on it; "CopyBaseline" does the copy alone, so a method's own cost is its time less that one.
 // Every method runs on pools of 1, 2 and 4 threads and of all the machine's ("threads:"), and
-// once more within one display of the dialog ("Display..."), on one thread and on all; each
-// diffusion method also with the serpentine scan ("Serpentine..."), on one thread.
+// once more within one display of the dialog ("Display..."), on one thread and on all. A method
+// that takes linear light runs with it too ("Linear..."), and a palette method to palettes of 7,
+// 16 and 256 colours ("...:colours"); each diffusion method also with the serpentine scan
+// ("Serpentine..."), on one thread.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -76,24 +78,38 @@ parallel::ThreadPool& Pool(int threads) {
     return *pool;
 }
 
-// The palette the palette methods dither to: seven colours far apart, an e-paper panel's.
-std::shared_ptr<const halftone::Palette> PaletteOf(const pipeline::MethodInfo& method) {
-    static const auto acep7 =
-        std::make_shared<const halftone::Palette>(halftone::FindBuiltInPalette("acep7")->palette);
-    return method.NeedsPalette() ? acep7 : nullptr;
+// A palette of 7, 16 or 256 colours: acep7, pico8, or a fixed scatter over the cube.
+const halftone::Palette* PaletteOf(int colours) {
+    static const halftone::Palette palettes[3] = {
+        halftone::FindBuiltInPalette("acep7")->palette,
+        halftone::FindBuiltInPalette("pico8")->palette,
+        [] {
+            halftone::Palette scatter{"scatter256", {}, {}};
+            std::uint32_t state = 987654321;
+            for (int k = 0; k < 256; ++k) {
+                state = state * 1664525u + 1013904223u;
+                scatter.colours.push_back({static_cast<std::uint8_t>(state >> 24),
+                                           static_cast<std::uint8_t>(state >> 16),
+                                           static_cast<std::uint8_t>(state >> 8)});
+            }
+            return scatter;
+        }(),
+    };
+    return &palettes[colours == 7 ? 0 : colours == 16 ? 1 : 2];
 }
 
-void Method(benchmark::State& state, int code, halftone::MethodOptions options) {
+// colours: a palette method's colour count.
+void Method(benchmark::State& state, int code, halftone::MethodOptions options, int colours) {
     const int size = static_cast<int>(state.range(0));
     const std::vector<std::uint8_t>& pristine = Pristine(size);
     std::vector<std::uint8_t> work(pristine.size());
     const pipeline::MethodInfo& method = *pipeline::FindMethod(code);
     const halftone::ThreadPoolScope poolScope(&Pool(static_cast<int>(state.range(1))));
+    const halftone::PaletteOutput palette{method.NeedsPalette() ? PaletteOf(colours) : nullptr};
     for (auto _ : state) {
         std::memcpy(work.data(), pristine.data(), pristine.size());
-        if (pipeline::ApplyMethod(method, kLevels, {PaletteOf(method).get()}, work.data(), size,
-                                  size, halftone::SystemPlanes(),
-                                  options) != pipeline::Applied::kRan) {
+        if (pipeline::ApplyMethod(method, kLevels, palette, work.data(), size, size,
+                                  halftone::SystemPlanes(), options) != pipeline::Applied::kRan) {
             state.SkipWithError("the method did not run");
             break;
         }
@@ -152,7 +168,8 @@ void Display(benchmark::State& state, int code) {
     }
     surface::MemorySurface left({480, 360}), right({480, 360});
     pipeline::RenderSpec settings{pipeline::FindMethod(code), kLevels, false};
-    settings.palette = PaletteOf(*settings.method);
+    if (settings.method->NeedsPalette())
+        settings.palette = std::make_shared<const halftone::Palette>(*PaletteOf(7));
     bool failed = false;
     const halftone::ThreadPoolScope poolScope(&Pool(static_cast<int>(state.range(0))));
     for (auto _ : state)
@@ -173,19 +190,29 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         for (const pipeline::MethodInfo& m : pipeline::Methods())
             for (const int threads : threadCounts)
-                benchmark::RegisterBenchmark(std::string(m.function).c_str(), Method, m.code,
-                                             halftone::MethodOptions{})
-                    ->Args({size, threads})
-                    ->ArgNames({"", "threads"})
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
+                for (const bool linear : {false, true}) {
+                    if (linear && !m.Takes(pipeline::MethodOption::kLinear)) continue;
+                    for (const int colours : {7, 16, 256}) {
+                        if (!m.NeedsPalette() && colours != 7) continue;
+                        std::string name(linear ? "Linear" : "");
+                        name.append(m.function);
+                        if (m.NeedsPalette()) name.append(":").append(std::to_string(colours));
+                        halftone::MethodOptions options;
+                        options.linear = linear;
+                        benchmark::RegisterBenchmark(name.c_str(), Method, m.code, options, colours)
+                            ->Args({size, threads})
+                            ->ArgNames({"", "threads"})
+                            ->Unit(benchmark::kMillisecond)
+                            ->UseRealTime();
+                    }
+                }
         // The serpentine scan runs on one thread whatever the pool.
         halftone::MethodOptions serpentine;
         serpentine.serpentine = true;
         for (const pipeline::MethodInfo& m : pipeline::Methods())
-            if (m.Takes(pipeline::MethodOption::kSerpentine) && !m.NeedsPalette())
+            if (m.Takes(pipeline::MethodOption::kSerpentine))
                 benchmark::RegisterBenchmark(("Serpentine" + std::string(m.function)).c_str(),
-                                             Method, m.code, serpentine)
+                                             Method, m.code, serpentine, 7)
                     ->Args({size, 1})
                     ->ArgNames({"", "threads"})
                     ->Unit(benchmark::kMillisecond)

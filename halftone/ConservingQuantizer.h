@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <vector>
 
 #include "halftone/ConservingShares.h"
 #include "halftone/Halftone.h"
@@ -23,6 +25,10 @@ struct Output {
 
 // Black and white: the nearer of 0 and 255, 128 counting as white.
 struct BlackOrWhite {
+    static constexpr bool kLinear = false;
+    // Wide entries: the narrow ones' gather is faster, but with their table the compiler put the
+    // one chain's share on the stack, which cost more.
+    static constexpr bool kNarrow = false;
     std::int32_t Top() const { return 255; }
     Output operator()(std::int32_t value) const {
         const std::int32_t out = value >= 128 ? 255 : 0;
@@ -33,10 +39,17 @@ struct BlackOrWhite {
 
 // Black and white in linear light, from the light of the mean's byte or the linear luma.
 struct LinearBlackOrWhite {
+    static constexpr bool kLinear = true;
+    static constexpr bool kNarrow = false;
     bool luma = false;
     std::int32_t Top() const { return kLinearWhite; }
     Output operator()(std::int32_t value) const {
         return value >= kLinearMiddle ? Output{kLinearWhite, 255} : Output{0, 0};
+    }
+    // The byte of a value of 0..65535, without a branch (the outputs are as good as random).
+    static std::int32_t ByteOf(std::int32_t value) {
+        static_assert(kLinearMiddle == 1 << 15 && kLinearWhite < 1 << 16);
+        return (value >> 15) * 255;
     }
     std::int32_t Base(const std::uint8_t* px) const {
         return luma ? LinearLuma(px[0], px[1], px[2])
@@ -47,6 +60,8 @@ struct LinearBlackOrWhite {
 // The nearest rung of N levels: the bytes 0, S, 2S, ... with the top one, N × S, cut to 255;
 // of two rungs equally near, the lower.
 struct NearestRung {
+    static constexpr bool kLinear = false;
+    static constexpr bool kNarrow = true;  // errors of at most 255 either way
     LevelLadder ladder;
 
     std::int32_t Top() const {
@@ -67,6 +82,8 @@ struct NearestRung {
 // The nearest rung measured in light: rung k has the byte b_k of NearestRung and the value
 // kSrgbToLinear16[b_k]; of two rungs equally near, the lower.
 struct LinearNearestRung {
+    static constexpr bool kLinear = true;
+    static constexpr bool kNarrow = false;
     LevelLadder ladder;
 
     std::int32_t ByteOf(std::int32_t k) const {
@@ -97,20 +114,63 @@ struct LinearNearestRung {
 
 // Quantized values by table for a pixel of the interior, whose targets all exist, and by the rule
 // for any edge class; both the same numbers, the table being filled by that very code. In the
-// Quantized it returns, error is the plane entry (ConservingShares::Entry).
+// Quantized it returns, error is the plane entry (Format::Entry).
+//
+// On the 8-bit scale the table covers the values around the output range, unclamped, so that the
+// lookup needs no clamp. In linear light it covers the clamped values 0..top, one entry each (a
+// quarter of a megabyte a column, built once a render): the clamp costs two instructions on the
+// chain, where the rule itself (a bisection of the rungs, divisions by D) cost several times
+// the 8-bit step.
 template <const auto& kFilter, typename Rule>
 class ConservingQuantizer {
 public:
     using Shares = ConservingShares<kFilter>;
+    // The form of the plane entries (ConservingShares): the narrow one where the rule asks for it
+    // (its errors are small enough).
+    using Format =
+        std::conditional_t<Rule::kNarrow, typename Shares::Narrow, typename Shares::Wide>;
 
     ConservingQuantizer(Rule rule, std::int32_t strength)
         : m_rule(rule), m_strength(strength), m_extras(&Shares::Extras()) {
         for (int c = 0; c < Shares::kClasses; ++c) m_present[c] = Shares::Present(c);
-        for (std::int32_t i = 0; i < kCount; ++i) {
-            const Quantized q = Compute(kLow + i, Shares::kInterior);
-            m_entries[i] = static_cast<std::int32_t>(q.right);
-            m_entries[kCount + i] = q.error * 256 + q.output;
-            m_entries[2 * kCount + i] = q.after;
+        if constexpr (Rule::kLinear) {
+            m_top = m_rule.Top();
+            const std::size_t n = static_cast<std::size_t>(m_top) + 1;
+            m_wideEntries.resize(n);
+            if constexpr (kOneChain) {
+                m_rights.resize(n + 4 * static_cast<std::size_t>(kGuard));
+                m_afters.resize(n);
+                for (std::int32_t v = -2 * kGuard; v <= m_top + 2 * kGuard; ++v)
+                    m_rights[static_cast<std::size_t>(v + 2 * kGuard)] =
+                        static_cast<std::int16_t>(Compute(v, Shares::kInterior).right);
+            } else {
+                m_shares.resize(n);
+                m_wideOutputs.resize(n);
+            }
+            for (std::int32_t v = 0; v <= m_top; ++v) {
+                const Quantized q = Compute(v, Shares::kInterior);
+                const auto i = static_cast<std::size_t>(v);
+                m_wideEntries[i] = q.error;
+                if constexpr (kOneChain) {
+                    m_afters[i] = static_cast<std::int16_t>(q.after);
+                } else {
+                    m_shares[i] = static_cast<std::uint16_t>(q.right) |
+                                  static_cast<std::uint32_t>(q.after) << 16;
+                    m_wideOutputs[i] = static_cast<std::uint8_t>(q.output);
+                }
+            }
+        } else {
+            for (std::int32_t i = 0; i < kCount; ++i) {
+                const Quantized q = Compute(kLow + i, Shares::kInterior);
+                m_entries[i] = static_cast<std::int32_t>(q.right);
+                if constexpr (kPacked) {
+                    m_entries[kCount + i] = q.error * 256 + q.output;
+                } else {
+                    m_entries[kCount + i] = q.error;
+                    m_entries[3 * kCount + i] = q.output;
+                }
+                m_entries[2 * kCount + i] = q.after;
+            }
         }
     }
 
@@ -119,17 +179,40 @@ public:
     // lookup waits on that load alone).
     [[gnu::always_inline]] Quantized operator()(std::int64_t ahead, std::int64_t right) const {
         const std::int64_t value = ahead + right;
-        if (static_cast<std::uint64_t>(value - kLow) < static_cast<std::uint64_t>(kCount))
-            [[likely]] {
-            std::uintptr_t from = reinterpret_cast<std::uintptr_t>(m_entries - kLow) +
-                                  static_cast<std::uintptr_t>(ahead) * sizeof(std::int32_t);
-            asm("" : "+r"(from));
-            const auto* at = reinterpret_cast<const std::int32_t*>(
-                from + static_cast<std::uintptr_t>(right) * sizeof(std::int32_t));
-            const std::int32_t packed = at[kCount];
-            return {at[0], packed >> 8, packed & 255, at[2 * kCount]};
+        if constexpr (Rule::kLinear) {
+            // The clamps have no branch: dark and light values come in runs too short to
+            // predict.
+            const std::int64_t up = value & ~(value >> 63);
+            const auto v = static_cast<std::size_t>(up > m_top ? m_top : up);
+            if constexpr (kOneChain) {
+                // The right share by one add from ahead clamped beforehand to within kGuard of
+                // 0..top: past that the value clamps whatever the share.
+                const std::int64_t low = ahead < -kGuard ? -kGuard : ahead;
+                const std::int64_t near = low > m_top + kGuard ? m_top + kGuard : low;
+                return {m_rights[static_cast<std::size_t>(near + right + 2 * kGuard)],
+                        m_wideEntries[v], Rule::ByteOf(static_cast<std::int32_t>(v)), m_afters[v]};
+            } else {
+                const std::uint32_t shares = m_shares[v];
+                return {static_cast<std::int16_t>(shares), m_wideEntries[v], m_wideOutputs[v],
+                        static_cast<std::int32_t>(shares) >> 16};
+            }
+        } else {
+            if (static_cast<std::uint64_t>(value - kLow) < static_cast<std::uint64_t>(kCount))
+                [[likely]] {
+                std::uintptr_t from = reinterpret_cast<std::uintptr_t>(m_entries - kLow) +
+                                      static_cast<std::uintptr_t>(ahead) * sizeof(std::int32_t);
+                asm("" : "+r"(from));
+                const auto* at = reinterpret_cast<const std::int32_t*>(
+                    from + static_cast<std::uintptr_t>(right) * sizeof(std::int32_t));
+                if constexpr (kPacked) {
+                    const std::int32_t packed = at[kCount];
+                    return {at[0], packed >> 8, packed & 255, at[2 * kCount]};
+                } else {
+                    return {at[0], at[kCount], at[3 * kCount], at[2 * kCount]};
+                }
+            }
+            return Compute(value, Shares::kInterior);
         }
-        return Compute(value, Shares::kInterior);
     }
 
     // The value a pixel starts from, before its plane entry: of its bytes, or of one.
@@ -142,9 +225,7 @@ public:
     Quantized At(std::int64_t value, int edgeClass) const { return Compute(value, edgeClass); }
 
 private:
-    // Values of −1024..1023; the entries stay far inside (at most 255 + 139 on this scale). In
-    // linear light most values lie beyond and take the rule; the packed errors of the ones inside
-    // still fit.
+    // Values of −1024..1023; the entries stay far inside (at most 255 + 139 on this scale).
     static constexpr std::int32_t kLow = -1024;
     static constexpr std::int32_t kCount = 2048;
 
@@ -161,7 +242,7 @@ private:
             return FloorDivide(error * kFilter.taps[t].weight, Shares::kD) +
                    static_cast<std::int32_t>(extra >> t & 1);
         };
-        return {share(0), Shares::Entry(error, extra), output,
+        return {share(0), Format::Entry(error, extra), output,
                 Shares::kRowTaps == 2 ? share(1) : 0};
     }
 
@@ -169,9 +250,28 @@ private:
     std::int32_t m_strength;
     const typename Shares::Table* m_extras;
     std::uint32_t m_present[Shares::kClasses];
-    // The right shares, then the entries and outputs as entry × 256 + output, then the after
-    // shares, in one array, so that a value indexes all three from one register.
-    std::int32_t m_entries[3 * kCount];
+    // The right shares, the entries (wide ones with the outputs as entry × 256 + output), the
+    // after shares and the outputs beside narrow entries (which may take 27 bits), in one
+    // array, so that a value indexes them all from one register.
+    static constexpr bool kPacked = !Rule::kNarrow;
+    std::int32_t m_entries[Rule::kLinear ? 1 : kPacked ? 3 * kCount : 4 * kCount];
+    // In linear light the tables cover the clamped values 0..m_top, and shares take 16 bits (none
+    // reaches 2^15: an error is at most half of 65535, a weight at most half of the denominator).
+    // Black and white, whose one chain is the whole cost, has the right shares of
+    // −2 kGuard..m_top + 2 kGuard apart, so that the chain is one add and one load of a small
+    // table, and its outputs by compare; with three channels side by side, which share the
+    // processor rather than wait, a value's right and after shares are one load.
+    static constexpr bool kOneChain = requires { Rule::ByteOf(std::int32_t{}); };
+    static constexpr std::int32_t kGuard =
+        (kFilter.taps[0].weight * (kLinearWhite / 2 + 1)) / Shares::kD + 1;
+    static_assert(2 * kFilter.taps[0].weight <= Shares::kD &&
+                  (Shares::kRowTaps == 1 || 2 * kFilter.taps[1].weight <= Shares::kD));
+    std::int32_t m_top = 0;
+    std::vector<std::int16_t> m_rights;
+    std::vector<std::int16_t> m_afters;
+    std::vector<std::uint32_t> m_shares;
+    std::vector<std::int32_t> m_wideEntries;
+    std::vector<std::uint8_t> m_wideOutputs;
 };
 
 }  // namespace halftone

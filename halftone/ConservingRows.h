@@ -3,7 +3,7 @@
 // rows below need of the pixel, then the next row's entries gathered whole). What differs: a
 // pixel's shares depend on which of its targets exist, so the few pixels near an edge, whose
 // class is not the interior's, take the rule itself instead of the interior's table; and an entry
-// keeps, beside the error, which targets below get a unit more (ConservingShares::Entry).
+// keeps, beside the error, which targets below get a unit more (ConservingShares).
 #pragma once
 
 #include <cstddef>
@@ -74,7 +74,7 @@ template <const auto& kFilter, typename Q>
         WriteGrayFromPacked(p + 3 * static_cast<std::ptrdiff_t>(from), outputs, to - from);
     }
     rowCarry = carry;
-    SpreadRounded<kFilter, 1, Shares>(row, 0);
+    SpreadRounded<kFilter, 1, typename Q::Format>(row, 0);
 }
 
 // Each channel with its own plane, the three side by side so that their chains overlap.
@@ -125,7 +125,7 @@ template <const auto& kFilter, typename Q>
     rowCarry[0] = carry0;
     rowCarry[1] = carry1;
     rowCarry[2] = carry2;
-    for (int c = 0; c < 3; ++c) SpreadRounded<kFilter, 3, Shares>(row, c);
+    for (int c = 0; c < 3; ++c) SpreadRounded<kFilter, 3, typename Q::Format>(row, c);
 }
 
 // The row steps: each row's carries, from one span to the next.

@@ -156,35 +156,86 @@ struct ConservingShares {
         return table;
     }
 
-    // A pixel's error as its plane entry keeps it for the rows below: e = q × D + r with
-    // 0 ≤ r < D, as (q × 64 + r) × 2^kBelowTaps plus the extra units of the taps below, bit j for
-    // the j-th of them. So a share is k × q + floor(k × r / D) plus its bit, and floor(k × r / D)
-    // of so small a product is a multiply and a shift: the gather needs no division.
+    // A pixel's error as its plane entry keeps it for the rows below, in either of two forms. With
+    // e = q × D + r, 0 ≤ r < D, a tap's share is k × q + floor(k × r / D) plus its unit.
+    //
+    // Wide, for errors of any size: (q × 64 + r) × 2^kBelowTaps plus the extra units of the taps
+    // below, bit j for the j-th of them; floor(k × r / D) of so small a product is a multiply and
+    // a shift, so the gather needs no division.
+    struct Wide {
+        static constexpr std::int32_t Entry(std::int32_t error, std::uint32_t extra) {
+            const std::int32_t q = FloorDivide(error, kD);
+            return ((q * 64 + (error - q * kD)) * (1 << kBelowTaps)) +
+                   static_cast<std::int32_t>(extra >> kRowTaps);
+        }
+
+        static constexpr int kShift = 20;
+        static constexpr std::int32_t kReciprocal = ((1 << kShift) + kD - 1) / kD;
+
+        static constexpr bool ReciprocalIsExact() {
+            for (const Tap& t : kFilter.taps)
+                for (std::int32_t r = 0; r < kD; ++r)
+                    if ((r * t.weight * kReciprocal) >> kShift != r * t.weight / kD) return false;
+            return true;
+        }
+        static_assert(kD <= 64 && ReciprocalIsExact());
+
+        // The share of tap kTap (one below the row) from such an entry, for SpreadSpan.
+        template <std::size_t kTap>
+        [[gnu::always_inline]] static std::int32_t OfTap(std::int32_t entry) {
+            static_assert(static_cast<int>(kTap) >= kRowTaps);
+            constexpr std::int32_t k = kFilter.taps[kTap].weight;
+            constexpr int bit = static_cast<int>(kTap) - kRowTaps;
+            const std::int32_t qr = entry >> kBelowTaps;
+            return k * (qr >> 6) + (((qr & 63) * (k * kReciprocal)) >> kShift) +
+                   ((entry >> bit) & 1);
+        }
+    };
+
+    // Narrow, for errors of at most 255 either way (the 8-bit scale): q above, and below it for
+    // each tap below its floor(k × r / D) plus its unit, 0..k, in a field of its own. A share is
+    // then k × q plus a field: two shifts and a mask fewer than the wide form, a multiply fewer
+    // for an odd weight, in a gather that runs for every tap of every pixel.
+    struct Narrow {
+        static constexpr int Width(std::int32_t k) {
+            int w = 0;
+            while ((1 << w) <= k) ++w;
+            return w;
+        }
+        static constexpr int Offset(int tap) {
+            int at = 0;
+            for (int t = kRowTaps; t < tap; ++t) at += Width(kFilter.taps[t].weight);
+            return at;
+        }
+        static constexpr int kFieldBits = Offset(kTaps);
+        static_assert(kFieldBits + Width(255 / kD + 1) + 1 <= 31);
+
+        static constexpr std::int32_t Entry(std::int32_t error, std::uint32_t extra) {
+            const std::int32_t q = FloorDivide(error, kD), r = error - q * kD;
+            std::int32_t fields = 0;
+            for (int t = kRowTaps; t < kTaps; ++t)
+                fields +=
+                    (kFilter.taps[t].weight * r / kD + static_cast<std::int32_t>(extra >> t & 1))
+                    << Offset(t);
+            return q * (1 << kFieldBits) + fields;
+        }
+
+        template <std::size_t kTap>
+        [[gnu::always_inline]] static std::int32_t OfTap(std::int32_t entry) {
+            static_assert(static_cast<int>(kTap) >= kRowTaps);
+            constexpr std::int32_t k = kFilter.taps[kTap].weight;
+            constexpr int at = Offset(static_cast<int>(kTap));
+            return k * (entry >> kFieldBits) + ((entry >> at) & ((1 << Width(k)) - 1));
+        }
+    };
+
+    // The wide form, for a row step that names none.
     static constexpr std::int32_t Entry(std::int32_t error, std::uint32_t extra) {
-        const std::int32_t q = FloorDivide(error, kD);
-        return ((q * 64 + (error - q * kD)) * (1 << kBelowTaps)) +
-               static_cast<std::int32_t>(extra >> kRowTaps);
+        return Wide::Entry(error, extra);
     }
-
-    static constexpr int kShift = 20;
-    static constexpr std::int32_t kReciprocal = ((1 << kShift) + kD - 1) / kD;
-
-    static constexpr bool ReciprocalIsExact() {
-        for (const Tap& t : kFilter.taps)
-            for (std::int32_t r = 0; r < kD; ++r)
-                if ((r * t.weight * kReciprocal) >> kShift != r * t.weight / kD) return false;
-        return true;
-    }
-    static_assert(kD <= 64 && ReciprocalIsExact());
-
-    // The share of tap kTap (one below the row) from such an entry, for SpreadSpan.
     template <std::size_t kTap>
     [[gnu::always_inline]] static std::int32_t OfTap(std::int32_t entry) {
-        static_assert(static_cast<int>(kTap) >= kRowTaps);
-        constexpr std::int32_t k = kFilter.taps[kTap].weight;
-        constexpr int bit = static_cast<int>(kTap) - kRowTaps;
-        const std::int32_t qr = entry >> kBelowTaps;
-        return k * (qr >> 6) + (((qr & 63) * (k * kReciprocal)) >> kShift) + ((entry >> bit) & 1);
+        return Wide::template OfTap<kTap>(entry);
     }
 };
 
