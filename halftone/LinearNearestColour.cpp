@@ -6,24 +6,14 @@
 #include <limits>
 
 #include "halftone/LinearLight.h"
+#include "halftone/NearestColour.h"
 
 namespace halftone {
 
 std::int32_t NearestLinearByScan(const Palette& palette, std::int32_t b, std::int32_t g,
                                  std::int32_t r) {
-    std::int32_t best = 0;
-    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
-    for (std::size_t k = 0; k < palette.colours.size(); ++k) {
-        const Rgb& p = palette.colours[k];
-        const std::int64_t db = b - kSrgbToLinear16[p.b], dg = g - kSrgbToLinear16[p.g],
-                           dr = r - kSrgbToLinear16[p.r];
-        const std::int64_t d = db * db + dg * dg + dr * dr;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<std::int32_t>(k);
-        }
-    }
-    return best;
+    return NearestByScanOn(palette, b, g, r,
+                           [](std::uint8_t byte) { return std::int32_t{kSrgbToLinear16[byte]}; });
 }
 
 namespace {

@@ -5,14 +5,35 @@
 // colour the full scan gives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "halftone/Palette.h"
 
 namespace halftone {
 
-// The full scan, as the rule says it: the reference for the lookup.
+// The full scan, as the rule says it, with each colour's bytes on the value's scale (scale(byte)):
+// the reference for the lookups of both scales.
+template <typename Scale>
+std::int32_t NearestByScanOn(const Palette& palette, std::int32_t b, std::int32_t g, std::int32_t r,
+                             const Scale& scale) {
+    std::int32_t best = 0;
+    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t k = 0; k < palette.colours.size(); ++k) {
+        const Rgb& p = palette.colours[k];
+        const std::int64_t db = b - scale(p.b), dg = g - scale(p.g), dr = r - scale(p.r);
+        const std::int64_t d = db * db + dg * dg + dr * dr;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<std::int32_t>(k);
+        }
+    }
+    return best;
+}
+
+// The full scan on the 8-bit scale.
 std::int32_t NearestByScan(const Palette& palette, std::int32_t b, std::int32_t g, std::int32_t r);
 
 class NearestColour {

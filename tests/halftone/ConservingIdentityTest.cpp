@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "halftone/Threads.h"
@@ -20,6 +21,7 @@
 #include "pipeline/RenderRows.h"
 #include "tests/halftone/reference/ReferenceConserving.h"
 #include "tests/support/IdentityContents.h"
+#include "tests/support/RenderedRows.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -51,15 +53,7 @@ WorkImage Tuned(const pipeline::MethodInfo& m, WorkImage image, std::int32_t lev
                 std::int32_t bandRows = pipeline::RenderRows::kWholePicture) {
     pipeline::RenderSpec renderSpec{&m, levels, false};
     renderSpec.options.strength = strength;
-    pipeline::RenderRows render(renderSpec, image.width, image.height, bandRows);
-    EXPECT_EQ(render.Start(), pipeline::Applied::kRan);
-    const std::int32_t band = bandRows == 0 ? image.height : bandRows;
-    for (std::int32_t y = 0; y < image.height; y += band) {
-        const std::int32_t rows = image.height - y < band ? image.height - y : band;
-        EXPECT_EQ(render.Rows(image.data() + 3 * static_cast<std::size_t>(image.width) * y, rows),
-                  pipeline::Applied::kRan);
-    }
-    return image;
+    return testing_support::RenderedRows(renderSpec, std::move(image), bandRows);
 }
 
 std::string FirstDifference(const WorkImage& tuned, const WorkImage& expected) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "halftone/LinearLight.h"
@@ -18,6 +19,7 @@
 #include "pipeline/RenderRows.h"
 #include "tests/halftone/reference/ReferenceConserving.h"
 #include "tests/support/IdentityContents.h"
+#include "tests/support/RenderedRows.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -101,15 +103,7 @@ WorkImage PlainLinear(const pipeline::MethodInfo& m, WorkImage image, std::int32
 
 WorkImage Rendered(const pipeline::RenderSpec& renderSpec, WorkImage image,
                    std::int32_t bandRows = pipeline::RenderRows::kWholePicture) {
-    pipeline::RenderRows render(renderSpec, image.width, image.height, bandRows);
-    EXPECT_EQ(render.Start(), pipeline::Applied::kRan);
-    const std::int32_t band = bandRows == 0 ? image.height : bandRows;
-    for (std::int32_t y = 0; y < image.height; y += band) {
-        const std::int32_t rows = image.height - y < band ? image.height - y : band;
-        EXPECT_EQ(render.Rows(image.data() + 3 * static_cast<std::size_t>(image.width) * y, rows),
-                  pipeline::Applied::kRan);
-    }
-    return image;
+    return testing_support::RenderedRows(renderSpec, std::move(image), bandRows);
 }
 
 pipeline::RenderSpec Linear(const char* function, std::int32_t levels = 0, bool luma = false,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "halftone/BuiltInPalettes.h"
@@ -23,6 +24,7 @@
 #include "tests/halftone/reference/ReferenceConserving.h"
 #include "tests/halftone/reference/ReferenceDiffusion.h"
 #include "tests/support/IdentityContents.h"
+#include "tests/support/RenderedRows.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -81,15 +83,7 @@ WorkImage Rendered(const pipeline::MethodInfo& m, WorkImage image, std::int32_t 
     pipeline::RenderSpec renderSpec{&m, levels, false};
     renderSpec.options = options;
     if (m.NeedsPalette()) renderSpec.palette = Bw();
-    pipeline::RenderRows render(renderSpec, image.width, image.height, bandRows);
-    EXPECT_EQ(render.Start(), pipeline::Applied::kRan);
-    const std::int32_t band = bandRows == 0 ? image.height : bandRows;
-    for (std::int32_t y = 0; y < image.height; y += band) {
-        const std::int32_t rows = image.height - y < band ? image.height - y : band;
-        EXPECT_EQ(render.Rows(image.data() + 3 * static_cast<std::size_t>(image.width) * y, rows),
-                  pipeline::Applied::kRan);
-    }
-    return image;
+    return testing_support::RenderedRows(renderSpec, std::move(image), bandRows);
 }
 
 std::vector<std::int32_t> LevelsOf(const pipeline::MethodInfo& m) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "halftone/Threads.h"
@@ -15,6 +16,7 @@
 #include "pipeline/MethodCodes.h"
 #include "pipeline/RenderRows.h"
 #include "tests/support/IdentityContents.h"
+#include "tests/support/RenderedRows.h"
 #include "tests/support/TestPalette.h"
 #include "tests/support/TestPictures.h"
 
@@ -25,16 +27,8 @@ using testing_support::WorkImage;
 
 WorkImage Rendered(const pipeline::RenderSpec& renderSpec, WorkImage image,
                    std::int32_t bandRows = pipeline::RenderRows::kWholePicture) {
-    pipeline::RenderRows render(testing_support::WithPalette(renderSpec), image.width, image.height,
-                                bandRows);
-    EXPECT_EQ(render.Start(), pipeline::Applied::kRan);
-    const std::int32_t band = bandRows == 0 ? image.height : bandRows;
-    for (std::int32_t y = 0; y < image.height; y += band) {
-        const std::int32_t rows = image.height - y < band ? image.height - y : band;
-        EXPECT_EQ(render.Rows(image.data() + 3 * static_cast<std::size_t>(image.width) * y, rows),
-                  pipeline::Applied::kRan);
-    }
-    return image;
+    return testing_support::RenderedRows(testing_support::WithPalette(renderSpec), std::move(image),
+                                         bandRows);
 }
 
 // The luma gray written out plainly, weights and rounding as defined.
