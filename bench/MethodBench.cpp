@@ -4,7 +4,8 @@
 // on it; "CopyBaseline" does the copy alone, so a method's own cost is its time less that one.
 // Every method runs on pools of 1, 2 and 4 threads and of all the machine's ("threads:"), and
 // once more within one display of the dialog ("Display..."), on one thread and on all; each
-// diffusion method also with the serpentine scan ("Serpentine..."), on one thread.
+// diffusion method also with the serpentine scan ("Serpentine...") and in linear light
+// ("Linear..."), on one thread.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -179,17 +180,27 @@ int main(int argc, char** argv) {
                     ->ArgNames({"", "threads"})
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
-        // The serpentine scan runs on one thread whatever the pool.
-        halftone::MethodOptions serpentine;
+        // The serpentine scan runs on one thread whatever the pool, and so does linear light on
+        // the methods with their own share and level rules.
+        halftone::MethodOptions serpentine, linear;
         serpentine.serpentine = true;
-        for (const pipeline::MethodInfo& m : pipeline::Methods())
-            if (m.Takes(pipeline::MethodOption::kSerpentine) && !m.NeedsPalette())
+        linear.linear = true;
+        for (const pipeline::MethodInfo& m : pipeline::Methods()) {
+            if (m.Takes(pipeline::MethodOption::kSerpentine))
                 benchmark::RegisterBenchmark(("Serpentine" + std::string(m.function)).c_str(),
                                              Method, m.code, serpentine)
                     ->Args({size, 1})
                     ->ArgNames({"", "threads"})
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
+            if (m.Takes(pipeline::MethodOption::kLinear))
+                benchmark::RegisterBenchmark(("Linear" + std::string(m.function)).c_str(), Method,
+                                             m.code, linear)
+                    ->Args({size, 1})
+                    ->ArgNames({"", "threads"})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+        }
     }
     for (const pipeline::MethodInfo& m : pipeline::Methods())
         for (const int threads : {1, parallel::MachineThreads()})
