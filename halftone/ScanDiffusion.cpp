@@ -153,6 +153,13 @@ std::int32_t Mean(const std::uint8_t* px) {
     return (px[0] + px[1] + px[2]) / 3;
 }
 
+// All ones where a value is white (from the middle), else 0: without a branch, since which it is
+// is as good as random. The values lie far within 64 bits.
+template <bool kLinear>
+[[gnu::always_inline]] inline std::int64_t WhiteMask(std::int64_t v) {
+    return ((kLinear ? kLinearMiddle : 128) - 1 - v) >> 63;
+}
+
 // The existing methods' black and white: unclamped, white from the middle.
 template <bool kLight>
 struct OwnBlackOrWhite {
@@ -168,9 +175,9 @@ struct OwnBlackOrWhite {
         else
             base = Mean(px);
         const std::int64_t v = base + carried[0];
-        const bool white = v >= (kLinear ? kLinearMiddle : 128);
-        px[0] = px[1] = px[2] = white ? 255 : 0;
-        error[0] = v - (white ? (kLinear ? kLinearWhite : 255) : 0);
+        const std::int64_t white = WhiteMask<kLinear>(v);
+        px[0] = px[1] = px[2] = static_cast<std::uint8_t>(white & 255);
+        error[0] = v - (white & (kLinear ? kLinearWhite : 255));
     }
 };
 
@@ -184,9 +191,9 @@ struct OwnThreshold {
                                       std::int64_t* error) const {
         for (int c = 0; c < 3; ++c) {
             const std::int64_t v = (kLinear ? Light(px[c]) : px[c]) + carried[c];
-            const bool white = v >= (kLinear ? kLinearMiddle : 128);
-            px[c] = white ? 255 : 0;
-            error[c] = v - (white ? (kLinear ? kLinearWhite : 255) : 0);
+            const std::int64_t white = WhiteMask<kLinear>(v);
+            px[c] = static_cast<std::uint8_t>(white & 255);
+            error[c] = v - (white & (kLinear ? kLinearWhite : 255));
         }
     }
 };
@@ -245,8 +252,14 @@ public:
                 continue;
             }
             const std::int64_t v = Light(px[c]) + carried[c];
-            const std::int64_t* above = std::upper_bound(m_decisions, m_decisions + m_rungs, v);
-            const std::ptrdiff_t k = above == m_decisions ? 0 : above - m_decisions - 1;
+            // The last decision at or below the value, by halves without a branch on the value.
+            const std::int64_t* at = m_decisions;
+            for (std::int32_t n = m_rungs; n > 1;) {
+                const std::int32_t half = n / 2;
+                at = at[half] <= v ? at + half : at;
+                n -= half;
+            }
+            const std::ptrdiff_t k = at - m_decisions;  // 0 also when none is
             px[c] = m_bytes[k];
             error[c] = v - m_values[k];
         }
