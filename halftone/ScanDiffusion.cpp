@@ -165,6 +165,7 @@ template <bool kLight>
 struct OwnBlackOrWhite {
     static constexpr int kPlanes = 1;
     static constexpr bool kLinear = kLight;
+    static constexpr bool kOfValue = !kLinear;
     bool luma;
 
     [[gnu::always_inline]] void Treat(std::uint8_t* __restrict px, const std::int64_t* carried,
@@ -186,6 +187,7 @@ template <bool kLight>
 struct OwnThreshold {
     static constexpr int kPlanes = 3;
     static constexpr bool kLinear = kLight;
+    static constexpr bool kOfValue = !kLinear;
 
     [[gnu::always_inline]] void Treat(std::uint8_t* __restrict px, const std::int64_t* carried,
                                       std::int64_t* error) const {
@@ -202,6 +204,7 @@ struct OwnThreshold {
 struct OwnTable {
     static constexpr int kPlanes = 3;
     static constexpr bool kLinear = false;
+    static constexpr bool kOfValue = true;
     std::span<const std::uint8_t> table;
     int shift;
 
@@ -227,6 +230,7 @@ class OwnLadder {
 public:
     static constexpr int kPlanes = 3;
     static constexpr bool kLinear = kLight;
+    static constexpr bool kOfValue = !kLinear;
 
     explicit OwnLadder(LevelLadder ladder) : m_top(ladder.levelCount * ladder.step) {
         for (std::int32_t k = 0; k <= ladder.levelCount; ++k) {
@@ -663,6 +667,15 @@ constexpr bool ByValue() {
         return false;
 }
 
+// Whether a quantiser's byte and error on the 8-bit scale are those of base + carried alone.
+template <typename Q>
+constexpr bool OfValue() {
+    if constexpr (requires { Q::kOfValue; })
+        return Q::kOfValue;
+    else
+        return false;
+}
+
 template <const auto& kFilter, typename Shares, typename Quantizer, typename Entry>
 class KnownRows final : public ScanEngine {
 public:
@@ -674,6 +687,12 @@ public:
     static constexpr bool kFused =
         ByValue<Quantizer>() && std::is_same_v<Shares, KnownConserving<kFilter, false>>;
     static constexpr int kCell = kTaps + 1;
+    // The same for the own rules, unclamped: a table of the values that occur but for errors
+    // held far out, which take the quantiser itself.
+    // (The scaled shares' chain is shorter by arithmetic.)
+    static constexpr bool kFusedOwn =
+        OfValue<Quantizer>() && std::is_same_v<Shares, KnownFloored<kFilter>>;
+    static constexpr std::int32_t kLow = -192, kHigh = 447;
 
     KnownRows(std::int32_t width, std::int32_t height, const ScanMethod& method, Shares shares,
               Quantizer quantizer, PlaneAllocator& planes)
@@ -692,6 +711,13 @@ public:
                 std::int32_t* cell = m_cells.data() + static_cast<std::size_t>(v) * kCell;
                 std::copy(shares, shares + kTaps, cell);
                 cell[kTaps] = out.byte;
+            }
+        }
+        if constexpr (kFusedOwn) {
+            m_cells.resize(static_cast<std::size_t>(kHigh - kLow + 1) * kCell);
+            for (std::int32_t v = kLow; v <= kHigh; ++v) {
+                std::int32_t* cell = m_cells.data() + static_cast<std::size_t>(v - kLow) * kCell;
+                cell[kTaps] = Alone(v, cell);
             }
         }
         const std::uint64_t entries = static_cast<std::uint64_t>(m_stride) * kSlots * kPlanes;
@@ -762,6 +788,30 @@ private:
             }
             return;
         }
+        if constexpr (kFusedOwn) {
+            std::uint8_t* const px = pixels + 3 * static_cast<std::ptrdiff_t>(x);
+            const std::int32_t* const cells = m_cells.data();
+            for (int c = 0; c < kPlanes; ++c) {
+                const std::int32_t v = (kPlanes == 1 ? Mean(px) : px[c]) +
+                                       static_cast<std::int32_t>(Shares::Read(
+                                           static_cast<Entry>(ring.at[0][c][x] + ahead.next[c])));
+                Entry far[kCell];
+                const Entry* share;
+                if (static_cast<std::uint32_t>(v - kLow) <=
+                    static_cast<std::uint32_t>(kHigh - kLow)) {
+                    share = cells + static_cast<std::ptrdiff_t>(v - kLow) * kCell;
+                } else {
+                    far[kTaps] = Alone(v, far);
+                    share = far;
+                }
+                if constexpr (kPlanes == 1)
+                    px[0] = px[1] = px[2] = static_cast<std::uint8_t>(share[kTaps]);
+                else
+                    px[c] = static_cast<std::uint8_t>(share[kTaps]);
+                Spread<kDir>(ring, ahead, x, c, share);
+            }
+            return;
+        }
         std::int64_t carried[kPlanes], error[kPlanes];
         for (int c = 0; c < kPlanes; ++c)
             carried[c] = Shares::Read(static_cast<Entry>(ring.at[0][c][x] + ahead.next[c]));
@@ -774,6 +824,18 @@ private:
                 m_shares.Share(error[c], share);
             Spread<kDir>(ring, ahead, x, c, share);
         }
+    }
+
+    // The byte of value v by the quantiser itself, on a pixel of three equal bytes, and its
+    // error's shares.
+    std::int32_t Alone(std::int32_t v, Entry* share) const {
+        const std::uint8_t b = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+        std::uint8_t px[3] = {b, b, b};
+        const std::int64_t carried[3] = {v - b, v - b, v - b};
+        std::int64_t error[3];
+        m_quantizer.Treat(px, carried, error);
+        m_shares.Share(error[0], share);
+        return px[0];
     }
 
     // A pixel's shares of plane c: its own row's ahead, the rest to the rows below.
