@@ -5,6 +5,7 @@
 #include "halftone/ScanDiffusion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
@@ -686,7 +687,8 @@ public:
     // A pixel inside, by one table by its clamped value: its shares, then its byte.
     static constexpr bool kFused =
         ByValue<Quantizer>() && std::is_same_v<Shares, KnownConserving<kFilter, false>>;
-    static constexpr int kCell = kTaps + 1;
+    // A power of two, so that a cell is a shift from its value.
+    static constexpr int kCell = static_cast<int>(std::bit_ceil(static_cast<unsigned>(kTaps) + 1));
     // The same for the own rules, unclamped: a table of the values that occur but for errors
     // held far out, which take the quantiser itself.
     // (The scaled shares' chain is shorter by arithmetic.)
