@@ -1,7 +1,7 @@
 // One pixel at a time: its value from its bytes and the entry its row holds for it, its output and
 // errors by the quantiser, and each error's shares added to the entries of the targets that lie
 // inside the picture, mirrored on the rows that run right to left. A share rule and a quantiser
-// are types, so each pairing is one loop; the filter is data.
+// are types, so each pairing is one loop; the filter is data, or for a known one, constants.
 #include "halftone/ScanDiffusion.h"
 
 #include <algorithm>
