@@ -1,10 +1,11 @@
 // One pixel at a time: its value from its bytes and the entry its row holds for it, its output and
 // errors by the quantiser, and each error's shares added to the entries of the targets that lie
 // inside the picture, mirrored on the rows that run right to left. A share rule and a quantiser
-// are types, so each pairing is one loop; the filter is data.
+// are types, so each pairing is one loop; the filter is data, or for a known one, constants.
 #include "halftone/ScanDiffusion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
@@ -153,33 +154,49 @@ std::int32_t Mean(const std::uint8_t* px) {
     return (px[0] + px[1] + px[2]) / 3;
 }
 
+// All ones where a value is white (from the middle), else 0: without a branch, since which it is
+// is as good as random. The values lie far within 64 bits.
+template <bool kLinear>
+[[gnu::always_inline]] inline std::int64_t WhiteMask(std::int64_t v) {
+    return ((kLinear ? kLinearMiddle : 128) - 1 - v) >> 63;
+}
+
 // The existing methods' black and white: unclamped, white from the middle.
+template <bool kLight>
 struct OwnBlackOrWhite {
     static constexpr int kPlanes = 1;
-    bool linear, luma;
+    static constexpr bool kLinear = kLight;
+    static constexpr bool kOfValue = !kLinear;
+    bool luma;
 
-    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
-        const std::int64_t base = !linear ? Mean(px)
-                                  : luma  ? LinearLuma(px[0], px[1], px[2])
-                                          : Light(Mean(px));
+    [[gnu::always_inline]] void Treat(std::uint8_t* __restrict px, const std::int64_t* carried,
+                                      std::int64_t* error) const {
+        std::int64_t base;
+        if constexpr (kLinear)
+            base = luma ? LinearLuma(px[0], px[1], px[2]) : Light(Mean(px));
+        else
+            base = Mean(px);
         const std::int64_t v = base + carried[0];
-        const bool white = v >= (linear ? kLinearMiddle : 128);
-        px[0] = px[1] = px[2] = white ? 255 : 0;
-        error[0] = v - (white ? (linear ? kLinearWhite : 255) : 0);
+        const std::int64_t white = WhiteMask<kLinear>(v);
+        px[0] = px[1] = px[2] = static_cast<std::uint8_t>(white & 255);
+        error[0] = v - (white & (kLinear ? kLinearWhite : 255));
     }
 };
 
 // Each byte on its own to 0 or 255 by the same rule.
+template <bool kLight>
 struct OwnThreshold {
     static constexpr int kPlanes = 3;
-    bool linear;
+    static constexpr bool kLinear = kLight;
+    static constexpr bool kOfValue = !kLinear;
 
-    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+    [[gnu::always_inline]] void Treat(std::uint8_t* __restrict px, const std::int64_t* carried,
+                                      std::int64_t* error) const {
         for (int c = 0; c < 3; ++c) {
-            const std::int64_t v = (linear ? Light(px[c]) : px[c]) + carried[c];
-            const bool white = v >= (linear ? kLinearMiddle : 128);
-            px[c] = white ? 255 : 0;
-            error[c] = v - (white ? (linear ? kLinearWhite : 255) : 0);
+            const std::int64_t v = (kLinear ? Light(px[c]) : px[c]) + carried[c];
+            const std::int64_t white = WhiteMask<kLinear>(v);
+            px[c] = static_cast<std::uint8_t>(white & 255);
+            error[c] = v - (white & (kLinear ? kLinearWhite : 255));
         }
     }
 };
@@ -187,10 +204,13 @@ struct OwnThreshold {
 // Each byte through a table by the top bits of its value cut to 0..255; the error keeps the excess.
 struct OwnTable {
     static constexpr int kPlanes = 3;
+    static constexpr bool kLinear = false;
+    static constexpr bool kOfValue = true;
     std::span<const std::uint8_t> table;
     int shift;
 
-    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+    [[gnu::always_inline]] void Treat(std::uint8_t* __restrict px, const std::int64_t* carried,
+                                      std::int64_t* error) const {
         for (int c = 0; c < 3; ++c) {
             const std::int64_t v = px[c] + carried[c];
             const std::int64_t cut = std::clamp<std::int64_t>(v, 0, 255);
@@ -203,13 +223,17 @@ struct OwnTable {
 
 // The floor ladder: the highest rung whose decision value the value reaches, rung 0 if none. On
 // the 8-bit scale the decisions are k × S, so it is the level rule (Quantizers.h) with its hold
-// on the errors; in light they are the rungs' light, but 65536 for an uncut top rung N × S = 256,
-// which lies one above white.
+// on the errors, by table: the rule's output is that of the value held within 0..N × S. In light
+// the decisions are the rungs' light, but 65536 for an uncut top rung N × S = 256, which lies
+// one above white.
+template <bool kLight>
 class OwnLadder {
 public:
     static constexpr int kPlanes = 3;
+    static constexpr bool kLinear = kLight;
+    static constexpr bool kOfValue = !kLinear;
 
-    OwnLadder(LevelLadder ladder, bool linear) : m_rule{ladder}, m_linear(linear) {
+    explicit OwnLadder(LevelLadder ladder) : m_top(ladder.levelCount * ladder.step) {
         for (std::int32_t k = 0; k <= ladder.levelCount; ++k) {
             const std::int32_t at = k * ladder.step;
             m_bytes[k] = static_cast<std::uint8_t>(std::min(at, 255));
@@ -217,30 +241,39 @@ public:
             m_decisions[k] = at <= 255 ? Light(at) : kLinearWhite + 1;
         }
         m_rungs = ladder.levelCount + 1;
+        const LevelRule rule{ladder};
+        for (std::int32_t v = 0; v <= m_top; ++v) m_outputs[v] = static_cast<std::uint8_t>(rule(v));
     }
 
-    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+    [[gnu::always_inline]] void Treat(std::uint8_t* __restrict px, const std::int64_t* carried,
+                                      std::int64_t* error) const {
         for (int c = 0; c < 3; ++c) {
-            if (!m_linear) {
+            if constexpr (!kLinear) {
                 // The held errors keep every value within 32 bits, as in the tuned rows.
                 const auto v = static_cast<std::int32_t>(px[c] + carried[c]);
-                const std::int32_t out = m_rule(v);
+                const std::int32_t out = m_outputs[std::clamp(v, 0, m_top)];
                 px[c] = static_cast<std::uint8_t>(out);
                 error[c] = LimitError(v - out);
                 continue;
             }
             const std::int64_t v = Light(px[c]) + carried[c];
-            const std::int64_t* above = std::upper_bound(m_decisions, m_decisions + m_rungs, v);
-            const std::ptrdiff_t k = above == m_decisions ? 0 : above - m_decisions - 1;
+            // The last decision at or below the value, by halves without a branch on the value.
+            const std::int64_t* at = m_decisions;
+            for (std::int32_t n = m_rungs; n > 1;) {
+                const std::int32_t half = n / 2;
+                at = at[half] <= v ? at + half : at;
+                n -= half;
+            }
+            const std::ptrdiff_t k = at - m_decisions;  // 0 also when none is
             px[c] = m_bytes[k];
             error[c] = v - m_values[k];
         }
     }
 
 private:
-    LevelRule m_rule;
-    bool m_linear;
+    std::int32_t m_top;  // N × S, at most 256
     std::int32_t m_rungs = 0;
+    std::uint8_t m_outputs[257] = {};
     std::uint8_t m_bytes[257] = {};
     std::int64_t m_values[257] = {};
     std::int64_t m_decisions[257] = {};
@@ -253,13 +286,35 @@ template <typename Rule, int kChannels>
 class Clamped {
 public:
     static constexpr int kPlanes = kChannels;
+    static constexpr bool kLinear =
+        std::is_same_v<Rule, LinearBlackOrWhite> || std::is_same_v<Rule, LinearNearestRung>;
+
+    // On the 8-bit scale a value's output, its error and so its shares are tables by the value.
+    static constexpr bool kByValue = !kLinear;
 
     explicit Clamped(Rule rule) : m_rule(rule), m_top(rule.Top()) {
         if (m_top <= 255)
             for (std::int32_t v = 0; v <= m_top; ++v) m_outputs[v] = rule(v);
     }
 
-    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+    std::int32_t Top() const { return m_top; }
+    Output OutputOf(std::int32_t v) const { return m_outputs[v]; }
+    [[gnu::always_inline]] std::int32_t BaseOf(const std::uint8_t* px, int c) const {
+        if constexpr (kPlanes == 1)
+            return m_rule.Base(px);
+        else
+            return m_rule.Base(px[c]);
+    }
+    [[gnu::always_inline]] static void Write(std::uint8_t* __restrict px, int c,
+                                             std::int32_t byte) {
+        if constexpr (kPlanes == 1)
+            px[0] = px[1] = px[2] = static_cast<std::uint8_t>(byte);
+        else
+            px[c] = static_cast<std::uint8_t>(byte);
+    }
+
+    [[gnu::always_inline]] void Treat(std::uint8_t* __restrict px, const std::int64_t* carried,
+                                      std::int64_t* error) const {
         for (int c = 0; c < kPlanes; ++c) {
             std::int64_t base;
             if constexpr (kPlanes == 1)
@@ -286,10 +341,11 @@ private:
 // The nearest palette colour of the value clamped to the palette's box, on the 8-bit scale or in
 // linear light (the box and the colours then in linear values too); the error against the colour
 // itself, whatever is written for it.
-template <bool kLinear>
+template <bool kLight>
 class PaletteColour {
 public:
     static constexpr int kPlanes = 3;
+    static constexpr bool kLinear = kLight;
 
     explicit PaletteColour(const PaletteOutput& out)
         : m_nearest(*out.palette),
@@ -305,7 +361,8 @@ public:
             for (int c = 0; c < 3; ++c) m_values.push_back(Of(Channel(colour, c)));
     }
 
-    void Treat(std::uint8_t* px, const std::int64_t* carried, std::int64_t* error) const {
+    [[gnu::always_inline]] void Treat(std::uint8_t* __restrict px, const std::int64_t* carried,
+                                      std::int64_t* error) const {
         std::int32_t v[3];
         for (int c = 0; c < 3; ++c)
             v[c] = static_cast<std::int32_t>(
@@ -329,8 +386,16 @@ private:
 
 // ---- The scan ----------------------------------------------------------------------------------
 
+class ScanEngine : public DiffusionStream {
+public:
+    // Whether it has its ring: the picture as it was without.
+    virtual bool Ok() const = 0;
+};
+
+// Any filter, as data.
+
 template <typename Shares, typename Quantizer>
-class ScanRows final : public DiffusionStream {
+class ScanRows final : public ScanEngine {
 public:
     static constexpr int kPlanes = Quantizer::kPlanes;
 
@@ -364,7 +429,7 @@ public:
     ScanRows(const ScanRows&) = delete;
     ScanRows& operator=(const ScanRows&) = delete;
 
-    bool Ok() const { return m_entries != nullptr || m_width <= 0 || m_height <= 0; }
+    bool Ok() const override { return m_entries != nullptr || m_width <= 0 || m_height <= 0; }
 
     void Rows(std::uint8_t* rows, std::int32_t count) override {
         if (m_entries == nullptr) return;
@@ -436,6 +501,470 @@ private:
     std::int64_t* m_entries = nullptr;
 };
 
+// ---- A known filter's loop ---------------------------------------------------------------------
+//
+// The same scan with the filter's taps constants: the tap loops unroll, each share lands at a
+// fixed offset, and a share rule's weights and denominator fold. The shares for the pixel's own
+// row stay in registers; the rows below are a ring padded by the filter's reach on either side,
+// so that the shares of a pixel near an edge may land outside the picture, where nothing reads
+// them, and the row below the last is a slot no one reads either. Only the error-conserving rule
+// shares otherwise near an edge; every pixel of the others takes one path. The entries are 32-bit
+// wherever the errors are held (every rule on the 8-bit scale, and the clamped ones in light).
+
+template <const auto& kFilter>
+struct KnownFilter {
+    static constexpr int kTaps = static_cast<int>(kFilter.kTaps);
+    static constexpr int RowTaps() {
+        int n = 0;
+        for (const Tap& t : kFilter.taps) n += t.dy == 0 ? 1 : 0;
+        return n;
+    }
+    static constexpr std::int32_t Reach() {
+        std::int32_t reach = 0;
+        for (const Tap& t : kFilter.taps) reach = std::max(reach, t.dx < 0 ? -t.dx : t.dx);
+        return reach;
+    }
+    static constexpr int kRowTaps = RowTaps();
+    static constexpr std::int32_t kDown = kFilter.RowsBelow();
+    static constexpr std::int32_t kReach = Reach();
+    static_assert(kFilter.InTableOrder() && kFilter.LandsAhead() && kTaps <= kMaxTaps);
+    // The pixel's own row first in tap order: x + 1 and perhaps x + 2.
+    static_assert(kRowTaps >= 1 && kRowTaps <= 2 && kFilter.taps[0].dx == 1 &&
+                  (kRowTaps == 1 || kFilter.taps[1].dx == 2));
+};
+
+template <int kFrom, int kTo, typename F>
+[[gnu::always_inline]] inline void ForTaps(const F& f) {
+    if constexpr (kFrom < kTo) {
+        f(std::integral_constant<int, kFrom>{});
+        ForTaps<kFrom + 1, kTo>(f);
+    }
+}
+
+// Floyd–Steinberg's accumulation in 256ths.
+template <const auto& kFilter>
+struct KnownScaled {
+    static constexpr bool kEdges = false;
+    static_assert(256 % kFilter.denominator == 0);
+
+    template <typename E>
+    static E Read(E entry) {
+        return entry >> 8;
+    }
+    template <typename E>
+    [[gnu::always_inline]] void Share(std::int64_t error, E* share) const {
+        ForTaps<0, KnownFilter<kFilter>::kTaps>([&](auto t) {
+            constexpr std::int64_t k = kFilter.taps[t].weight * (256 / kFilter.denominator);
+            share[t] = static_cast<E>(error * k);
+        });
+    }
+};
+
+// Each share floored on its own: k × q + floor(k × r / D) for e = q × D + r, D a power of two,
+// without the product that might leave 64 bits.
+template <const auto& kFilter>
+struct KnownFloored {
+    static constexpr bool kEdges = false;
+    static_assert(IsPowerOfTwo(kFilter.denominator));
+
+    template <typename E>
+    static E Read(E entry) {
+        return entry;
+    }
+    template <typename E>
+    [[gnu::always_inline]] void Share(std::int64_t error, E* share) const {
+        constexpr int shift = Log2(kFilter.denominator);
+        const E e = static_cast<E>(error);
+        const E q = e >> shift, r = e & (kFilter.denominator - 1);
+        ForTaps<0, KnownFilter<kFilter>::kTaps>([&](auto t) {
+            constexpr E k = kFilter.taps[t].weight;
+            share[t] = k * q + ((k * r) >> shift);
+        });
+    }
+};
+
+// The error-conserving rule. Inside, on the 8-bit scale, whose errors lie within ±255, the shares
+// of every error at the strength are a table; in light the error at the strength is split as
+// q × D + r, the shares k × q plus a table by its sign and r. Near an edge, the data-driven rule.
+template <const auto& kFilter, bool kLinear>
+class KnownConserving {
+public:
+    static constexpr bool kEdges = true;
+    static constexpr int kTaps = KnownFilter<kFilter>::kTaps;
+    static constexpr std::int32_t kD = kFilter.denominator;
+
+    KnownConserving(const ConservingRule& rule, std::int32_t strength) : m_strength(strength) {
+        constexpr std::uint32_t all = (1u << kTaps) - 1;
+        std::int64_t share[kMaxTaps];
+        if constexpr (!kLinear) {
+            m_table.resize(511 * static_cast<std::size_t>(kTaps));
+            for (std::int32_t e = -255; e <= 255; ++e) {
+                rule.Share(e, all, share, kTaps);
+                for (int t = 0; t < kTaps; ++t)
+                    m_table[static_cast<std::size_t>(e + 255) * kTaps +
+                            static_cast<std::size_t>(t)] = static_cast<std::int32_t>(share[t]);
+            }
+        } else {
+            // Representatives of either sign with remainder r, at full strength.
+            const ConservingRule whole(kFilter.Taps(), 100);
+            m_table.resize(2 * static_cast<std::size_t>(kD) * kTaps);
+            for (int positive = 0; positive < 2; ++positive)
+                for (std::int32_t r = 0; r < kD; ++r) {
+                    const std::int32_t e = positive ? (r == 0 ? kD : r) : r - kD;
+                    whole.Share(e, all, share, kTaps);
+                    for (int t = 0; t < kTaps; ++t)
+                        m_table[static_cast<std::size_t>(positive * kD + r) * kTaps +
+                                static_cast<std::size_t>(t)] =
+                            static_cast<std::int32_t>(share[t] -
+                                                      kFilter.taps[t].weight * FloorDivide(e, kD));
+                }
+        }
+    }
+
+    template <typename E>
+    static E Read(E entry) {
+        return entry;
+    }
+    // The shares of an error inside, on the 8-bit scale.
+    const std::int32_t* SharesOf(std::int32_t error) const {
+        static_assert(!kLinear);
+        return m_table.data() + static_cast<std::ptrdiff_t>(error + 255) * kTaps;
+    }
+    [[gnu::always_inline]] void Share(std::int64_t error, std::int32_t* share) const {
+        if constexpr (!kLinear) {
+            const std::int32_t* row =
+                m_table.data() + static_cast<std::ptrdiff_t>(error + 255) * kTaps;
+            ForTaps<0, kTaps>([&](auto t) { share[t] = row[t]; });
+        } else {
+            // Clamped values keep |error| within 65535, so the products stay in 32 bits.
+            const std::int32_t e = StrengthError(static_cast<std::int32_t>(error), m_strength);
+            const std::int32_t q = FloorDivide(e, kD), r = e - q * kD;
+            const std::int32_t* parts =
+                m_table.data() + static_cast<std::ptrdiff_t>((e > 0 ? kD : 0) + r) * kTaps;
+            ForTaps<0, kTaps>([&](auto t) { share[t] = kFilter.taps[t].weight * q + parts[t]; });
+        }
+    }
+    // A pixel near an edge, of edge class edgeClass (ConservingShares::ClassOf).
+    [[gnu::always_inline]] void Edge(std::int64_t error, int edgeClass, std::int32_t* share) const {
+        const std::int32_t e = StrengthError(static_cast<std::int32_t>(error), m_strength);
+        const std::uint32_t extra = m_extras.Extra(edgeClass, e);
+        ForTaps<0, kTaps>([&](auto t) {
+            share[t] = FloorShare<kFilter.taps[t].weight, kD>(e) +
+                       static_cast<std::int32_t>(extra >> t & 1);
+        });
+    }
+
+private:
+    const typename ConservingShares<kFilter>::Table& m_extras = ConservingShares<kFilter>::Extras();
+    std::int32_t m_strength;
+    std::vector<std::int32_t> m_table;  // by error, or by sign (negative first) and remainder
+};
+
+template <typename Q>
+constexpr bool ByValue() {
+    if constexpr (requires { Q::kByValue; })
+        return Q::kByValue;
+    else
+        return false;
+}
+
+// Whether a quantiser's byte and error on the 8-bit scale are those of base + carried alone.
+template <typename Q>
+constexpr bool OfValue() {
+    if constexpr (requires { Q::kOfValue; })
+        return Q::kOfValue;
+    else
+        return false;
+}
+
+template <const auto& kFilter, typename Shares, typename Quantizer, typename Entry>
+class KnownRows final : public ScanEngine {
+public:
+    using Taps = KnownFilter<kFilter>;
+    static constexpr int kPlanes = Quantizer::kPlanes;
+    static constexpr int kTaps = Taps::kTaps, kRowTaps = Taps::kRowTaps;
+    static constexpr std::int32_t kSlots = Taps::kDown + 1, kReach = Taps::kReach;
+    // A pixel inside, by one table by its clamped value: its shares, then its byte.
+    static constexpr bool kFused =
+        ByValue<Quantizer>() && std::is_same_v<Shares, KnownConserving<kFilter, false>>;
+    // A power of two, so that a cell is a shift from its value.
+    static constexpr int kCell = static_cast<int>(std::bit_ceil(static_cast<unsigned>(kTaps) + 1));
+    // The same for the own rules, unclamped: a table of the values that occur but for errors
+    // held far out, which take the quantiser itself.
+    // (The scaled shares' chain is shorter by arithmetic.)
+    static constexpr bool kFusedOwn =
+        OfValue<Quantizer>() && std::is_same_v<Shares, KnownFloored<kFilter>>;
+    static constexpr std::int32_t kLow = -192, kHigh = 447;
+
+    KnownRows(std::int32_t width, std::int32_t height, const ScanMethod& method, Shares shares,
+              Quantizer quantizer, PlaneAllocator& planes)
+        : m_width(width),
+          m_height(height),
+          m_serpentine(method.options.serpentine),
+          m_stride(static_cast<std::size_t>(width) + 2 * kReach),
+          m_shares(std::move(shares)),
+          m_quantizer(std::move(quantizer)) {
+        if (width <= 0 || height <= 0) return;
+        if constexpr (kFused) {
+            m_cells.resize(static_cast<std::size_t>(m_quantizer.Top() + 1) * kCell);
+            for (std::int32_t v = 0; v <= m_quantizer.Top(); ++v) {
+                const Output out = m_quantizer.OutputOf(v);
+                const std::int32_t* shares = m_shares.SharesOf(v - out.value);
+                std::int32_t* cell = m_cells.data() + static_cast<std::size_t>(v) * kCell;
+                std::copy(shares, shares + kTaps, cell);
+                cell[kTaps] = out.byte;
+            }
+        }
+        if constexpr (kFusedOwn) {
+            m_cells.resize(static_cast<std::size_t>(kHigh - kLow + 1) * kCell);
+            for (std::int32_t v = kLow; v <= kHigh; ++v) {
+                std::int32_t* cell = m_cells.data() + static_cast<std::size_t>(v - kLow) * kCell;
+                cell[kTaps] = Alone(v, cell);
+            }
+        }
+        const std::uint64_t entries = static_cast<std::uint64_t>(m_stride) * kSlots * kPlanes;
+        if (entries >
+            static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(Entry))
+            return;
+        m_entries =
+            static_cast<Entry*>(planes.Allocate(static_cast<std::size_t>(entries), sizeof(Entry)));
+    }
+    ~KnownRows() override { std::free(m_entries); }
+    KnownRows(const KnownRows&) = delete;
+    KnownRows& operator=(const KnownRows&) = delete;
+
+    bool Ok() const override { return m_entries != nullptr || m_width <= 0 || m_height <= 0; }
+
+    void Rows(std::uint8_t* rows, std::int32_t count) override {
+        if (m_entries == nullptr) return;
+        count = std::min(count, m_height - m_y);
+        for (std::int32_t i = 0; i < count; ++i)
+            Row(rows + 3 * static_cast<std::size_t>(m_width) * static_cast<std::size_t>(i));
+    }
+
+private:
+    struct Ring {
+        Entry* at[kSlots][kPlanes];  // entry x = 0 of the pixel's row and each below, per plane
+    };
+
+    void Row(std::uint8_t* pixels) {
+        const std::int32_t y = m_y++;
+        Ring ring;
+        for (std::int32_t d = 0; d < kSlots; ++d) {
+            const std::int32_t slot = (m_slot + d) % kSlots;
+            for (int c = 0; c < kPlanes; ++c)
+                ring.at[d][c] =
+                    m_entries +
+                    (static_cast<std::size_t>(slot) * kPlanes + static_cast<std::size_t>(c)) *
+                        m_stride +
+                    kReach;
+        }
+        if (m_serpentine && (y & 1) != 0)
+            Scan<-1>(pixels, ring, y);
+        else
+            Scan<1>(pixels, ring, y);
+        // Its slot becomes the one of the row kSlots below.
+        for (int c = 0; c < kPlanes; ++c)
+            std::fill(ring.at[0][c] - kReach, ring.at[0][c] - kReach + m_stride, Entry{0});
+        m_slot = (m_slot + 1) % kSlots;
+    }
+
+    // What x + 1 and x + 2 have from this row, per plane.
+    struct Ahead {
+        Entry next[kPlanes] = {}, after[kPlanes] = {};
+    };
+
+    template <int kDir, bool kEdge>
+    [[gnu::always_inline]] void Step(std::uint8_t* __restrict pixels, const Ring& ring,
+                                     Ahead& ahead, std::int32_t x, int edgeClass) const {
+        if constexpr (kFused && !kEdge) {
+            std::uint8_t* const px = pixels + 3 * static_cast<std::ptrdiff_t>(x);
+            const std::int32_t* const cells = m_cells.data();
+            const std::int32_t top = m_quantizer.Top();
+            for (int c = 0; c < kPlanes; ++c) {
+                const std::int32_t v = std::clamp(
+                    m_quantizer.BaseOf(px, c) + ring.at[0][c][x] + ahead.next[c], 0, top);
+                const std::int32_t* const share = cells + static_cast<std::ptrdiff_t>(v) * kCell;
+                Quantizer::Write(px, c, share[kTaps]);
+                Spread<kDir>(ring, ahead, x, c, share);
+            }
+            return;
+        }
+        if constexpr (kFusedOwn) {
+            std::uint8_t* const px = pixels + 3 * static_cast<std::ptrdiff_t>(x);
+            const std::int32_t* const cells = m_cells.data();
+            for (int c = 0; c < kPlanes; ++c) {
+                const std::int32_t v = (kPlanes == 1 ? Mean(px) : px[c]) +
+                                       static_cast<std::int32_t>(Shares::Read(
+                                           static_cast<Entry>(ring.at[0][c][x] + ahead.next[c])));
+                Entry far[kCell];
+                const Entry* share;
+                if (static_cast<std::uint32_t>(v - kLow) <=
+                    static_cast<std::uint32_t>(kHigh - kLow)) {
+                    share = cells + static_cast<std::ptrdiff_t>(v - kLow) * kCell;
+                } else {
+                    far[kTaps] = Alone(v, far);
+                    share = far;
+                }
+                if constexpr (kPlanes == 1)
+                    px[0] = px[1] = px[2] = static_cast<std::uint8_t>(share[kTaps]);
+                else
+                    px[c] = static_cast<std::uint8_t>(share[kTaps]);
+                Spread<kDir>(ring, ahead, x, c, share);
+            }
+            return;
+        }
+        std::int64_t carried[kPlanes], error[kPlanes];
+        for (int c = 0; c < kPlanes; ++c)
+            carried[c] = Shares::Read(static_cast<Entry>(ring.at[0][c][x] + ahead.next[c]));
+        m_quantizer.Treat(pixels + 3 * static_cast<std::ptrdiff_t>(x), carried, error);
+        for (int c = 0; c < kPlanes; ++c) {
+            Entry share[kTaps];
+            if constexpr (kEdge)
+                m_shares.Edge(error[c], edgeClass, share);
+            else
+                m_shares.Share(error[c], share);
+            Spread<kDir>(ring, ahead, x, c, share);
+        }
+    }
+
+    // The byte of value v by the quantiser itself, on a pixel of three equal bytes, and its
+    // error's shares.
+    std::int32_t Alone(std::int32_t v, Entry* share) const {
+        const std::uint8_t b = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+        std::uint8_t px[3] = {b, b, b};
+        const std::int64_t carried[3] = {v - b, v - b, v - b};
+        std::int64_t error[3];
+        m_quantizer.Treat(px, carried, error);
+        m_shares.Share(error[0], share);
+        return px[0];
+    }
+
+    // A pixel's shares of plane c: its own row's ahead, the rest to the rows below.
+    template <int kDir>
+    [[gnu::always_inline]] static void Spread(const Ring& ring, Ahead& ahead, std::int32_t x, int c,
+                                              const Entry* share) {
+        if constexpr (kRowTaps == 2) {
+            ahead.next[c] = ahead.after[c] + share[0];
+            ahead.after[c] = share[1];
+        } else {
+            ahead.next[c] = share[0];
+        }
+        ForTaps<kRowTaps, kTaps>([&](auto t) {
+            constexpr Tap tap = kFilter.taps[t];
+            ring.at[tap.dy][c][x + kDir * tap.dx] += share[t];
+        });
+    }
+
+    template <int kDir>
+    void Scan(std::uint8_t* __restrict pixels, const Ring& ring, std::int32_t y) const {
+        Ahead ahead;
+        const std::int32_t width = m_width;
+        const auto at = [&](std::int32_t n) { return kDir > 0 ? n : width - 1 - n; };
+        if constexpr (!Shares::kEdges) {
+            for (std::int32_t n = 0; n < width; ++n)
+                Step<kDir, false>(pixels, ring, ahead, at(n), 0);
+        } else {
+            // A mirrored row's pixel has the room of its mirror image in a row left to right.
+            using Classes = ConservingShares<kFilter>;
+            const auto edge = [&](std::int32_t n) {
+                const std::int32_t x = at(n);
+                const int edgeClass = Classes::ClassOf(n, y, width, m_height);
+                if (edgeClass == Classes::kInterior)
+                    Step<kDir, false>(pixels, ring, ahead, x, edgeClass);
+                else
+                    Step<kDir, true>(pixels, ring, ahead, x, edgeClass);
+            };
+            if (y + Taps::kDown >= m_height) {
+                for (std::int32_t n = 0; n < width; ++n) edge(n);
+                return;
+            }
+            const std::int32_t from = std::min(kReach, width);
+            const std::int32_t to = std::max(from, width - kReach);
+            for (std::int32_t n = 0; n < from; ++n) edge(n);
+            for (std::int32_t n = from; n < to; ++n)
+                Step<kDir, false>(pixels, ring, ahead, at(n), Classes::kInterior);
+            for (std::int32_t n = to; n < width; ++n) edge(n);
+        }
+    }
+
+    std::int32_t m_width, m_height;
+    bool m_serpentine;
+    std::size_t m_stride;  // entries of a plane's row, the padding on either side included
+    std::int32_t m_y = 0, m_slot = 0;
+    Shares m_shares;
+    Quantizer m_quantizer;
+    std::vector<std::int32_t> m_cells;  // kFused: kCell by value
+    Entry* m_entries = nullptr;
+};
+
+template <const auto& kFilter>
+struct FilterTag {};
+struct DataFilter {};
+
+bool SameTaps(const FilterTaps& a, const FilterTaps& b) {
+    if (a.denominator != b.denominator || a.taps.size() != b.taps.size()) return false;
+    for (std::size_t t = 0; t < a.taps.size(); ++t)
+        if (a.taps[t].dx != b.taps[t].dx || a.taps[t].dy != b.taps[t].dy ||
+            a.taps[t].weight != b.taps[t].weight)
+            return false;
+    return true;
+}
+
+// use(FilterTag<filter>) for a filter of DiffusionFilters.h, use(DataFilter) for any other.
+template <typename Use>
+auto WithFilter(const FilterTaps& taps, const Use& use) {
+    if (SameTaps(taps, kFloydSteinberg.Taps())) return use(FilterTag<kFloydSteinberg>{});
+    if (SameTaps(taps, kSierra.Taps())) return use(FilterTag<kSierra>{});
+    if (SameTaps(taps, kSierraLite.Taps())) return use(FilterTag<kSierraLite>{});
+    if (SameTaps(taps, kJarvisJudiceNinke.Taps())) return use(FilterTag<kJarvisJudiceNinke>{});
+    if (SameTaps(taps, kStucki.Taps())) return use(FilterTag<kStucki>{});
+    if (SameTaps(taps, kBurkes.Taps())) return use(FilterTag<kBurkes>{});
+    if (SameTaps(taps, kAtkinson.Taps())) return use(FilterTag<kAtkinson>{});
+    if (SameTaps(taps, kTwoRowSierra.Taps())) return use(FilterTag<kTwoRowSierra>{});
+    return use(DataFilter{});
+}
+
+// The engine for a pairing: the filter's own loop where it has one (the own share rules only for
+// the filters of the methods that take them), else the data-driven one.
+template <typename Shares, typename Quantizer>
+std::unique_ptr<ScanEngine> Engine(std::int32_t width, std::int32_t height,
+                                   const ScanMethod& method, const Shares& shares,
+                                   const Quantizer& quantizer, PlaneAllocator& planes) {
+    using Generic = ScanRows<Shares, Quantizer>;
+    return WithFilter(method.filter, [&]<typename Tag>(Tag) -> std::unique_ptr<ScanEngine> {
+        if constexpr (!std::is_same_v<Tag, DataFilter>) {
+            constexpr const auto& f = []<const auto & kF>(FilterTag<kF>)->const auto& {
+                return kF;
+            }
+            (Tag{});
+            constexpr bool fs = std::is_same_v<Tag, FilterTag<kFloydSteinberg>>;
+            constexpr bool own = fs || std::is_same_v<Tag, FilterTag<kSierra>> ||
+                                 std::is_same_v<Tag, FilterTag<kSierraLite>>;
+            if constexpr (std::is_same_v<Shares, ConservingRule>) {
+                using Known =
+                    KnownRows<f, KnownConserving<f, Quantizer::kLinear>, Quantizer, std::int32_t>;
+                return std::unique_ptr<ScanEngine>(new (std::nothrow) Known(
+                    width, height, method,
+                    KnownConserving<f, Quantizer::kLinear>(shares, method.options.strength),
+                    quantizer, planes));
+            } else if constexpr (std::is_same_v<Shares, ScaledRule> && fs) {
+                using Entry = std::conditional_t<Quantizer::kLinear, std::int64_t, std::int32_t>;
+                using Known = KnownRows<f, KnownScaled<f>, Quantizer, Entry>;
+                return std::unique_ptr<ScanEngine>(new (std::nothrow) Known(
+                    width, height, method, KnownScaled<f>{}, quantizer, planes));
+            } else if constexpr (std::is_same_v<Shares, FlooredRule> && own) {
+                using Entry = std::conditional_t<Quantizer::kLinear, std::int64_t, std::int32_t>;
+                using Known = KnownRows<f, KnownFloored<f>, Quantizer, Entry>;
+                return std::unique_ptr<ScanEngine>(new (std::nothrow) Known(
+                    width, height, method, KnownFloored<f>{}, quantizer, planes));
+            }
+        }
+        return std::unique_ptr<ScanEngine>(
+            new (std::nothrow) Generic(width, height, method, shares, quantizer, planes));
+    });
+}
+
 // The shift that takes a value's top bits to a table of 2^n entries, or none for another size.
 std::optional<int> TableShift(std::size_t size) {
     for (int bits = 0; bits <= 8; ++bits)
@@ -480,16 +1009,19 @@ R Dispatch(const ScanMethod& m, const Refuse& refused, const Use& use) {
     const auto own = [&](const auto& shares) -> R {
         switch (m.output) {
             case ScanOutput::kBlackOrWhite:
-                return use(shares, OwnBlackOrWhite{o.linear, o.luma});
+                if (o.linear) return use(shares, OwnBlackOrWhite<true>{o.luma});
+                return use(shares, OwnBlackOrWhite<false>{o.luma});
             case ScanOutput::kThreshold:
-                return use(shares, OwnThreshold{o.linear});
+                if (o.linear) return use(shares, OwnThreshold<true>{});
+                return use(shares, OwnThreshold<false>{});
             case ScanOutput::kTable: {
                 const std::optional<int> shift = TableShift(m.table.size());
                 if (!shift) return refused();
                 return use(shares, OwnTable{m.table, *shift});
             }
             case ScanOutput::kLadder:
-                return use(shares, OwnLadder(*ladder, o.linear));
+                if (o.linear) return use(shares, OwnLadder<true>(*ladder));
+                return use(shares, OwnLadder<false>(*ladder));
             default:
                 return refused();
         }
@@ -513,11 +1045,10 @@ Diffusion ScanDiffuse(std::uint8_t* work, std::int32_t width, std::int32_t heigh
     return Dispatch<Diffusion>(
         method, [] { return Diffusion::kDone; },
         [&](const auto& shares, const auto& quantizer) {
-            using S = std::decay_t<decltype(shares)>;
-            using Q = std::decay_t<decltype(quantizer)>;
-            ScanRows<S, Q> rows(width, height, method, shares, quantizer, planes);
-            if (!rows.Ok()) return Diffusion::kNoMemory;
-            rows.Rows(work, height);
+            const std::unique_ptr<ScanEngine> rows =
+                Engine(width, height, method, shares, quantizer, planes);
+            if (!rows || !rows->Ok()) return Diffusion::kNoMemory;
+            rows->Rows(work, height);
             return Diffusion::kDone;
         });
 }
@@ -528,10 +1059,8 @@ std::unique_ptr<DiffusionStream> StreamScan(std::int32_t width, std::int32_t hei
     return Dispatch<Stream>(
         method, [] { return Stream(std::make_unique<UnchangedRows>()); },
         [&](const auto& shares, const auto& quantizer) -> Stream {
-            using S = std::decay_t<decltype(shares)>;
-            using Q = std::decay_t<decltype(quantizer)>;
-            std::unique_ptr<ScanRows<S, Q>> rows(new (std::nothrow) ScanRows<S, Q>(
-                width, height, method, shares, quantizer, SystemPlanes()));
+            std::unique_ptr<ScanEngine> rows =
+                Engine(width, height, method, shares, quantizer, SystemPlanes());
             if (!rows || !rows->Ok()) return nullptr;
             return rows;
         });

@@ -5,9 +5,12 @@
 // method's tuned rows do not: the serpentine scan of every diffusion method, and linear light
 // for the methods with their own share and level rules.
 //
-// The entries are signed 64-bit, a ring of the filter's rows (the pixel's row and those below it
-// that the taps reach), so a stream keeps as little as the whole picture does. The contract of
-// Halftone.h holds otherwise: refused counts, strengths and palettes leave the picture as it is.
+// The entries are a ring of the filter's rows (the pixel's row and those below it that the taps
+// reach), so a stream keeps as little as the whole picture does: signed 32-bit where the errors
+// are held (the 8-bit scale, and the clamped values in light), 64-bit for the own rules in light,
+// whose errors grow without bound. The filters of DiffusionFilters.h each have their own loop,
+// any other filter the data-driven one. The contract of Halftone.h holds otherwise: refused
+// counts, strengths and palettes leave the picture as it is.
 #pragma once
 
 #include <cstdint>

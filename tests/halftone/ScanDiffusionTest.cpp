@@ -267,6 +267,55 @@ TEST(ScanDiffusionTest, ThePaletteScanIsTheTunedRowsWithoutTheOption) {
         }
 }
 
+// The filters of the methods run on loops of their own, any other filter on the data-driven one.
+// Every weight and the denominator doubled make a filter that no method has, whose shares under
+// every rule are the same: so the two loops must give the same bytes.
+TEST(ScanDiffusionTest, AFilterAsDataGivesItsKnownLoopsBytes) {
+    using halftone::ScanOutput;
+    using halftone::ScanShares;
+    const WorkImage noise = testing_support::RandomBytes(23, 9, 5);
+    const auto bwr = Named("bwr");
+    struct Case {
+        halftone::FilterTaps filter;
+        ScanShares shares;
+        ScanOutput output;
+    } cases[] = {
+        {halftone::kFloydSteinberg.Taps(), ScanShares::kScaled, ScanOutput::kBlackOrWhite},
+        {halftone::kFloydSteinberg.Taps(), ScanShares::kScaled, ScanOutput::kThreshold},
+        {halftone::kFloydSteinberg.Taps(), ScanShares::kFloored, ScanOutput::kLadder},
+        {halftone::kSierra.Taps(), ScanShares::kFloored, ScanOutput::kBlackOrWhite},
+        {halftone::kSierraLite.Taps(), ScanShares::kFloored, ScanOutput::kLadder},
+        {halftone::kJarvisJudiceNinke.Taps(), ScanShares::kConserving, ScanOutput::kBlackOrWhite},
+        {halftone::kAtkinson.Taps(), ScanShares::kConserving, ScanOutput::kLadder},
+        {halftone::kStucki.Taps(), ScanShares::kConserving, ScanOutput::kPalette},
+    };
+    for (const Case& c : cases)
+        for (const bool linear : {false, true}) {
+            std::vector<halftone::Tap> doubled(c.filter.taps.begin(), c.filter.taps.end());
+            for (halftone::Tap& tap : doubled) tap.weight *= 2;
+            halftone::ScanMethod known;
+            known.filter = c.filter;
+            known.shares = c.shares;
+            known.output = c.output;
+            known.levelCount = 3;
+            known.palette = {bwr.get()};
+            known.options.serpentine = true;
+            known.options.linear = linear;
+            known.options.strength = c.shares == ScanShares::kConserving ? 61 : 100;
+            halftone::ScanMethod data = known;
+            data.filter = {doubled, 2 * c.filter.denominator};
+            WorkImage byKnown = noise, byData = noise;
+            ASSERT_EQ(halftone::ScanDiffuse(byKnown.data(), 23, 9, known),
+                      halftone::Diffusion::kDone);
+            ASSERT_EQ(halftone::ScanDiffuse(byData.data(), 23, 9, data),
+                      halftone::Diffusion::kDone);
+            EXPECT_EQ(byKnown.bytes, byData.bytes)
+                << c.filter.taps.size() << " taps, rule " << static_cast<int>(c.shares)
+                << (linear ? " linear" : "");
+            EXPECT_NE(byKnown.bytes, noise.bytes);
+        }
+}
+
 // What the scan refuses leaves the picture as it is, as the methods do.
 TEST(ScanDiffusionTest, RefusedMethodsLeaveThePictureAlone) {
     const WorkImage noise = testing_support::RandomBytes(9, 4, 2);
