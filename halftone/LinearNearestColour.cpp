@@ -92,21 +92,20 @@ LinearNearestColour::LinearNearestColour(const Palette& palette) {
 
 std::int32_t LinearNearestColour::Scan(std::int32_t at, std::int32_t b, std::int32_t g,
                                        std::int32_t r) const {
+    // Each distance (below 2^34) with the index below it: the least is the nearest colour, of
+    // equally near ones the lowest index, and a minimum needs no branch (NearestColour::Scan).
+    static_assert(kMaxPaletteColours <= 256);
     const std::int32_t* candidate = m_candidates.data() + at;
     const std::int32_t count = *candidate++;
-    std::int32_t best = 0;
-    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+    const std::int32_t* const colours = m_colours.data();
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t k = candidate[i];
-        const std::int32_t* p = m_colours.data() + 3 * k;
+        const std::int32_t* p = colours + 3 * k;
         const std::int64_t db = b - p[0], dg = g - p[1], dr = r - p[2];
-        const std::int64_t d = db * db + dg * dg + dr * dr;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = k;
-        }
+        best = std::min(best, (db * db + dg * dg + dr * dr) << 8 | k);
     }
-    return best;
+    return static_cast<std::int32_t>(best & 255);
 }
 
 }  // namespace halftone

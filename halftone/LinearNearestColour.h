@@ -22,12 +22,28 @@ public:
 
     // b, g, r linear values within 0..65535.
     std::int32_t operator()(std::int32_t b, std::int32_t g, std::int32_t r) const {
-        const std::int32_t cell =
-            (r >> kShift) << (2 * kBits) | (g >> kShift) << kBits | b >> kShift;
-        const std::int32_t entry = m_cells[static_cast<std::size_t>(cell)];
-        if (entry < kShared) return entry;
-        return Scan(entry - kShared, b, g, r);
+        return Held{this}(b, g, r);
     }
+
+    // The lookup with the grid's address held apart from the object: a loop that stores bytes,
+    // which may alias anything, would otherwise load it again for every pixel.
+    class Held {
+    public:
+        explicit Held(const LinearNearestColour* nearest)
+            : m_nearest(nearest), m_cells(nearest->m_cells.data()) {}
+        std::int32_t operator()(std::int32_t b, std::int32_t g, std::int32_t r) const {
+            const std::int32_t cell =
+                (r >> kShift) << (2 * kBits) | (g >> kShift) << kBits | b >> kShift;
+            const std::int32_t entry = m_cells[cell];
+            if (entry < kShared) return entry;
+            return m_nearest->Scan(entry - kShared, b, g, r);
+        }
+
+    private:
+        const LinearNearestColour* m_nearest;
+        const std::int32_t* m_cells;
+    };
+    Held Hold() const { return Held{this}; }
 
 private:
     static constexpr int kBits = 5;  // cells of 2048 values a side

@@ -66,20 +66,21 @@ NearestColour::NearestColour(const Palette& palette) {
 
 std::int32_t NearestColour::Scan(std::int32_t at, std::int32_t b, std::int32_t g,
                                  std::int32_t r) const {
+    // Each distance (at most 3 × 255²) with the index below it, so that the least of them is the
+    // nearest colour and of equally near ones the lowest index: a minimum without a branch, where
+    // the winner's place among the candidates is as good as random.
+    static_assert(3 * 255 * 255 < (1 << 23) && kMaxPaletteColours <= 256);
     const std::int32_t* candidate = m_candidates.data() + at;
     const std::int32_t count = *candidate++;
-    std::int32_t best = 0, bestDistance = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t* const colours = m_colours.data();
+    std::int32_t best = std::numeric_limits<std::int32_t>::max();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t k = candidate[i];
-        const std::int32_t* p = m_colours.data() + 3 * k;
+        const std::int32_t* p = colours + 3 * k;
         const std::int32_t db = b - p[0], dg = g - p[1], dr = r - p[2];
-        const std::int32_t d = db * db + dg * dg + dr * dr;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = k;
-        }
+        best = std::min(best, (db * db + dg * dg + dr * dr) << 8 | k);
     }
-    return best;
+    return best & 255;
 }
 
 }  // namespace halftone

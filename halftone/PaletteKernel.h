@@ -47,49 +47,74 @@ class PaletteShares {
 public:
     using Shares = ConservingShares<kFilter>;
 
+    // A colour on the scale, b, g, r, and the bytes written for it: one load's reach.
+    struct Colour {
+        std::int32_t value[3];
+        std::uint8_t byte[3];
+    };
+
+    // A channel's error e (before the strength): the share of x + 1 as right, of x + 2 as after,
+    // and the plane entry for the rows below as error (ConservingShares::Entry); a quarter less
+    // to load than a Quantized.
+    struct Share {
+        std::int64_t right;
+        std::int32_t error;
+        std::int32_t after;
+        Quantized AsQuantized() const { return {right, error, 0, after}; }
+    };
+
+    // The box and the tables' addresses as a row step holds them, in registers: its byte stores
+    // may alias anything, so through the object each would be loaded again for every pixel.
+    struct Held {
+        typename Scale::Nearest::Held nearest;
+        const Colour* colours;
+        const Share* interior;  // at error 0
+        const PaletteShares* shares;
+        std::int32_t lo[3], hi[3];
+
+        std::int32_t Clamp(std::int64_t value, int c) const {
+            return value < lo[c] ? lo[c] : value > hi[c] ? hi[c] : static_cast<std::int32_t>(value);
+        }
+        [[gnu::always_inline]] Share Interior(std::int32_t e) const {
+            if (static_cast<std::uint32_t>(e + kTabled) <= 2u * kTabled) [[likely]]
+                return interior[e];
+            return shares->Compute(e, Shares::kInterior);
+        }
+        Share At(std::int32_t e, int edgeClass) const { return shares->Compute(e, edgeClass); }
+    };
+
     PaletteShares(const PaletteOutput& out, std::int32_t strength)
-        : m_written(&WrittenColours(out)),
-          m_nearest(*out.palette),
-          m_strength(strength),
-          m_extras(&Shares::Extras()) {
+        : m_nearest(*out.palette), m_strength(strength), m_extras(&Shares::Extras()) {
         const PaletteBox box = BoxOf(*out.palette);
         for (int c = 0; c < 3; ++c) {
             m_lo[c] = Scale::Of(static_cast<std::uint8_t>(box.lo[c]));
             m_hi[c] = Scale::Of(static_cast<std::uint8_t>(box.hi[c]));
         }
-        for (const Rgb& p : out.palette->colours)
-            m_colours.insert(m_colours.end(), {Scale::Of(p.b), Scale::Of(p.g), Scale::Of(p.r)});
+        const std::vector<Rgb>& written = WrittenColours(out);
+        for (std::size_t k = 0; k < out.palette->colours.size(); ++k) {
+            const Rgb& p = out.palette->colours[k];
+            const Rgb& w = written[k];
+            m_colours.push_back(
+                {{Scale::Of(p.b), Scale::Of(p.g), Scale::Of(p.r)}, {w.b, w.g, w.r}});
+        }
         for (int c = 0; c < Shares::kClasses; ++c) m_present[c] = Shares::Present(c);
         for (std::int32_t e = -kTabled; e <= kTabled; ++e)
             m_interior[e + kTabled] = Compute(e, Shares::kInterior);
     }
 
-    // A channel's error e (before the strength): the share of x + 1 as right, of x + 2 as after,
-    // and the plane entry for the rows below as error (ConservingShares::Entry).
-    [[gnu::always_inline]] Quantized Interior(std::int32_t e) const {
-        if (static_cast<std::uint32_t>(e + kTabled) <= 2u * kTabled) [[likely]]
-            return m_interior[e + kTabled];
-        return Compute(e, Shares::kInterior);
+    Held Hold() const {
+        return {m_nearest.Hold(),
+                m_colours.data(),
+                m_interior + kTabled,
+                this,
+                {m_lo[0], m_lo[1], m_lo[2]},
+                {m_hi[0], m_hi[1], m_hi[2]}};
     }
-    Quantized At(std::int32_t e, int edgeClass) const { return Compute(e, edgeClass); }
-
-    std::int32_t Clamp(std::int64_t value, int c) const {
-        return value < m_lo[c]   ? m_lo[c]
-               : value > m_hi[c] ? m_hi[c]
-                                 : static_cast<std::int32_t>(value);
-    }
-    std::int32_t Nearest(std::int32_t b, std::int32_t g, std::int32_t r) const {
-        return m_nearest(b, g, r);
-    }
-    const std::int32_t* Colour(std::int32_t k) const {
-        return m_colours.data() + 3 * static_cast<std::ptrdiff_t>(k);
-    }
-    const Rgb& Written(std::int32_t k) const { return (*m_written)[static_cast<std::size_t>(k)]; }
 
 private:
     static constexpr std::int32_t kTabled = 255;
 
-    Quantized Compute(std::int32_t error, int edgeClass) const {
+    Share Compute(std::int32_t error, int edgeClass) const {
         const std::int32_t e = StrengthError(error, m_strength);
         const std::uint32_t extra = m_extras->Extra(edgeClass, e);
         const std::uint32_t present = m_present[edgeClass];
@@ -98,17 +123,16 @@ private:
             return FloorDivide(e * kFilter.taps[t].weight, Shares::kD) +
                    static_cast<std::int32_t>(extra >> t & 1);
         };
-        return {share(0), Shares::Entry(e, extra), 0, Shares::kRowTaps == 2 ? share(1) : 0};
+        return {share(0), Shares::Entry(e, extra), Shares::kRowTaps == 2 ? share(1) : 0};
     }
 
-    const std::vector<Rgb>* m_written;
     typename Scale::Nearest m_nearest;
     std::int32_t m_strength;
     const typename Shares::Table* m_extras;
     std::int32_t m_lo[3], m_hi[3];
-    std::vector<std::int32_t> m_colours;  // b, g, r of each colour on the scale
+    std::vector<Colour> m_colours;
     std::uint32_t m_present[Shares::kClasses];
-    Quantized m_interior[2 * kTabled + 1];
+    Share m_interior[2 * kTabled + 1];
 };
 
 // One row's step: the pixels in three parts (InEdgeParts), the right-hand shares of the three
@@ -121,7 +145,8 @@ struct PaletteRow {
 
     [[gnu::always_inline]] void operator()(const DiffusionRow<3, kFilter.RowsBelow()>& row) {
         using Shares = ConservingShares<kFilter>;
-        const PaletteShares<kFilter, Scale>* d = shares;  // in a register: byte stores may alias
+        using Share = typename PaletteShares<kFilter, Scale>::Share;
+        const typename PaletteShares<kFilter, Scale>::Held d = shares->Hold();
         std::uint8_t* const p = row.pixels;
         std::int32_t* const here0 = row.entries[0][0];
         std::int32_t* const here1 = row.entries[0][1];
@@ -133,34 +158,32 @@ struct PaletteRow {
                 for (std::int32_t x = a; x < b; ++x) {
                     std::uint8_t* px = p + 3 * static_cast<std::ptrdiff_t>(x);
                     const std::int32_t v0 =
-                        d->Clamp(Scale::Of(px[0]) + here0[x] + carry0.after + carry0.right, 0);
+                        d.Clamp(Scale::Of(px[0]) + here0[x] + carry0.after + carry0.right, 0);
                     const std::int32_t v1 =
-                        d->Clamp(Scale::Of(px[1]) + here1[x] + carry1.after + carry1.right, 1);
+                        d.Clamp(Scale::Of(px[1]) + here1[x] + carry1.after + carry1.right, 1);
                     const std::int32_t v2 =
-                        d->Clamp(Scale::Of(px[2]) + here2[x] + carry2.after + carry2.right, 2);
-                    const std::int32_t k = d->Nearest(v0, v1, v2);
-                    const Rgb& out = d->Written(k);
-                    px[0] = out.b;
-                    px[1] = out.g;
-                    px[2] = out.r;
-                    const std::int32_t* colour = d->Colour(k);
-                    Quantized q0, q1, q2;
+                        d.Clamp(Scale::Of(px[2]) + here2[x] + carry2.after + carry2.right, 2);
+                    const auto& colour = d.colours[d.nearest(v0, v1, v2)];
+                    px[0] = colour.byte[0];
+                    px[1] = colour.byte[1];
+                    px[2] = colour.byte[2];
+                    Share q0, q1, q2;
                     if constexpr (decltype(edge)::value) {
                         const int edgeClass = Shares::ClassOf(x, row.y, row.width, row.height);
-                        q0 = d->At(v0 - colour[0], edgeClass);
-                        q1 = d->At(v1 - colour[1], edgeClass);
-                        q2 = d->At(v2 - colour[2], edgeClass);
+                        q0 = d.At(v0 - colour.value[0], edgeClass);
+                        q1 = d.At(v1 - colour.value[1], edgeClass);
+                        q2 = d.At(v2 - colour.value[2], edgeClass);
                     } else {
-                        q0 = d->Interior(v0 - colour[0]);
-                        q1 = d->Interior(v1 - colour[1]);
-                        q2 = d->Interior(v2 - colour[2]);
+                        q0 = d.Interior(v0 - colour.value[0]);
+                        q1 = d.Interior(v1 - colour.value[1]);
+                        q2 = d.Interior(v2 - colour.value[2]);
                     }
                     here0[x] = q0.error;
                     here1[x] = q1.error;
                     here2[x] = q2.error;
-                    carry0.Push(q0);
-                    carry1.Push(q1);
-                    carry2.Push(q2);
+                    carry0.Push(q0.AsQuantized());
+                    carry1.Push(q1.AsQuantized());
+                    carry2.Push(q2.AsQuantized());
                 }
             });
         carry[0] = carry0;
