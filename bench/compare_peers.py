@@ -159,7 +159,7 @@ def main():
             for m in methods:
                 levels = m if isinstance(m, tuple) else (m, None)
                 rows.append((option[2:], f"quenby {m}", [(*levels, option)], 1 / 1.25, None))
-        def label(c):
+        def key_of(c):
             # "quenby 33", "quenby (400, 4)", "quenby 33 --linear"
             if isinstance(c, tuple) and len(c) > 2:
                 return f"quenby {c[0] if c[1] is None else c[:2]} {' '.join(c[2:])}"
@@ -169,7 +169,7 @@ def main():
         for _, _, codes, _, _ in rows:
             for c in codes + [30, (200, 4)]:
                 levels = c if isinstance(c, tuple) else (c,)
-                commands[label(c)] = (quenby(*levels), False)
+                commands[key_of(c)] = (quenby(*levels), False)
                 commands[f"synced {c}"] = (quenby(*levels, sync=True), False)
 
         times = {key: [] for key in commands}
@@ -200,7 +200,7 @@ def main():
         for family, peer, codes, target, floor_target in rows:
             peer_median = statistics.median(times[peer])
             for c in codes:
-                key = label(c)
+                key = key_of(c)
                 median = statistics.median(times[key])
                 ratio = peer_median / median
                 floors = median / floor_median
